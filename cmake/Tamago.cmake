@@ -1,0 +1,47 @@
+# Helpers shared by every folder: one static library per folder, one test program per test folder.
+
+if(TAMAGO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(tamago_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# tamago_library(<target> [DEPS <targets...>] [SOURCES <extra files...>])
+# Builds every .cpp under the current folder into a static library.
+function(tamago_library target)
+    cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${target} STATIC ${srcs} ${A_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${A_DEPS})
+    tamago_warnings(${target})
+endfunction()
+
+# tamago_test(<target> [DEPS <targets...>])
+# One GoogleTest program from every .cpp under the current folder; each test runs from CTest
+# with TAMAGO_RESOURCES pointing at the built resources.
+function(tamago_test target)
+    cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT srcs)
+        return()
+    endif()
+    add_executable(${target} ${srcs})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE
+        TAMAGO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        TAMAGO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        TAMAGO_RESOURCES_DIR="${TAMAGO_RESOURCES_DIR}")
+    tamago_warnings(${target})
+    if(TARGET tamago_resources)
+        add_dependencies(${target} tamago_resources)
+    endif()
+    gtest_discover_tests(${target}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "TAMAGO_RESOURCES=${TAMAGO_RESOURCES_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
