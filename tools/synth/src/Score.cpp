@@ -1,0 +1,246 @@
+// Reads the score text: directives, instruments, macros and the note tokens of each track.
+#include "tools/synth/src/Score.h"
+
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace tamago::synth {
+namespace {
+
+std::vector<std::string> splitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::istringstream in{std::string(line)};
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool parseNumber(std::string_view s, double& out) {
+    if (s.empty()) return false;
+    if (s.front() == '+') s.remove_prefix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+double number(std::string_view s, int line) {
+    double v = 0;
+    if (!parseNumber(s, v)) throw ParseError(line, "not a number: '" + std::string(s) + "'");
+    return v;
+}
+
+Wave waveNamed(const std::string& name, int line) {
+    static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},
+                                                      {"square", Wave::Square},
+                                                      {"triangle", Wave::Triangle},
+                                                      {"saw", Wave::Saw},
+                                                      {"noise", Wave::Noise}};
+    auto it = waves.find(name);
+    if (it == waves.end()) throw ParseError(line, "unknown wave '" + name + "'");
+    return it->second;
+}
+
+void setParam(Instrument& in, const std::string& word, int line) {
+    auto eq = word.find('=');
+    if (eq == std::string::npos) throw ParseError(line, "expected key=value, got '" + word + "'");
+    std::string key = word.substr(0, eq);
+    std::string value = word.substr(eq + 1);
+    if (key == "wave") {
+        in.wave = waveNamed(value, line);
+        return;
+    }
+    if (key == "filter") {
+        static const std::map<std::string, FilterMode> modes = {{"none", FilterMode::None},
+                                                                {"lp", FilterMode::LowPass},
+                                                                {"bp", FilterMode::BandPass},
+                                                                {"hp", FilterMode::HighPass}};
+        auto it = modes.find(value);
+        if (it == modes.end()) throw ParseError(line, "unknown filter '" + value + "'");
+        in.filter = it->second;
+        return;
+    }
+    static const std::map<std::string, double Instrument::*> fields = {
+        {"duty", &Instrument::duty},       {"a", &Instrument::attack},
+        {"d", &Instrument::decay},         {"s", &Instrument::sustain},
+        {"r", &Instrument::release},       {"vol", &Instrument::volume},
+        {"gate", &Instrument::gate},       {"pitch", &Instrument::pitch},
+        {"ptime", &Instrument::pitchTime}, {"vib", &Instrument::vibrato},
+        {"vibrate", &Instrument::vibratoRate}, {"vibdelay", &Instrument::vibratoDelay},
+        {"lp", &Instrument::lowPass},      {"hp", &Instrument::highPass},
+        {"cut", &Instrument::cutoff},      {"cutto", &Instrument::cutoffEnd},
+        {"q", &Instrument::resonance},     {"echo", &Instrument::echo},
+        {"transpose", &Instrument::transpose}};
+    auto it = fields.find(key);
+    if (it == fields.end()) throw ParseError(line, "unknown instrument setting '" + key + "'");
+    double v = number(value, line);
+    if (key != "pitch" && key != "transpose" && v < 0)
+        throw ParseError(line, "'" + key + "' must not be negative");
+    in.*(it->second) = v;
+}
+
+struct Parser {
+    Score score;
+    std::map<std::string, Instrument> instruments;
+    std::map<std::string, std::vector<std::string>> macros;
+    int track = -1;         // index into score.patches
+    double cursor = 0.0;    // beats into the current track
+    double lastLength = 1.0;
+    unsigned nextSeed = 1;
+    int line = 0;
+
+    void directive(const std::vector<std::string>& w) {
+        const std::string& cmd = w[0];
+        auto need = [&](size_t n) {
+            if (w.size() < n) throw ParseError(line, "'" + cmd + "' needs " + std::to_string(n - 1) + " values");
+        };
+        if (cmd == "tempo") {
+            need(2);
+            score.tempo = number(w[1], line);
+            if (score.tempo <= 0) throw ParseError(line, "tempo must be positive");
+        } else if (cmd == "peak") {
+            need(2);
+            score.peakDb = number(w[1], line);
+            if (score.peakDb > 0) throw ParseError(line, "peak must be at most 0 dBFS");
+        } else if (cmd == "loop") {
+            need(2);
+            score.loopBeats = number(w[1], line);
+            if (score.loopBeats <= 0) throw ParseError(line, "loop length must be positive");
+        } else if (cmd == "length") {
+            need(2);
+            score.lengthBeats = number(w[1], line);
+        } else if (cmd == "echo") {
+            need(4);
+            score.echoDelayBeats = number(w[1], line);
+            score.echoFeedback = number(w[2], line);
+            score.echoLowPass = number(w[3], line);
+            if (score.echoDelayBeats <= 0 || score.echoFeedback < 0 || score.echoFeedback >= 1)
+                throw ParseError(line, "echo needs a positive delay and a feedback in [0, 1)");
+        } else if (cmd == "instr") {
+            need(3);
+            Instrument in;
+            in.wave = waveNamed(w[2], line);
+            for (size_t i = 3; i < w.size(); ++i) setParam(in, w[i], line);
+            instruments[w[1]] = in;
+        } else if (cmd == "define") {
+            need(3);
+            macros[w[1]] = std::vector<std::string>(w.begin() + 2, w.end());
+        } else if (cmd == "track") {
+            need(3);
+            auto it = instruments.find(w[2]);
+            if (it == instruments.end()) throw ParseError(line, "unknown instrument '" + w[2] + "'");
+            Instrument in = it->second;
+            for (size_t i = 3; i < w.size(); ++i) setParam(in, w[i], line);
+            score.patches.push_back(in);
+            track = static_cast<int>(score.patches.size()) - 1;
+            cursor = 0.0;
+            lastLength = 1.0;
+        } else if (cmd == "at") {
+            need(2);
+            if (track < 0) throw ParseError(line, "'at' outside a track");
+            cursor = number(w[1], line);
+        } else {
+            if (track < 0) throw ParseError(line, "unknown directive '" + cmd + "'");
+            for (const auto& t : w) token(t, 0);
+        }
+    }
+
+    void token(const std::string& t, int depth) {
+        if (t == "|") return;
+        if (t[0] == '$') {
+            if (depth > 16) throw ParseError(line, "macros nested too deeply");
+            std::string name = t.substr(1);
+            int times = 1;
+            if (auto star = name.find('*'); star != std::string::npos) {
+                double n = number(name.substr(star + 1), line);
+                if (n < 1 || n != std::floor(n) || n > 1000) throw ParseError(line, "bad repeat count in '" + t + "'");
+                times = static_cast<int>(n);
+                name = name.substr(0, star);
+            }
+            auto it = macros.find(name);
+            if (it == macros.end()) throw ParseError(line, "unknown macro '" + name + "'");
+            for (int i = 0; i < times; ++i)
+                for (const auto& inner : it->second) token(inner, depth + 1);
+            return;
+        }
+        std::string body = t;
+        double volume = 1.0;
+        if (auto at = body.find('@'); at != std::string::npos) {
+            volume = number(body.substr(at + 1), line);
+            body = body.substr(0, at);
+        }
+        if (auto slash = body.find('/'); slash != std::string::npos) {
+            lastLength = number(body.substr(slash + 1), line);
+            if (lastLength <= 0) throw ParseError(line, "note length must be positive in '" + t + "'");
+            body = body.substr(0, slash);
+        }
+        if (body != "r") {
+            const Instrument& in = score.patches[track];
+            std::vector<std::pair<std::string, std::string>> pitches;
+            if (auto gt = body.find('>'); gt != std::string::npos) {
+                pitches.emplace_back(body.substr(0, gt), body.substr(gt + 1));
+            } else {
+                std::istringstream parts(body);
+                for (std::string p; std::getline(parts, p, '+');) pitches.emplace_back(p, p);
+            }
+            for (const auto& [from, to] : pitches) {
+                Note n;
+                n.start = cursor;
+                n.length = lastLength;
+                try {
+                    n.freq = noteFrequency(from) * std::exp2(in.transpose / 12.0);
+                    n.freqEnd = noteFrequency(to) * std::exp2(in.transpose / 12.0);
+                } catch (const std::invalid_argument& e) {
+                    throw ParseError(line, e.what());
+                }
+                n.volume = volume;
+                n.seed = nextSeed++;
+                n.patch = track;
+                score.notes.push_back(n);
+            }
+        }
+        cursor += lastLength;
+    }
+};
+
+}  // namespace
+
+double noteFrequency(std::string_view name) {
+    auto bad = [&] { return std::invalid_argument("bad note '" + std::string(name) + "'"); };
+    if (name.size() > 1 && name[0] == 'f') {
+        double hz = 0;
+        if (!parseNumber(name.substr(1), hz) || hz <= 0 || hz > 22000) throw bad();
+        return hz;
+    }
+    static const int semis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw bad();
+    int semi = semis[name[0] - 'A'];
+    size_t i = 1;
+    if (name[i] == '#') semi++, i++;
+    else if (name[i] == 'b') semi--, i++;
+    double octave = 0;
+    if (!parseNumber(name.substr(i), octave) || octave != std::floor(octave) || octave < 0 || octave > 9)
+        throw bad();
+    int midi = static_cast<int>(octave + 1) * 12 + semi;
+    return 440.0 * std::exp2((midi - 69) / 12.0);
+}
+
+Score parseScore(std::string_view text) {
+    Parser p;
+    std::istringstream in{std::string(text)};
+    for (std::string raw; std::getline(in, raw);) {
+        ++p.line;
+        // '#' opens a comment only at the start of a word, so sharps like C#4 survive.
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(raw[i - 1])))) {
+                raw.erase(i);
+                break;
+            }
+        }
+        auto words = splitWords(raw);
+        if (!words.empty()) p.directive(words);
+    }
+    return std::move(p.score);
+}
+
+}  // namespace tamago::synth
