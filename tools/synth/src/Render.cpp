@@ -147,6 +147,16 @@ void addEcho(const Score& score, int rate, const std::vector<double>& send, std:
     }
 }
 
+// Pulse waves carry a DC offset that would otherwise drift through the mix; block it below 20 Hz.
+void removeDc(int rate, std::vector<double>& mix) {
+    const double a = onePoleCoefficient(20.0, rate);
+    double low = 0.0;
+    for (double& v : mix) {
+        low += a * (v - low);
+        v -= low;
+    }
+}
+
 }  // namespace
 
 std::vector<float> render(const Score& score, int rate) {
@@ -166,11 +176,13 @@ std::vector<float> render(const Score& score, int rate) {
     size_t outLength = static_cast<size_t>(std::ceil(end * rate));
     if (score.loopBeats > 0) outLength = static_cast<size_t>(std::llround(score.loopBeats * spb * rate));
     else if (score.lengthBeats > 0) outLength = static_cast<size_t>(std::llround(score.lengthBeats * spb * rate));
-    const size_t work = std::max(outLength, static_cast<size_t>(std::ceil(end * rate)) + 1);
+    // A little room after the last sound for the DC blocker's own settling.
+    const size_t work = std::max(outLength, static_cast<size_t>(std::ceil((end + 0.1) * rate)));
 
     std::vector<double> mix(work, 0.0), send(work, 0.0);
     for (const Note& n : score.notes) renderNote(score, n, rate, mix, send);
     if (echo) addEcho(score, rate, send, mix);
+    removeDc(rate, mix);
 
     std::vector<double> out(outLength, 0.0);
     if (score.loopBeats > 0 && outLength > 0) {
