@@ -1,0 +1,56 @@
+// Pictures and sprites: decoding through the backend's codec and uploading to its renderer.
+// Without a renderer (plain headless tests) textures keep only their size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Render.h"
+
+namespace tamago {
+
+class Engine;
+
+class Graphics {
+public:
+    explicit Graphics(Engine& engine) : engine_(engine) {}
+
+    RenderDevice* device() const;
+    ImageCodec* codec() const;
+    // A codec used when the platform has none (tests may install one).
+    void setFallbackCodec(ImageCodec* codec) { fallbackCodec_ = codec; }
+
+    std::optional<Image> decode(std::span<const uint8_t> bytes) const;
+    std::optional<std::vector<uint8_t>> encodePng(const Image& image) const;
+    std::shared_ptr<Texture> upload(const Image& image) const;
+
+    // A sprite over the whole picture.
+    std::shared_ptr<Sprite> createSprite(const Image& image, Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100,
+                                         std::string name = {}) const;
+    std::shared_ptr<Sprite> createSprite(std::shared_ptr<Texture> texture, RectI region, Vec2 pivot,
+                                         float pixelsPerUnit = 100, std::string name = {}) const;
+    // Decodes the resource file afresh and makes a sprite of it; none when it is missing or not a picture.
+    std::shared_ptr<Sprite> loadSprite(std::string_view resourcePath, Vec2 pivot = {0.5f, 0.5f},
+                                       float pixelsPerUnit = 100) const;
+
+private:
+    Engine& engine_;
+    ImageCodec* fallbackCodec_ = nullptr;
+};
+
+// Scene data names sprites as {"sprite": "art/egg.png", "pivot": [0.5, 0.5], "ppu": 100, "rect": [x, y, w, h]}.
+template <>
+struct AssetKind<Sprite> {
+    static constexpr const char* key = "sprite";
+};
+
+// Registers the sprite loader with the engine's assets.
+void registerSpriteLoader(Engine& engine);
+
+}  // namespace tamago

@@ -1,0 +1,41 @@
+// The interface a backend (desktop window, headless runner, a future phone build) offers the engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Math.h"
+
+namespace tamago {
+
+class RenderDevice;
+class ImageCodec;
+
+// Things that happen to the app as a whole between two frames.
+enum class AppEvent { Pause, Resume, Quit };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Gathers input and app events since the last frame (step 1 of the frame).
+    virtual void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) = 0;
+    // Seconds that this frame advances the clocks. Headless backends answer a fixed step.
+    virtual double frameStep(int targetFrameRate) = 0;
+    // Shows the drawn frame and waits to hold the target frame rate (step 12).
+    virtual void present(int targetFrameRate) = 0;
+
+    virtual RenderDevice* renderer() = 0;  // none when nothing is drawn
+    virtual ImageCodec* imageCodec() = 0;  // none when pictures cannot be decoded
+
+    // Screen size in pixels and the safe area (pixels, origin bottom-left).
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    virtual RectF safeArea() const { return {0, 0, float(screenWidth()), float(screenHeight())}; }
+
+    // Opens a web address in the user's browser; answers false when nothing could open it.
+    virtual bool openUrl(const std::string& url) = 0;
+};
+
+}  // namespace tamago

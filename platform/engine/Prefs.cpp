@@ -1,0 +1,43 @@
+// JSON persistence of the key-value store.
+#include "platform/engine/Prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Files.h"
+
+namespace tamago {
+
+Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
+    auto bytes = readFileBytes(file_);
+    if (!bytes) return;
+    auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (!doc.is_object()) return;
+    for (auto& [k, v] : doc.items())
+        if (v.is_number_integer()) values_[k] = v.get<int>();
+}
+
+int Prefs::getInt(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+bool Prefs::setInt(const std::string& key, int value) {
+    values_[key] = value;
+    return save();
+}
+
+bool Prefs::deleteKey(const std::string& key) {
+    values_.erase(key);
+    return save();
+}
+
+bool Prefs::save() const {
+    if (file_.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [k, v] : values_) doc[k] = v;
+    return writeFileAtomically(file_, doc.dump(2) + "\n");
+}
+
+}  // namespace tamago
