@@ -25,7 +25,9 @@ double peakOf(const std::vector<float>& s) {
     return p;
 }
 
-double dbfs(double linear) { return 20.0 * std::log10(linear); }
+double dbfs(double linear) {
+    return 20.0 * std::log10(linear);
+}
 
 // The step between neighbouring samples that only a small share of steps exceed.
 template <typename T>
@@ -58,7 +60,8 @@ TEST_P(SingleNote, LastsItsBeatsPlusReleaseAndPeaksAtTheTarget) {
     const double seconds = c.beats * 60.0 / c.tempo + c.release;
     EXPECT_NEAR(static_cast<double>(out.size()), seconds * kSampleRate, 2.0) << c.name;
     EXPECT_NEAR(dbfs(peakOf(out)), c.peakDb, 0.01) << c.name;
-    EXPECT_GT(std::abs(out[static_cast<size_t>(0.5 * c.beats * 60.0 / c.tempo * kSampleRate)]), 0.0f) << c.name;
+    EXPECT_GT(std::abs(out[static_cast<size_t>(0.5 * c.beats * 60.0 / c.tempo * kSampleRate)]), 0.0f)
+        << c.name;
     EXPECT_LT(std::abs(out.back()), 1e-3f) << c.name;
 }
 
@@ -110,17 +113,19 @@ TEST_P(ScoreErrors, NameTheLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScoreErrors,
-                         ::testing::Values(BadScore{"tempo fast\n", 1}, BadScore{"tempo 0\n", 1},
-                                           BadScore{"\ninstr a kazoo\n", 2},
-                                           BadScore{"instr a sine x=1\n", 1},
-                                           BadScore{"instr a sine\ntrack t b\n", 2},
-                                           BadScore{"instr a sine\ntrack t a\nH4/1\n", 3},
-                                           BadScore{"instr a sine\ntrack t a\nC4/0\n", 3},
-                                           BadScore{"instr a sine\ntrack t a\n$nope\n", 3},
-                                           BadScore{"define m $m\ninstr a sine\ntrack t a\n$m\n", 4},
-                                           BadScore{"C4/1\n", 1}, BadScore{"echo 1 1.5 0\n", 1},
-                                           BadScore{"peak 3\n", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreErrors,
+    ::testing::Values(BadScore{"tempo fast\n", 1}, BadScore{"tempo 0\n", 1}, BadScore{"\ninstr a kazoo\n", 2},
+                      BadScore{"instr a sine x=1\n", 1}, BadScore{"instr a sine\ntrack t b\n", 2},
+                      BadScore{"instr a sine\ntrack t a\nH4/1\n", 3},
+                      BadScore{"instr a sine\ntrack t a\nC4/0\n", 3},
+                      BadScore{"instr a sine\ntrack t a\n$nope\n", 3},
+                      BadScore{"define m $m\ninstr a sine\ntrack t a\n$m\n", 4}, BadScore{"C4/1\n", 1},
+                      BadScore{"echo 1 1.5 0\n", 1}, BadScore{"peak 3\n", 1},
+                      BadScore{"instr a sine\ntrack t a\n/1\n", 3},
+                      BadScore{"define a C4 C4 C4 C4 C4 C4 C4 C4 C4 C4\ndefine b $a*1000\n"
+                               "instr i sine\ntrack t i\n$b*1000\n",
+                               5}));
 
 TEST(Synth, LoopWrapsWhatRingsPastTheEndOntoTheStart) {
     // Nothing starts before beat 1, and a long note with echo crosses the loop's end.
@@ -132,6 +137,11 @@ TEST(Synth, LoopWrapsWhatRingsPastTheEndOntoTheStart) {
     ASSERT_EQ(out.size(), static_cast<size_t>(2 * kSampleRate));
     EXPECT_GT(peakOf(std::vector<float>(out.begin(), out.begin() + kSampleRate / 4)), 0.05);
     EXPECT_LE(seamStep(out), typicalLargeStep(out, 0.99));
+}
+
+TEST(Synth, RefusesScoresLongerThanTenMinutes) {
+    EXPECT_THROW(render(parseScore("tempo 60\nloop 601\n")), std::invalid_argument);
+    EXPECT_THROW(render(parseScore("tempo 1\ninstr i sine\ntrack t i\nC4/11\n")), std::invalid_argument);
 }
 
 TEST(Wav, RoundTripsThroughAFile) {
@@ -159,11 +169,10 @@ struct Sound {
 
 class BuiltSound : public ::testing::TestWithParam<Sound> {};
 
-const std::vector<Sound> kSounds = {
-    {"bgm01", true}, {"bgm02", true}, {"bgm04", true}, {"se01", false}, {"se04", false},
-    {"se05", false}, {"se06", false}, {"se07", false}, {"se08", false}, {"se11", false},
-    {"se12", false}, {"se14", false}, {"se15", false}, {"se16", false}, {"guard", false},
-    {"sparkle", false}};
+const std::vector<Sound> kSounds = {{"bgm01", true}, {"bgm02", true}, {"bgm04", true},  {"se01", false},
+                                    {"se04", false}, {"se05", false}, {"se06", false},  {"se07", false},
+                                    {"se08", false}, {"se11", false}, {"se12", false},  {"se14", false},
+                                    {"se15", false}, {"se16", false}, {"guard", false}, {"sparkle", false}};
 
 TEST_P(BuiltSound, IsThereAtItsLengthAndLevel) {
     const Sound& s = GetParam();

@@ -4,12 +4,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace tamago::synth {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMinAttack = 0.0005;  // keeps note starts free of clicks
+constexpr double kMinAttack = 0.0005;  // keep note starts and ends free of clicks
+constexpr double kMinRelease = 0.002;
+constexpr double kMaxSeconds = 600.0;
+
+double releaseOf(const Instrument& in) {
+    return std::max(in.release, kMinRelease);
+}
 
 // Softens the jump of a hard-edged wave at phase 0 (PolyBLEP), so high notes alias less.
 double blep(double t, double dt) {
@@ -32,8 +40,7 @@ double envelope(const Instrument& in, double t, double gate) {
         return in.sustain + (1.0 - in.sustain) * std::exp(-5.0 * (u - a) / in.decay);
     };
     if (t < gate) return held(t);
-    if (in.release <= 0) return 0.0;
-    double u = (t - gate) / in.release;
+    double u = (t - gate) / releaseOf(in);
     if (u >= 1.0) return 0.0;
     return held(gate) * (1.0 - u) * std::exp(-3.0 * u);
 }
@@ -50,20 +57,26 @@ struct Svf {
         ic1 = 2 * v1 - ic1;
         ic2 = 2 * v2 - ic2;
         switch (mode) {
-            case FilterMode::LowPass: return v2;
-            case FilterMode::BandPass: return v1;
-            case FilterMode::HighPass: return x - k * v1 - v2;
-            case FilterMode::None: break;
+            case FilterMode::LowPass:
+                return v2;
+            case FilterMode::BandPass:
+                return v1;
+            case FilterMode::HighPass:
+                return x - k * v1 - v2;
+            case FilterMode::None:
+                break;
         }
         return x;
     }
 };
 
-double onePoleCoefficient(double hz, int rate) { return 1.0 - std::exp(-2.0 * kPi * hz / rate); }
+double onePoleCoefficient(double hz, int rate) {
+    return 1.0 - std::exp(-2.0 * kPi * hz / rate);
+}
 
 double noteEndSeconds(const Score& score, const Note& n) {
     const Instrument& in = score.patches[n.patch];
-    return (n.start + n.length * in.gate) * score.secondsPerBeat() + in.release;
+    return (n.start + n.length * in.gate) * score.secondsPerBeat() + releaseOf(in);
 }
 
 void renderNote(const Score& score, const Note& n, int rate, std::vector<double>& dry,
@@ -71,7 +84,7 @@ void renderNote(const Score& score, const Note& n, int rate, std::vector<double>
     const Instrument& in = score.patches[n.patch];
     const double spb = score.secondsPerBeat();
     const double gate = n.length * in.gate * spb;
-    const double total = gate + in.release;
+    const double total = gate + releaseOf(in);
     const auto first = static_cast<size_t>(std::llround(n.start * spb * rate));
     const auto count = static_cast<size_t>(std::ceil(total * rate));
     const double slide = std::log2(n.freqEnd / n.freq) * 12.0;
@@ -99,7 +112,9 @@ void renderNote(const Score& score, const Note& n, int rate, std::vector<double>
 
         double x = 0.0;
         switch (in.wave) {
-            case Wave::Sine: x = std::sin(2 * kPi * phase); break;
+            case Wave::Sine:
+                x = std::sin(2 * kPi * phase);
+                break;
             case Wave::Square: {
                 double duty = std::clamp(in.duty, 0.01, 0.99);
                 x = phase < duty ? 1.0 : -1.0;
@@ -107,9 +122,15 @@ void renderNote(const Score& score, const Note& n, int rate, std::vector<double>
                 x -= blep(std::fmod(phase + 1.0 - duty, 1.0), dt);
                 break;
             }
-            case Wave::Triangle: x = 4.0 * std::abs(phase - 0.5) - 1.0; break;
-            case Wave::Saw: x = 2.0 * phase - 1.0 - blep(phase, dt); break;
-            case Wave::Noise: x = noise; break;
+            case Wave::Triangle:
+                x = 4.0 * std::abs(phase - 0.5) - 1.0;
+                break;
+            case Wave::Saw:
+                x = 2.0 * phase - 1.0 - blep(phase, dt);
+                break;
+            case Wave::Noise:
+                x = noise;
+                break;
         }
         phase += dt;
         if (phase >= 1.0) {
@@ -134,7 +155,8 @@ void renderNote(const Score& score, const Note& n, int rate, std::vector<double>
 }
 
 void addEcho(const Score& score, int rate, const std::vector<double>& send, std::vector<double>& mix) {
-    const auto delay = static_cast<size_t>(std::llround(score.echoDelayBeats * score.secondsPerBeat() * rate));
+    const auto delay =
+        static_cast<size_t>(std::llround(score.echoDelayBeats * score.secondsPerBeat() * rate));
     if (delay == 0) return;
     const double a = score.echoLowPass > 0 ? onePoleCoefficient(score.echoLowPass, rate) : 1.0;
     std::vector<double> line(mix.size(), 0.0);
@@ -170,12 +192,18 @@ std::vector<float> render(const Score& score, int rate) {
     const bool echo = sends && score.echoDelayBeats > 0;
     if (echo) {
         // Long enough for the repeats to fall 60 dB.
-        double repeats = score.echoFeedback > 0 ? std::ceil(std::log(1e-3) / std::log(score.echoFeedback)) : 1;
+        double repeats =
+            score.echoFeedback > 0 ? std::ceil(std::log(1e-3) / std::log(score.echoFeedback)) : 1;
         end += (repeats + 1) * score.echoDelayBeats * spb;
     }
+    const double asked = score.loopBeats > 0 ? score.loopBeats * spb : score.lengthBeats * spb;
+    if (std::max(end, asked) > kMaxSeconds)
+        throw std::invalid_argument("score runs longer than " + std::to_string(int(kMaxSeconds)) + " s");
     size_t outLength = static_cast<size_t>(std::ceil(end * rate));
-    if (score.loopBeats > 0) outLength = static_cast<size_t>(std::llround(score.loopBeats * spb * rate));
-    else if (score.lengthBeats > 0) outLength = static_cast<size_t>(std::llround(score.lengthBeats * spb * rate));
+    if (score.loopBeats > 0)
+        outLength = static_cast<size_t>(std::llround(score.loopBeats * spb * rate));
+    else if (score.lengthBeats > 0)
+        outLength = static_cast<size_t>(std::llround(score.lengthBeats * spb * rate));
     // A little room after the last sound for the DC blocker's own settling.
     const size_t work = std::max(outLength, static_cast<size_t>(std::ceil((end + 0.1) * rate)));
 
@@ -200,7 +228,8 @@ std::vector<float> render(const Score& score, int rate) {
     for (double v : out) peak = std::max(peak, std::abs(v));
     const double gain = peak > 0 ? std::pow(10.0, score.peakDb / 20.0) / peak : 0.0;
     std::vector<float> result(out.size());
-    std::transform(out.begin(), out.end(), result.begin(), [&](double v) { return static_cast<float>(v * gain); });
+    std::transform(out.begin(), out.end(), result.begin(),
+                   [&](double v) { return static_cast<float>(v * gain); });
     return result;
 }
 

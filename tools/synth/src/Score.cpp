@@ -1,14 +1,16 @@
 // Reads the score text: directives, instruments, macros and the note tokens of each track.
 #include "tools/synth/src/Score.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <sstream>
 
 namespace tamago::synth {
 namespace {
+
+constexpr size_t kMaxNotes = 1000000;  // stops runaway macro expansion
 
 std::vector<std::string> splitWords(std::string_view line) {
     std::vector<std::string> words;
@@ -61,15 +63,24 @@ void setParam(Instrument& in, const std::string& word, int line) {
         return;
     }
     static const std::map<std::string, double Instrument::*> fields = {
-        {"duty", &Instrument::duty},       {"a", &Instrument::attack},
-        {"d", &Instrument::decay},         {"s", &Instrument::sustain},
-        {"r", &Instrument::release},       {"vol", &Instrument::volume},
-        {"gate", &Instrument::gate},       {"pitch", &Instrument::pitch},
-        {"ptime", &Instrument::pitchTime}, {"vib", &Instrument::vibrato},
-        {"vibrate", &Instrument::vibratoRate}, {"vibdelay", &Instrument::vibratoDelay},
-        {"lp", &Instrument::lowPass},      {"hp", &Instrument::highPass},
-        {"cut", &Instrument::cutoff},      {"cutto", &Instrument::cutoffEnd},
-        {"q", &Instrument::resonance},     {"echo", &Instrument::echo},
+        {"duty", &Instrument::duty},
+        {"a", &Instrument::attack},
+        {"d", &Instrument::decay},
+        {"s", &Instrument::sustain},
+        {"r", &Instrument::release},
+        {"vol", &Instrument::volume},
+        {"gate", &Instrument::gate},
+        {"pitch", &Instrument::pitch},
+        {"ptime", &Instrument::pitchTime},
+        {"vib", &Instrument::vibrato},
+        {"vibrate", &Instrument::vibratoRate},
+        {"vibdelay", &Instrument::vibratoDelay},
+        {"lp", &Instrument::lowPass},
+        {"hp", &Instrument::highPass},
+        {"cut", &Instrument::cutoff},
+        {"cutto", &Instrument::cutoffEnd},
+        {"q", &Instrument::resonance},
+        {"echo", &Instrument::echo},
         {"transpose", &Instrument::transpose}};
     auto it = fields.find(key);
     if (it == fields.end()) throw ParseError(line, "unknown instrument setting '" + key + "'");
@@ -83,8 +94,8 @@ struct Parser {
     Score score;
     std::map<std::string, Instrument> instruments;
     std::map<std::string, std::vector<std::string>> macros;
-    int track = -1;         // index into score.patches
-    double cursor = 0.0;    // beats into the current track
+    int track = -1;       // index into score.patches
+    double cursor = 0.0;  // beats into the current track
     double lastLength = 1.0;
     unsigned nextSeed = 1;
     int line = 0;
@@ -92,7 +103,8 @@ struct Parser {
     void directive(const std::vector<std::string>& w) {
         const std::string& cmd = w[0];
         auto need = [&](size_t n) {
-            if (w.size() < n) throw ParseError(line, "'" + cmd + "' needs " + std::to_string(n - 1) + " values");
+            if (w.size() < n)
+                throw ParseError(line, "'" + cmd + "' needs " + std::to_string(n - 1) + " values");
         };
         if (cmd == "tempo") {
             need(2);
@@ -153,7 +165,8 @@ struct Parser {
             int times = 1;
             if (auto star = name.find('*'); star != std::string::npos) {
                 double n = number(name.substr(star + 1), line);
-                if (n < 1 || n != std::floor(n) || n > 1000) throw ParseError(line, "bad repeat count in '" + t + "'");
+                if (n < 1 || n != std::floor(n) || n > 1000)
+                    throw ParseError(line, "bad repeat count in '" + t + "'");
                 times = static_cast<int>(n);
                 name = name.substr(0, star);
             }
@@ -174,6 +187,7 @@ struct Parser {
             if (lastLength <= 0) throw ParseError(line, "note length must be positive in '" + t + "'");
             body = body.substr(0, slash);
         }
+        if (body.empty()) throw ParseError(line, "missing pitch in '" + t + "'");
         if (body != "r") {
             const Instrument& in = score.patches[track];
             std::vector<std::pair<std::string, std::string>> pitches;
@@ -197,6 +211,7 @@ struct Parser {
                 n.seed = nextSeed++;
                 n.patch = track;
                 score.notes.push_back(n);
+                if (score.notes.size() > kMaxNotes) throw ParseError(line, "more than a million notes");
             }
         }
         cursor += lastLength;
@@ -216,8 +231,10 @@ double noteFrequency(std::string_view name) {
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw bad();
     int semi = semis[name[0] - 'A'];
     size_t i = 1;
-    if (name[i] == '#') semi++, i++;
-    else if (name[i] == 'b') semi--, i++;
+    if (name[i] == '#')
+        semi++, i++;
+    else if (name[i] == 'b')
+        semi--, i++;
     double octave = 0;
     if (!parseNumber(name.substr(i), octave) || octave != std::floor(octave) || octave < 0 || octave > 9)
         throw bad();

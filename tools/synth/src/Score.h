@@ -16,18 +16,18 @@ struct Instrument {
     double duty = 0.5;
     double attack = 0.005, decay = 0.1, sustain = 0.7, release = 0.05;  // seconds; sustain is a level
     double volume = 0.5;
-    double gate = 1.0;                                 // part of the note's length before release
-    double pitch = 0.0, pitchTime = 0.05;              // start offset in semitones, falling exponentially
+    double gate = 1.0;                     // part of the note's length before release
+    double pitch = 0.0, pitchTime = 0.05;  // start offset in semitones, falling exponentially
     double vibrato = 0.0, vibratoRate = 5.0, vibratoDelay = 0.0;  // depth in semitones
-    double lowPass = 0.0, highPass = 0.0;              // one-pole filters in Hz; 0 = off
-    FilterMode filter = FilterMode::None;              // state-variable filter with an optional sweep
+    double lowPass = 0.0, highPass = 0.0;                         // one-pole filters in Hz; 0 = off
+    FilterMode filter = FilterMode::None;  // state-variable filter with an optional sweep
     double cutoff = 2000.0, cutoffEnd = 0.0, resonance = 0.7;
-    double echo = 0.0;                                 // send level into the echo bus
-    double transpose = 0.0;                            // semitones, applied to every note
+    double echo = 0.0;       // send level into the echo bus
+    double transpose = 0.0;  // semitones, applied to every note
 };
 
 struct Note {
-    double start = 0.0, length = 0.0;  // beats
+    double start = 0.0, length = 0.0;      // beats
     double freq = 440.0, freqEnd = 440.0;  // Hz; differ when the note slides
     double volume = 1.0;
     unsigned seed = 1;
@@ -35,10 +35,10 @@ struct Note {
 };
 
 struct Score {
-    double tempo = 120.0;       // beats per minute
-    double peakDb = -1.0;       // target peak of the result in dBFS
-    double loopBeats = 0.0;     // 0 = one-shot; otherwise the output is one seamless loop this long
-    double lengthBeats = 0.0;   // one-shot length; 0 = until the last sound has died away
+    double tempo = 120.0;      // beats per minute
+    double peakDb = -1.0;      // target peak of the result in dBFS
+    double loopBeats = 0.0;    // 0 = one-shot; otherwise the output is one seamless loop this long
+    double lengthBeats = 0.0;  // one-shot length; 0 = until the last sound has died away
     double echoDelayBeats = 0.0, echoFeedback = 0.0, echoLowPass = 0.0;
     std::vector<Instrument> patches;  // one per track: its instrument with the track's overrides
     std::vector<Note> notes;
