@@ -1,0 +1,12 @@
+// One line per area; each area registers its own kinds, fields and operations.
+#include "app/Kinds.h"
+
+#include "platform/engine/Probe.h"
+
+namespace tamago {
+
+void registerAllKinds(Registry& registry) {
+    registerProbeKinds(registry);
+}
+
+}  // namespace tamago

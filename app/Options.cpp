@@ -1,0 +1,170 @@
+// Command-line parsing with one clear message per mistake.
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace tamago {
+
+namespace {
+
+template <class T>
+bool number(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool numbersList(const std::string& s, char sep, std::vector<double>& out) {
+    size_t start = 0;
+    while (start <= s.size()) {
+        const size_t at = s.find(sep, start);
+        const std::string part = s.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        double v = 0;
+        if (part.empty() || !number(part, v)) return false;
+        out.push_back(v);
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: tamago [options]\n"
+           "       tamago save show|set ...   (see tamago save --help)\n"
+           "  --scene NAME             start in scene NAME (default game_title)\n"
+           "  --headless               run without a window at a fixed 1/60 s step\n"
+           "  --frames N               stop after N frames\n"
+           "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
+           "  --trace FILE             write one JSON line per frame\n"
+           "  --screenshot-every K     headless: save a PNG every K frames (needs --out)\n"
+           "  --screenshot-at F1,F2    headless: save PNGs of these frames (needs --out)\n"
+           "  --out DIR                folder for screenshots\n"
+           "  --seed N                 seed the random numbers\n"
+           "  --data-dir DIR           folder of the save file and settings\n"
+           "  --resources DIR          resource folder\n"
+           "  --lang ja|zh-Hant|zh-Hans|zh|en   override the system language\n"
+           "  --size WxH               window or screen size in pixels (default 540x960)\n"
+           "  --safe-area X,Y,W,H      safe area in pixels from the top-left\n";
+}
+
+std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    AppOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+            if (o.scene.empty() || o.scene.find("..") != std::string::npos || o.scene.front() == '/') {
+                error = "--scene expects a scene name such as game_title";
+                return std::nullopt;
+            }
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!number(v, o.frames) || o.frames == 0) {
+                error = "--frames expects a positive whole number, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--input") {
+            if (!value(o.inputFile)) return std::nullopt;
+        } else if (a == "--trace") {
+            if (!value(o.traceFile)) return std::nullopt;
+        } else if (a == "--out") {
+            if (!value(o.outDir)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--resources") {
+            if (!value(o.resources)) return std::nullopt;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            uint64_t s = 0;
+            if (!number(v, s)) {
+                error = "--seed expects a whole number, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seed = s;
+        } else if (a == "--lang") {
+            if (!value(v)) return std::nullopt;
+            o.language = parseLanguageOption(v);
+            if (!o.language) {
+                error = "--lang expects ja, zh-Hant, zh-Hans, zh or en, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            const auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 8192 || h > 8192) {
+                error = "--size expects WIDTHxHEIGHT between 64 and 8192 pixels, such as 540x960, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+            o.sizeGiven = true;
+        } else if (a == "--safe-area") {
+            if (!value(v)) return std::nullopt;
+            std::vector<double> n;
+            if (!numbersList(v, ',', n) || n.size() != 4 || n[0] < 0 || n[1] < 0 || n[2] <= 0 || n[3] <= 0) {
+                error = "--safe-area expects X,Y,W,H in pixels, such as 0,88,1125,2260, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.safeArea = RectF{float(n[0]), float(n[1]), float(n[2]), float(n[3])};
+        } else if (a == "--screenshot-every") {
+            if (!value(v)) return std::nullopt;
+            if (!number(v, o.screenshotEvery) || o.screenshotEvery <= 0) {
+                error = "--screenshot-every expects a positive whole number, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--screenshot-at") {
+            if (!value(v)) return std::nullopt;
+            std::vector<double> n;
+            if (!numbersList(v, ',', n)) {
+                error = "--screenshot-at expects frame numbers separated by commas, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            for (double f : n) {
+                if (f < 1 || f != static_cast<double>(static_cast<uint64_t>(f))) {
+                    error = "--screenshot-at expects frame numbers of 1 or more";
+                    return std::nullopt;
+                }
+                o.screenshotAt.push_back(static_cast<uint64_t>(f));
+            }
+        } else {
+            error = "unknown option \"" + a + "\" (tamago --help lists them)";
+            return std::nullopt;
+        }
+    }
+    if (o.safeArea) {
+        const RectF& s = *o.safeArea;
+        if (s.x + s.w > o.width || s.y + s.h > o.height) {
+            error = "--safe-area must lie inside the screen size";
+            return std::nullopt;
+        }
+    }
+    if ((o.screenshotEvery > 0 || !o.screenshotAt.empty()) && o.outDir.empty()) {
+        error = "screenshots need --out DIR";
+        return std::nullopt;
+    }
+    if ((o.screenshotEvery > 0 || !o.screenshotAt.empty() || !o.inputFile.empty()) && !o.headless) {
+        error = "--input and screenshots work with --headless only";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace tamago

@@ -1,0 +1,38 @@
+// The command line of the `tamago` program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/System.h"
+
+namespace tamago {
+
+struct AppOptions {
+    std::string scene = "game_title";
+    bool headless = false;
+    uint64_t frames = 0;  // 0: until quit
+    std::string inputFile;
+    std::string traceFile;
+    std::optional<uint64_t> seed;
+    std::string dataDir;
+    std::string resources;
+    std::optional<SystemLanguage> language;
+    int width = 540, height = 960;
+    bool sizeGiven = false;
+    std::optional<RectF> safeArea;  // pixels from the top-left, as given on the command line
+    // Screenshots of headless runs.
+    int screenshotEvery = 0;
+    std::vector<uint64_t> screenshotAt;
+    std::string outDir;
+    bool help = false;
+};
+
+// Parses argv[1..]; on failure answers none and sets `error` to one clear sentence.
+std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
+const char* usageText();
+
+}  // namespace tamago

@@ -1,0 +1,101 @@
+// The `tamago` program: reads the command line, picks the backend, registers the kinds and runs the
+// first scene.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Kinds.h"
+#include "app/Options.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
+#include "platform/engine/HeadlessPlatform.h"
+
+namespace fs = std::filesystem;
+using namespace tamago;
+
+namespace {
+
+const char* env(const char* name) { return std::getenv(name); }
+
+int fail(const std::string& message, int code = 2) {
+    std::fprintf(stderr, "tamago: %s\n", message.c_str());
+    return code;
+}
+
+bool hasDisplay() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* s = env(v); s && *s) return true;
+    return false;
+}
+
+// The build settings must be readable before anything starts; their values are never printed.
+std::string checkSettings(const Resources& res) {
+    auto text = res.readText("settings/build.json");
+    if (!text) return "the build settings file settings/build.json is missing from " + res.root().string();
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_object()) return "the build settings file settings/build.json is not valid JSON";
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+
+    std::string error;
+    auto options = parseOptions(args, error);
+    if (!options) return fail(error);
+    if (options->help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    AppOptions& opt = *options;
+
+    EngineConfig config;
+    config.resourceRoot = opt.resources.empty() ? Resources::findRoot(exe) : fs::path(opt.resources);
+    config.dataDir = opt.dataDir.empty() ? defaultDataDir(env) : fs::path(opt.dataDir);
+    config.language = opt.language ? *opt.language : detectSystemLanguage(env);
+    if (opt.seed) {
+        config.seed = *opt.seed;
+        config.seeded = true;
+    }
+    fs::create_directories(config.dataDir, ec);
+    if (!fs::is_directory(config.dataDir)) return fail("cannot use the data folder " + config.dataDir.string());
+    if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
+
+    std::unique_ptr<Platform> platform;
+    if (opt.headless) {
+        auto headless = std::make_unique<HeadlessPlatform>(opt.width, opt.height);
+        if (opt.safeArea) {
+            const RectF s = *opt.safeArea;  // given from the top-left; the engine counts from the bottom
+            headless->setSafeArea({s.x, float(opt.height) - s.y - s.h, s.w, s.h});
+        }
+        if (!opt.inputFile.empty()) {
+            auto text = readFileBytes(opt.inputFile);
+            if (!text) return fail("cannot read the input script " + opt.inputFile);
+            InputScript script;
+            if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
+                return fail(opt.inputFile + ": " + error);
+            headless->setScript(std::move(script));
+        }
+        platform = std::move(headless);
+    } else {
+        if (!hasDisplay()) return fail("no display found; run it without a window with --headless (for example: tamago --headless --frames 600).");
+        return fail("this build has no window backend; run it with --headless.");
+    }
+
+    Engine engine(config, platform.get());
+    registerAllKinds(engine.registry());
+    if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
+        return fail("cannot write the trace file " + opt.traceFile);
+    if (auto err = engine.loadSceneNow(opt.scene); !err.empty()) return fail(err, 1);
+    engine.run(opt.frames);
+    return 0;
+}

@@ -1,0 +1,67 @@
+// Parser of the input script.
+#include "platform/engine/InputScript.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace tamago {
+
+bool InputScript::parse(const std::string& text, InputScript& out, std::string& error) {
+    InputScript script;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& msg) {
+        error = "line " + std::to_string(number) + ": " + msg;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream in(line);
+        std::string at, verb;
+        if (!(in >> at) || at.starts_with("#")) continue;
+        if (at != "at") return fail("expected \"at FRAME ...\"");
+        long long frame = 0;
+        if (!(in >> frame) || frame < 1) return fail("expected a frame number of 1 or more");
+        if (!(in >> verb)) return fail("expected an event after the frame number");
+        ScriptEvent e;
+        e.frame = static_cast<uint64_t>(frame);
+        auto coords = [&]() {
+            if (!(in >> e.x >> e.y)) return false;
+            return e.x >= 0 && e.y >= 0;
+        };
+        if (verb == "tap" || verb == "press" || verb == "release" || verb == "move") {
+            if (!coords()) return fail(verb + " needs two coordinates of 0 or more");
+            e.kind = verb == "release" ? ScriptEvent::Kind::Release
+                     : verb == "move"  ? ScriptEvent::Kind::Move
+                                       : ScriptEvent::Kind::Press;
+            script.events.push_back(e);
+            if (verb == "tap") {
+                ScriptEvent up = e;
+                up.frame += 1;
+                up.kind = ScriptEvent::Kind::Release;
+                script.events.push_back(up);
+            }
+        } else if (verb == "key") {
+            std::string key;
+            if (!(in >> key) || key != "escape") return fail("only \"key escape\" is known");
+            e.kind = ScriptEvent::Kind::Back;
+            script.events.push_back(e);
+        } else if (verb == "background" || verb == "foreground" || verb == "quit") {
+            e.kind = verb == "background"   ? ScriptEvent::Kind::Background
+                     : verb == "foreground" ? ScriptEvent::Kind::Foreground
+                                            : ScriptEvent::Kind::Quit;
+            script.events.push_back(e);
+        } else {
+            return fail("unknown event \"" + verb + "\"");
+        }
+        std::string rest;
+        if (in >> rest) return fail("unexpected \"" + rest + "\"");
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    out = std::move(script);
+    return true;
+}
+
+}  // namespace tamago
