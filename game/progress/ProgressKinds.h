@@ -1,0 +1,8 @@
+// Registers the progress store's component kinds with the registry.
+#pragma once
+
+#include "platform/engine/Registry.h"
+
+namespace tamago {
+void registerProgressKinds(Registry& registry);
+}
