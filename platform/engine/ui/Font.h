@@ -1,0 +1,61 @@
+// Text measurement and rendering, implemented by the backend (fonts found by the system).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/System.h"
+
+namespace tamago {
+
+enum class FontFace { Japanese, TraditionalChinese };
+// Japanese for language 0 and everything not Chinese-Traditional or generic Chinese.
+FontFace fontFaceFor(SystemLanguage language);
+
+enum class LineAlign { Left, Center, Right };
+
+struct TextLayoutRequest {
+    std::string_view text;
+    int size = 24;          // pixels
+    FontFace face = FontFace::Japanese;
+    int wrapWidth = 0;      // pixels; 0 breaks only at "\n"
+    LineAlign align = LineAlign::Left;
+};
+
+// Engine service (engine.service<FontService>()); none in plain headless tests.
+class FontService {
+public:
+    virtual ~FontService() = default;
+    // Width and height in pixels of the text block (all lines).
+    virtual Vec2 measure(const TextLayoutRequest& request) = 0;
+    // White glyphs with coverage in alpha (RGBA), ready to tint; none for empty text or no font.
+    virtual std::optional<Image> render(const TextLayoutRequest& request) = 0;
+};
+
+// Rendered strings uploaded once and kept while used (key: text, size, face, wrap width, alignment).
+class TextCache {
+public:
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        int width = 0, height = 0;
+        uint64_t lastFrame = 0;
+    };
+    // The texture for a request; none when there is no font service or nothing to draw.
+    const Entry* get(Engine& engine, const TextLayoutRequest& request);
+    // Drops entries not used for `frames` frames.
+    void trim(uint64_t currentFrame, uint64_t frames = 120);
+    size_t size() const;
+
+    ~TextCache();
+    TextCache();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tamago
