@@ -2,11 +2,13 @@
 #include "app/Kinds.h"
 
 #include "platform/engine/Probe.h"
+#include "platform/engine/world/World.h"
 
 namespace tamago {
 
 void registerAllKinds(Registry& registry) {
     registerProbeKinds(registry);
+    registerWorldKinds(registry);
 }
 
 }  // namespace tamago

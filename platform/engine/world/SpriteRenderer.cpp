@@ -1,0 +1,21 @@
+// Sprite renderers and box colliders: both follow their object's world matrix.
+#include "platform/engine/world/SpriteRenderer.h"
+
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/world/BoxCollider2D.h"
+
+namespace tamago {
+
+void SpriteRenderer::drawWorld(WorldDrawContext& ctx) {
+    if (!sprite || color.a <= 0) return;
+    ctx.drawSprite(*sprite, object().worldMatrix(), color, flipX, flipY);
+}
+
+bool BoxCollider2D::containsWorldPoint(Vec2 world) const {
+    const Affine2 m = object().worldMatrix();
+    if (m.a * m.d - m.b * m.c == 0) return false;  // squashed flat: covers nothing
+    const Vec2 local = m.inverse().apply(world) - offset;
+    return std::abs(local.x) <= size.x * 0.5f && std::abs(local.y) <= size.y * 0.5f;
+}
+
+}  // namespace tamago

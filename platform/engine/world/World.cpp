@@ -1,0 +1,51 @@
+// The world pass and the registration of the world kinds.
+#include "platform/engine/world/World.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/demo/DemoSpinner.h"
+#include "platform/engine/demo/DemoCapture.h"
+#include "platform/engine/world/BoxCollider2D.h"
+#include "platform/engine/world/Camera.h"
+#include "platform/engine/world/SpriteRenderer.h"
+
+namespace tamago {
+
+void WorldPass::draw(Engine& engine, RenderDevice* device) {
+    if (!device) return;
+    Camera* camera = Camera::main(engine);
+    if (!camera) return;  // the engine has cleared to black; no camera, no world
+    device->clear(camera->backgroundColor);
+    std::vector<WorldDrawable*> drawables = engine.findAll<WorldDrawable>();
+    std::stable_sort(drawables.begin(), drawables.end(),
+                     [](const WorldDrawable* a, const WorldDrawable* b) { return a->sortingOrder() < b->sortingOrder(); });
+    const int w = device->width(), h = device->height();
+    WorldDrawContext ctx(*device, camera->worldToTarget(w, h), camera->pixelsPerUnit(h));
+    for (WorldDrawable* d : drawables) d->drawWorld(ctx);
+}
+
+void registerWorldKinds(Registry& registry) {
+    registry.add<Camera>("Camera")
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("backgroundColor", &Camera::backgroundColor);
+    registry.add<SpriteRenderer>("SpriteRenderer")
+        .field("sprite", &SpriteRenderer::sprite)
+        .field("color", &SpriteRenderer::color)
+        .field("flipX", &SpriteRenderer::flipX)
+        .field("flipY", &SpriteRenderer::flipY)
+        .field("sortingOrder", &SpriteRenderer::order);
+    registry.add<BoxCollider2D>("BoxCollider2D")
+        .field("size", &BoxCollider2D::size)
+        .field("offset", &BoxCollider2D::offset);
+    registry.add<DemoSpinner>("DemoSpinner")
+        .field("degreesPerSecond", &DemoSpinner::degreesPerSecond)
+        .op("Reverse", &DemoSpinner::Reverse);
+    registry.add<DemoCapture>("DemoCapture")
+        .field("thumbnail", &DemoCapture::thumbnail)
+        .field("thumbnailHeight", &DemoCapture::thumbnailHeight)
+        .field("atFrame", &DemoCapture::atFrame)
+        .op("Capture", &DemoCapture::Capture);
+}
+
+}  // namespace tamago
