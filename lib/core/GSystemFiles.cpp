@@ -1,0 +1,47 @@
+// Data files in the persistent data folder: "<dataDir>/<name>.sav", replaced whole and atomically.
+#include <filesystem>
+#include <fstream>
+
+#include "lib/core/QabLib_GSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
+
+namespace tamago {
+
+namespace {
+
+std::filesystem::path dataPath(const Engine& engine, std::string_view fileName) {
+    return engine.dataDir() / (std::string(fileName) + ".sav");
+}
+
+}  // namespace
+
+bool QabLib_GSystem::SaveDataFile(std::string_view fileName, std::span<const uint8_t> buffer) {
+    return SaveDataFileSafe(fileName, buffer, false);
+}
+
+// Always flushed to disk before the rename, whatever `flashFlag` says: a save must never be left
+// truncated by a crash or a full disk.
+bool QabLib_GSystem::SaveDataFileSafe(std::string_view fileName, std::span<const uint8_t> buffer, bool) {
+    std::error_code ec;
+    std::filesystem::create_directories(engine_.dataDir(), ec);
+    return writeFileAtomically(dataPath(engine_, fileName), buffer);
+}
+
+bool QabLib_GSystem::LoadDataFile(std::string_view fileName, std::span<uint8_t> buffer, bool doCreate) {
+    std::ifstream in(dataPath(engine_, fileName), std::ios::binary);
+    if (in) {
+        in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+        if (!in.bad()) return true;
+    }
+    if (!doCreate) return false;
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+    return SaveDataFileSafe(fileName, buffer, false);
+}
+
+bool QabLib_GSystem::CheckDataFile(std::string_view fileName) const {
+    std::error_code ec;
+    return std::filesystem::exists(dataPath(engine_, fileName), ec);
+}
+
+}  // namespace tamago

@@ -1,0 +1,28 @@
+// Sprites made from a resource file's encoded picture bytes.
+#include "lib/core/QabLib_GSystem.h"
+#include "platform/engine/Engine.h"
+
+namespace tamago {
+
+std::shared_ptr<Sprite> QabLib_GSystem::createResourceSprite(Engine& engine, std::string_view filePath, int type,
+                                                             std::string* error) {
+    auto fail = [&](std::string why) -> std::shared_ptr<Sprite> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    const auto bytes = engine.resources().read(filePath);
+    if (!bytes) return fail("createResourceSprite: no resource " + std::string(filePath));
+    const auto image = engine.graphics().decode(*bytes);
+    if (!image || image->empty()) return fail("createResourceSprite: " + std::string(filePath) + " is not a picture");
+    const Vec2 pivot = type == 0 ? Vec2{0.5f, 0.5f} : Vec2{0.0f, 0.0f};
+    auto sprite = engine.graphics().createSprite(*image, pivot, 100, std::string(filePath));
+    if (!sprite) return fail("createResourceSprite: " + std::string(filePath) + " could not be uploaded");
+    if (error) error->clear();
+    return sprite;
+}
+
+std::shared_ptr<Sprite> QabLib_GSystem::createResourceSprite(std::string_view filePath, int type) {
+    return createResourceSprite(engine_, filePath, type, &lastError_);
+}
+
+}  // namespace tamago
