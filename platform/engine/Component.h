@@ -15,7 +15,8 @@ struct ComponentKind;
 class Component {
 public:
     Component() = default;
-    Component(const Component&) = default;  // instantiate copies fields; the engine fixes up ownership
+    // A copy (for instantiate) takes the fields and the enabled flag, not the engine's bookkeeping.
+    Component(const Component& o) : kind_(o.kind_), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -64,6 +65,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool removed_ = false;
+    bool silentRemoval_ = false;
     Lifetime lifetime_;
 };
 

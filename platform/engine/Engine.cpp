@@ -183,7 +183,10 @@ void Engine::objectsActivated(const std::vector<SceneObject*>& objects) {
 void Engine::awake(Component& c) {
     if (c.awoken_ || c.removed_) return;
     c.awoken_ = true;
+    Component* outer = awaking_;
+    awaking_ = &c;
     c.awake();
+    awaking_ = outer;
 }
 
 void Engine::markRemoved(SceneObject& o) {
@@ -195,6 +198,7 @@ void Engine::markRemoved(SceneObject& o) {
 void Engine::destroy(SceneObject& object) {
     if (object.removed_) return;
     markRemoved(object);
+    if (awaking_ && awaking_->removed_) awaking_->silentRemoval_ = true;
     object.activeInHierarchy_ = false;
     pendingObjects_.push_back(&object);
     hierarchyChanged();
@@ -203,6 +207,8 @@ void Engine::destroy(SceneObject& object) {
 void Engine::destroy(Component& component) {
     if (component.removed_) return;
     component.removed_ = true;
+    // A component that removes itself while it awakes (a duplicate singleton) hears nothing more.
+    if (&component == awaking_) component.silentRemoval_ = true;
     pendingComponents_.push_back(&component);
     hierarchyChanged();
 }
@@ -271,7 +277,7 @@ void Engine::flushRemovals() {
 
         for (Component* c : dying) {
             stopRoutinesOf(*c);
-            if (c->awoken_) c->onDestroy();
+            if (c->awoken_ && !c->silentRemoval_) c->onDestroy();
             c->lifetime_.end();
         }
         for (Component* c : comps) {

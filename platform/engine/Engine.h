@@ -203,6 +203,7 @@ private:
     std::vector<Component*> pendingComponents_;
     std::vector<RoutineEntry> routines_;
     uint64_t nextRoutineId_ = 1;
+    Component* awaking_ = nullptr;   // the component whose awake is running
     std::vector<uint64_t> running_;  // routines being resumed, innermost last
     bool resuming_ = false;
     std::vector<EngineSystem*> systems_;

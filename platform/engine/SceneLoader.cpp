@@ -98,7 +98,7 @@ private:
         if (!obj) return fail(p, inner.error());
         // The prefab's references resolve with the scene's, so they may point at scene objects too.
         inner.newRoots.push_back(obj.get());
-        prefabContexts_.push_back(std::move(inner));
+        prefabContexts_.emplace_back(p, std::move(inner));
         return obj;
     }
 
@@ -145,7 +145,7 @@ private:
     }
 
 public:
-    std::vector<LoadContext> prefabContexts_;
+    std::vector<std::pair<std::string, LoadContext>> prefabContexts_;  // JSON path of the use, context
 
 private:
     Engine& engine_;
@@ -189,10 +189,10 @@ LoadedScene parse(Engine& engine, const std::string& file, const std::string& te
     }
     if (!ctx.failed()) {
         for (auto& r : roots) ctx.newRoots.push_back(r.get());
-        for (auto& pc : b.prefabContexts_) {
+        for (auto& [usePath, pc] : b.prefabContexts_) {
             pc.newRoots.insert(pc.newRoots.end(), ctx.newRoots.begin(), ctx.newRoots.end());
             if (!pc.runDeferred()) {
-                ctx.fail("", pc.error());
+                ctx.fail(usePath, pc.error());
                 break;
             }
         }
