@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     if (!fs::is_directory(config.dataDir)) return fail("cannot use the data folder " + config.dataDir.string());
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
 
-    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Backend> backend;
     if (opt.headless) {
         auto headless = std::make_unique<HeadlessPlatform>(opt.width, opt.height);
         if (opt.safeArea) {
@@ -85,14 +86,16 @@ int main(int argc, char** argv) {
                 return fail(opt.inputFile + ": " + error);
             headless->setScript(std::move(script));
         }
-        platform = std::move(headless);
+        backend = createHeadlessBackend(std::move(headless), error);
     } else {
         if (!hasDisplay()) return fail("no display found; run it without a window with --headless (for example: tamago --headless --frames 600).");
-        return fail("this build has no window backend; run it with --headless.");
+        backend = createWindowBackend(opt.width, opt.height, error);
     }
+    if (!backend) return fail(error, 1);
 
-    Engine engine(config, platform.get());
+    Engine engine(config, &backend->platform());
     registerAllKinds(engine.registry());
+    backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
     if (auto err = engine.loadSceneNow(opt.scene); !err.empty()) return fail(err, 1);

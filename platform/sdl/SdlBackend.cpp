@@ -1,0 +1,71 @@
+// The two backends and the systems every run installs.
+#include "platform/sdl/SdlBackend.h"
+
+#include <set>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/world/Screenshots.h"
+#include "platform/engine/world/World.h"
+#include "platform/sdl/SdlImageCodec.h"
+#include "platform/sdl/SdlRenderDevice.h"
+#include "platform/sdl/SdlWindowPlatform.h"
+
+namespace tamago {
+
+namespace {
+
+class BackendBase : public Backend {
+public:
+    void install(Engine& engine, const ScreenshotPlan& shots) override {
+        engine.addDrawPass(&world_);
+        if (!shots.outDir.empty() && (shots.every > 0 || !shots.at.empty())) {
+            screenshots_ = std::make_unique<ScreenshotWriter>(
+                shots.outDir, shots.every, std::set<uint64_t>(shots.at.begin(), shots.at.end()));
+            engine.addSystem(screenshots_.get());
+        }
+    }
+
+private:
+    WorldPass world_;
+    std::unique_ptr<ScreenshotWriter> screenshots_;
+};
+
+class HeadlessBackend final : public BackendBase {
+public:
+    Platform& platform() override { return *platform_; }
+    std::unique_ptr<OffscreenRenderer> offscreen;
+    SdlImageCodec codec;
+    std::unique_ptr<HeadlessPlatform> platform_;
+};
+
+class WindowBackend final : public BackendBase {
+public:
+    Platform& platform() override { return *platform_; }
+    std::unique_ptr<SdlWindowPlatform> platform_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> createHeadlessBackend(std::unique_ptr<HeadlessPlatform> platform, std::string& error) {
+    auto b = std::make_unique<HeadlessBackend>();
+    b->offscreen = OffscreenRenderer::create(platform->screenWidth(), platform->screenHeight());
+    if (!b->offscreen) {
+        error = "cannot make an off-screen picture of " + std::to_string(platform->screenWidth()) + "x" +
+                std::to_string(platform->screenHeight()) + " pixels.";
+        return nullptr;
+    }
+    platform->setRenderer(&b->offscreen->device());
+    platform->setImageCodec(&b->codec);
+    b->platform_ = std::move(platform);
+    return b;
+}
+
+std::unique_ptr<Backend> createWindowBackend(int width, int height, std::string& error) {
+    auto p = SdlWindowPlatform::create(width, height, error);
+    if (!p) return nullptr;
+    auto b = std::make_unique<WindowBackend>();
+    b->platform_ = std::move(p);
+    return b;
+}
+
+}  // namespace tamago

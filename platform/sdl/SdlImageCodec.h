@@ -1,0 +1,15 @@
+// PNG (and any other picture SDL_image reads) to RGBA Images, and Images to PNG bytes.
+#pragma once
+
+#include "platform/engine/Render.h"
+
+namespace tamago {
+
+class SdlImageCodec : public ImageCodec {
+public:
+    SdlImageCodec();
+    std::optional<Image> decode(std::span<const uint8_t> bytes) override;
+    std::optional<std::vector<uint8_t>> encodePng(const Image& image) override;
+};
+
+}  // namespace tamago
