@@ -313,18 +313,18 @@ void Engine::loadScene(std::string name) {
 std::string Engine::loadSceneNow(const std::string& name) {
     pendingScene_ = name;
     scenePending_ = true;
-    switchScene();
+    switchScene(false);
     return lastError_;
 }
 
-void Engine::switchScene() {
+void Engine::switchScene(bool report) {
     scenePending_ = false;
     const std::string name = std::move(pendingScene_);
     auto loaded = SceneLoader::loadScene(*this, name);
     if (!loaded.error.empty()) {
         // The running scene stays; a scene that fails to load never half-replaces it.
         lastError_ = loaded.error;
-        std::fprintf(stderr, "tamago: %s\n", lastError_.c_str());
+        if (report) std::fprintf(stderr, "tamago: %s\n", lastError_.c_str());
         return;
     }
     lastError_.clear();
@@ -524,7 +524,7 @@ void Engine::runFrame() {
 
     // 11. removals, then a requested scene load
     flushRemovals();
-    if (scenePending_) switchScene();
+    if (scenePending_) switchScene(true);
 
     // 12. present
     if (platform_) platform_->present(targetFrameRate_);

@@ -181,7 +181,7 @@ private:
     void stopEntry(RoutineEntry& e);
     void flushRemovals();
     void markRemoved(SceneObject& o);
-    void switchScene();
+    void switchScene(bool report);
     void appPause(bool paused);
 
     EngineConfig config_;

@@ -1,0 +1,192 @@
+// Engine services: the input script, the system language, the key-value store, input folding, random.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "platform/engine/Files.h"
+#include "platform/engine/InputScript.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/System.h"
+#include "tests/engine/EngineTestSupport.h"
+
+namespace tamago::test {
+namespace {
+
+TEST(InputScriptParse, ReadsEveryEventAndTapsReleaseInTheNextFrame) {
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(InputScript::parse("# a comment\n\nat 5 tap 10 20\nat 3 key escape\nat 7 press 1.5 2\n"
+                                   "at 8 move 3 4\nat 9 release 3 4\nat 10 background\nat 11 foreground\nat 12 quit\n",
+                                   s, err))
+        << err;
+    using K = ScriptEvent::Kind;
+    std::vector<std::pair<uint64_t, K>> got;
+    for (auto& e : s.events) got.emplace_back(e.frame, e.kind);
+    EXPECT_EQ(got, (std::vector<std::pair<uint64_t, K>>{{3, K::Back}, {5, K::Press}, {6, K::Release}, {7, K::Press},
+                                                        {8, K::Move}, {9, K::Release}, {10, K::Background},
+                                                        {11, K::Foreground}, {12, K::Quit}}));
+    EXPECT_FLOAT_EQ(s.events[1].x, 10);
+    EXPECT_FLOAT_EQ(s.events[1].y, 20);
+}
+
+TEST(InputScriptParse, RejectsBadLinesWithTheirNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"tap 1 2", "line 1: expected \"at FRAME ...\""},
+        {"at 0 tap 1 2", "line 1: expected a frame number of 1 or more"},
+        {"at x tap 1 2", "line 1: expected a frame number of 1 or more"},
+        {"\nat 4", "line 2: expected an event after the frame number"},
+        {"at 4 tap 1", "line 1: tap needs two coordinates of 0 or more"},
+        {"at 4 tap -1 5", "line 1: tap needs two coordinates of 0 or more"},
+        {"at 4 key space", "line 1: only \"key escape\" is known"},
+        {"at 4 jump", "line 1: unknown event \"jump\""},
+        {"at 4 tap 1 2 3", "line 1: unexpected \"3\""},
+    };
+    for (auto& [text, message] : cases) {
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(InputScript::parse(text, s, err)) << text;
+        EXPECT_EQ(err, message) << text;
+    }
+}
+
+TEST(HeadlessInput, PressIsReportedInExactlyOneFrameWithBottomLeftOrigin) {
+    HeadlessPlatform platform(200, 100);
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(InputScript::parse("at 2 tap 30 10\n", s, err));
+    platform.setScript(s);
+    Engine engine(EngineConfig{}, &platform);
+    std::vector<std::tuple<bool, bool, bool>> seen;
+    for (int i = 0; i < 4; ++i) {
+        engine.runFrame();
+        auto& in = engine.input();
+        seen.emplace_back(in.pointerPressed(), in.pointerReleased(), in.pointerHeld());
+    }
+    EXPECT_EQ(seen, (std::vector<std::tuple<bool, bool, bool>>{
+                        {false, false, false}, {true, false, true}, {false, true, false}, {false, false, false}}));
+    EXPECT_EQ(engine.input().pointerPosition(), (Vec2{30, 90}));
+}
+
+TEST(InputFolding, TouchesMoveThroughTheirPhases) {
+    Input in;
+    in.beginFrame({{InputEvent::Type::TouchDown, {5, 5}, 1}});
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+    in.beginFrame({{InputEvent::Type::TouchMove, {6, 5}, 1}});
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Moved);
+    in.beginFrame({});
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Stationary);
+    in.beginFrame({{InputEvent::Type::TouchUp, {6, 5}, 1}});
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+    in.beginFrame({});
+    EXPECT_TRUE(in.touches().empty());
+    in.beginFrame({{InputEvent::Type::Back, {}, 0}});
+    EXPECT_TRUE(in.backPressed());
+}
+
+// The game's language index: Traditional Chinese and the generic "Chinese" give 1, all else 0.
+int gameLanguageIndex(SystemLanguage l) {
+    return l == SystemLanguage::ChineseTraditional || l == SystemLanguage::Chinese ? 1 : 0;
+}
+
+TEST(SystemLanguageTable, LocalesMapToLanguages) {
+    const std::tuple<const char*, SystemLanguage, int> cases[] = {
+        {"ja_JP.UTF-8", SystemLanguage::Japanese, 0},   {"zh_TW", SystemLanguage::ChineseTraditional, 1},
+        {"zh_HK", SystemLanguage::ChineseTraditional, 1}, {"zh_MO.UTF-8", SystemLanguage::ChineseTraditional, 1},
+        {"zh-Hant", SystemLanguage::ChineseTraditional, 1}, {"zh", SystemLanguage::Chinese, 1},
+        {"zh_CN", SystemLanguage::ChineseSimplified, 0}, {"zh_SG", SystemLanguage::ChineseSimplified, 0},
+        {"zh-Hans", SystemLanguage::ChineseSimplified, 0}, {"en_US", SystemLanguage::English, 0},
+        {"C", SystemLanguage::Other, 0},                 {"de_DE@euro", SystemLanguage::Other, 0},
+    };
+    for (auto& [locale, lang, index] : cases) {
+        EXPECT_EQ(languageFromLocale(locale), lang) << locale;
+        EXPECT_EQ(gameLanguageIndex(languageFromLocale(locale)), index) << locale;
+    }
+}
+
+TEST(SystemLanguageTable, FirstSetVariableDecides) {
+    std::map<std::string, std::string> vars = {{"LANGUAGE", ""}, {"LC_ALL", "zh_TW.UTF-8"}, {"LANG", "ja_JP.UTF-8"}};
+    auto env = [&](const char* n) -> const char* {
+        auto it = vars.find(n);
+        return it == vars.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(detectSystemLanguage(env), SystemLanguage::ChineseTraditional);
+    vars["LANGUAGE"] = "ja:en";
+    EXPECT_EQ(detectSystemLanguage(env), SystemLanguage::Japanese);
+    vars.clear();
+    EXPECT_EQ(detectSystemLanguage(env), SystemLanguage::Other);
+    EXPECT_EQ(parseLanguageOption("zh-Hant"), SystemLanguage::ChineseTraditional);
+    EXPECT_EQ(parseLanguageOption("klingon"), std::nullopt);
+}
+
+TEST(DataFolder, FollowsXdg) {
+    std::map<std::string, std::string> vars = {{"HOME", "/home/u"}};
+    auto env = [&](const char* n) -> const char* {
+        auto it = vars.find(n);
+        return it == vars.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(defaultDataDir(env), "/home/u/.local/share/tamago");
+    vars["XDG_DATA_HOME"] = "/data";
+    EXPECT_EQ(defaultDataDir(env), "/data/tamago");
+}
+
+TEST(KeyValueStore, SurvivesARestart) {
+    TempDir dir;
+    {
+        Prefs p(dir.path() / "prefs.json");
+        EXPECT_EQ(p.getInt("BgmVolume", 100), 100);
+        EXPECT_TRUE(p.setInt("BgmVolume", 40));
+        EXPECT_TRUE(p.setInt("ManualCount", 1));
+    }
+    Prefs again(dir.path() / "prefs.json");
+    EXPECT_EQ(again.getInt("BgmVolume", 100), 40);
+    EXPECT_EQ(again.getInt("ManualCount"), 1);
+    EXPECT_FALSE(again.hasKey("SeVolume"));
+}
+
+TEST(KeyValueStore, FailedWriteLeavesTheOldFileIntact) {
+    TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    Prefs p(file);
+    ASSERT_TRUE(p.setInt("BgmVolume", 40));
+    const auto before = readFileBytes(file);
+    ASSERT_TRUE(before);
+    // A file-size limit makes the write of the longer new contents fail part-way, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit tiny = old;
+    tiny.rlim_cur = 8;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool ok = p.setInt("AVeryLongKeyNameThatMakesTheFileLonger", 12345);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readFileBytes(file), before);
+    EXPECT_EQ(p.getInt("AVeryLongKeyNameThatMakesTheFileLonger"), 12345) << "the value still holds in memory";
+    size_t leftovers = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) leftovers += e.path() != file;
+    EXPECT_EQ(leftovers, 0u) << "no temporary file is left behind";
+}
+
+TEST(RandomNumbers, RangesAndSeeding) {
+    Random a(7), b(7);
+    bool sawMin = false, sawMaxMinusOne = false;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = a.range(0, 6);
+        EXPECT_EQ(v, b.range(0, 6));
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 6);
+        sawMin |= v == 0;
+        sawMaxMinusOne |= v == 5;
+        const float f = a.range(1.0f, 2.0f);
+        b.range(1.0f, 2.0f);
+        ASSERT_GE(f, 1.0f);
+        ASSERT_LE(f, 2.0f);
+    }
+    EXPECT_TRUE(sawMin && sawMaxMinusOne);
+    EXPECT_EQ(a.range(3, 3), 3);
+}
+
+}  // namespace
+}  // namespace tamago::test
