@@ -43,7 +43,7 @@ public:
         return e ? Instance(*e) : nullptr;
     }
     static T* Instance(Engine& engine) {
-        if (T* cached = cache().get()) return cached;
+        if (T* cached = cache().get(); cached && &cached->engine() == &engine) return cached;
         T* found = engine.findFirst<T>();
         cache() = Ref<T>(found);
         return found;

@@ -1,0 +1,173 @@
+// `tamago save`: shows or sets the best score and the unlocked dishes. It starts a bare engine with the
+// manager's two progress components, so the file is read, created and written exactly as in the game.
+#include "app/SaveCommand.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/dishes/EggDishTexts.h"
+#include "game/progress/GameDataManager.h"
+#include "game/shell/GameManager.h"
+#include "platform/engine/Engine.h"
+
+namespace fs = std::filesystem;
+
+namespace tamago {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tamago save show [--data-dir DIR] [--resources DIR]\n"
+    "       tamago save set [--best N] [--unlock A,B,...] [--lock A,B,...] [--data-dir DIR] [--resources DIR]\n"
+    "  N: 0-99999; dishes are numbers 0-41.\n";
+
+struct SaveArgs {
+    bool set = false;
+    std::string dataDir;
+    std::string resources;
+    std::optional<int> best;
+    std::set<int> unlock;
+    std::set<int> lock;
+};
+
+std::optional<int> parseInt(std::string_view text, int lo, int hi) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi) return std::nullopt;
+    return value;
+}
+
+bool parseDishList(std::string_view text, std::set<int>& out, std::string& error) {
+    size_t from = 0;
+    while (true) {
+        const size_t comma = text.find(',', from);
+        const std::string_view item = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+        auto dish = parseInt(item, 0, kEggDishCount - 1);
+        if (!dish) {
+            error = "\"" + std::string(item) + "\" is not a dish number (0-" + std::to_string(kEggDishCount - 1) + ")";
+            return false;
+        }
+        out.insert(*dish);
+        if (comma == std::string_view::npos) return true;
+        from = comma + 1;
+    }
+}
+
+std::optional<SaveArgs> parseArgs(int argc, char** argv, std::string& error) {
+    if (argc < 1) {
+        error = "say what to do: show or set";
+        return std::nullopt;
+    }
+    SaveArgs args;
+    const std::string_view verb = argv[0];
+    if (verb == "set") args.set = true;
+    else if (verb != "show") {
+        error = "unknown action \"" + std::string(verb) + "\" (expected show or set)";
+        return std::nullopt;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view opt = argv[i];
+        const bool takesValue = opt == "--data-dir" || opt == "--resources" ||
+                                (args.set && (opt == "--best" || opt == "--unlock" || opt == "--lock"));
+        if (!takesValue) {
+            error = "unknown option \"" + std::string(opt) + "\" for save " + std::string(verb);
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            error = std::string(opt) + " needs a value";
+            return std::nullopt;
+        }
+        const std::string_view value = argv[++i];
+        if (opt == "--data-dir") args.dataDir = value;
+        else if (opt == "--resources") args.resources = value;
+        else if (opt == "--best") {
+            args.best = parseInt(value, 0, GameDataManager::DEF_SCORE_MAX);
+            if (!args.best) {
+                error = "--best takes a score from 0 to " + std::to_string(GameDataManager::DEF_SCORE_MAX) +
+                        ", not \"" + std::string(value) + "\"";
+                return std::nullopt;
+            }
+        } else if (!parseDishList(value, opt == "--unlock" ? args.unlock : args.lock, error)) {
+            error = std::string(opt) + ": " + error;
+            return std::nullopt;
+        }
+    }
+    if (args.set && !args.best && args.unlock.empty() && args.lock.empty()) {
+        error = "save set needs --best, --unlock or --lock";
+        return std::nullopt;
+    }
+    for (int d : args.unlock)
+        if (args.lock.count(d)) {
+            error = "dish " + std::to_string(d) + " is given to both --unlock and --lock";
+            return std::nullopt;
+        }
+    return args;
+}
+
+void printProgress(const GameDataManager& store, const fs::path& file) {
+    std::printf("best score: %d\n", GameDataManager::gdMaxScore);
+    std::string dishes;
+    for (int d = 0; d < kEggDishCount; ++d)
+        if (store.checkEggGetFlag(d)) dishes += (dishes.empty() ? "" : " ") + std::to_string(d);
+    std::printf("unlocked dishes: %s\n", dishes.empty() ? "none" : dishes.c_str());
+    std::printf("save file: %s\n", file.string().c_str());
+}
+
+int fail(const std::string& message, int code) {
+    std::fprintf(stderr, "tamago save: %s\n", message.c_str());
+    return code;
+}
+
+}  // namespace
+
+int runSaveCommand(int argc, char** argv, const fs::path& exe) {
+    std::string error;
+    auto args = parseArgs(argc, argv, error);
+    if (!args) {
+        fail(error, 2);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    EngineConfig config;
+    config.resourceRoot = args->resources.empty() ? Resources::findRoot(exe) : fs::path(args->resources);
+    config.dataDir = args->dataDir.empty() ? defaultDataDir([](const char* n) { return std::getenv(n); })
+                                           : fs::path(args->dataDir);
+    std::error_code ec;
+    fs::create_directories(config.dataDir, ec);
+    if (!fs::is_directory(config.dataDir)) return fail("cannot use the data folder " + config.dataDir.string(), 1);
+    if (!Resources(config.resourceRoot).readText("settings/build.json"))
+        return fail("the build settings file settings/build.json is missing from " + config.resourceRoot.string(), 1);
+
+    try {
+        Engine engine(config, nullptr);
+        GameDataManager::BeginNewRun();
+        SceneObject& manager = engine.createObject("ManagerObject");
+        manager.add<GameManager>();
+        auto& store = manager.add<GameDataManager>();
+        engine.runFrame();  // the store's start-up: the file is read, or created on a first run
+
+        const fs::path file = GameDataManager::saveFilePath(engine);
+        if (!fs::exists(file)) return fail("cannot create the save file " + file.string(), 1);
+        // Start-up keeps zeros when the file cannot be read; here that must not pass for real progress.
+        if (!store.Load()) return fail("cannot read the save file " + file.string(), 1);
+        if (args->set) {
+            if (args->best) GameDataManager::gdMaxScore = *args->best;
+            for (int d : args->unlock) store.onEggGetFlag(d);
+            for (int d : args->lock) store.offEggGetFlag(d);
+            if (!store.Save()) return fail("cannot write the save file " + file.string() + "; it is unchanged", 1);
+        }
+        printProgress(store, file);
+    } catch (const std::exception& e) {
+        return fail(e.what(), 1);
+    }
+    return 0;
+}
+
+}  // namespace tamago

@@ -1,0 +1,270 @@
+// The progress store: clamping, new bests, dish flags, the save file's layout and encryption, damaged
+// files, failed writes, the language choice and the stored volumes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/progress/GameDataManager.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace tamago {
+namespace {
+
+using testing::Bytes;
+using testing::ManagerFixture;
+namespace fs = std::filesystem;
+
+uint32_t wordAt(const Bytes& plain, size_t offset) {
+    return uint32_t(plain[offset]) << 24 | uint32_t(plain[offset + 1]) << 16 | uint32_t(plain[offset + 2]) << 8 |
+           plain[offset + 3];
+}
+
+bool allZero(const Bytes& bytes, size_t from = 0) {
+    return std::all_of(bytes.begin() + static_cast<ptrdiff_t>(from), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+TEST(GameDataManagerScore, ClampsScoresForStorage) {
+    const struct {
+        int32_t in, out;
+    } cases[] = {
+        {-2147483647 - 1, 0}, {-5, 0},         {-1, 0},           {0, 0},          {1234, 1234},
+        {99999, 99999},       {100000, 99999}, {150000, 99999},   {9999899, 99999}, {9999900, 0},
+        {10000000, 0},        {2147483647, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GameDataManager::checkMaxScore(c.in), c.out) << "score " << c.in;
+}
+
+TEST(GameDataManagerLanguage, OnlyTraditionalAndGenericChineseChooseIndexOne) {
+    const struct {
+        SystemLanguage language;
+        int index;
+    } cases[] = {
+        {SystemLanguage::Japanese, 0},          {SystemLanguage::ChineseTraditional, 1},
+        {SystemLanguage::ChineseSimplified, 0}, {SystemLanguage::Chinese, 1},
+        {SystemLanguage::English, 0},           {SystemLanguage::Other, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameDataManager::languageIndexFor(c.language), c.index) << languageName(c.language);
+}
+
+class GameDataManagerTest : public ManagerFixture {};
+
+TEST_F(GameDataManagerTest, LanguageIsChosenOnCreationFromTheSystemLanguage) {
+    const struct {
+        SystemLanguage language;
+        int index;
+        const char* suffix;
+    } cases[] = {
+        {SystemLanguage::ChineseSimplified, 0, ""},
+        {SystemLanguage::ChineseTraditional, 1, "_cn"},
+        {SystemLanguage::Chinese, 1, "_cn"},
+        {SystemLanguage::Japanese, 0, ""},
+    };
+    for (const auto& c : cases) {
+        start(c.language);
+        EXPECT_EQ(GameDataManager::selectLanguage, c.index) << languageName(c.language);
+        EXPECT_EQ(GameDataManager::getLangFileStr(), c.suffix) << languageName(c.language);
+    }
+}
+
+TEST_F(GameDataManagerTest, FirstStartCreatesAZeroSaveFile) {
+    ASSERT_FALSE(fs::exists(saveFile()));
+    start();
+    ASSERT_TRUE(fs::exists(saveFile()));
+    EXPECT_EQ(fs::file_size(saveFile()), 8192u);
+    const Bytes plain = savedPlain();
+    ASSERT_EQ(plain.size(), 8192u);
+    EXPECT_TRUE(allZero(plain));
+    EXPECT_EQ(GameDataManager::gdMaxScore, 0);
+    for (int d = 0; d < 42; ++d) EXPECT_FALSE(store().checkEggGetFlag(d)) << "dish " << d;
+}
+
+TEST_F(GameDataManagerTest, SavedRecordHoldsBestScoreAndDishWordsBigEndian) {
+    start();
+    store().SetGameScore(1234);
+    EXPECT_FALSE(store().onEggGetFlag(0));
+    EXPECT_FALSE(store().onEggGetFlag(41));
+    ASSERT_TRUE(store().Save());
+
+    const Bytes file = testing::readFile(saveFile());
+    ASSERT_EQ(file.size(), 8192u);
+    const Bytes plain = testing::aes(file, false);
+    EXPECT_EQ(wordAt(plain, 0), 0x000004D2u);
+    EXPECT_EQ(wordAt(plain, 16), 0x00000010u);
+    EXPECT_EQ(wordAt(plain, 20), 0x00002000u);
+    Bytes rest = plain;
+    for (size_t off : {0, 16, 20}) std::fill_n(rest.begin() + static_cast<ptrdiff_t>(off), 4, 0);
+    EXPECT_TRUE(allZero(rest));
+
+    start();  // a new run reads it back
+    EXPECT_EQ(GameDataManager::gdMaxScore, 1234);
+    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 41) << "dish " << d;
+}
+
+TEST_F(GameDataManagerTest, LoadClampsTheStoredScoreAndTakesFlagWordsAsTheyAre) {
+    const struct {
+        uint32_t stored;
+        int32_t loaded;
+    } cases[] = {{123456, 99999}, {0xFFFFFFFFu, 0}, {99999, 99999}, {7, 7}};
+    for (const auto& c : cases) {
+        Bytes plain(8192, 0);
+        testing::putWord(plain, 0, c.stored);
+        testing::putWord(plain, 4 + 4 * 3, 1u << 9);     // flag 105: dish 5
+        testing::putWord(plain, 4 + 4 * 99, 0x80000000u);  // the last word, outside the dishes
+        writeSavedPlain(plain);
+        const Bytes before = testing::readFile(saveFile());
+        start();
+        EXPECT_EQ(GameDataManager::gdMaxScore, c.loaded) << "stored " << c.stored;
+        EXPECT_TRUE(store().checkEggGetFlag(5)) << "stored " << c.stored;
+        EXPECT_FALSE(store().checkEggGetFlag(4)) << "stored " << c.stored;
+        EXPECT_EQ(testing::readFile(saveFile()), before) << "a load writes nothing";
+        store().Save();
+        EXPECT_EQ(wordAt(savedPlain(), 4 + 4 * 99), 0x80000000u) << "flag words are kept whole";
+    }
+}
+
+TEST_F(GameDataManagerTest, TruncatedFileKeepsTheBlocksItStillHas) {
+    Bytes plain(8192, 0);
+    testing::putWord(plain, 0, 321);
+    testing::putWord(plain, 16, 0x30u);  // dishes 0 and 1
+    testing::putWord(plain, 20, 0x1u);   // dish 28
+    writeSavedPlain(plain);
+    Bytes cipher = testing::readFile(saveFile());
+    cipher.resize(416);  // 26 whole blocks: the score and every flag word
+    testing::writeFile(saveFile(), cipher);
+
+    start();
+    EXPECT_EQ(GameDataManager::gdMaxScore, 321);
+    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 1 || d == 28) << "dish " << d;
+}
+
+TEST_F(GameDataManagerTest, ForeignOrShortFilesLoadWithoutHarm) {
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"five bytes", {'h', 'e', 'l', 'l', 'o'}},
+        {"not a multiple of the block", Bytes(1000, 0xA5)},
+        {"too long", Bytes(20000, 0x5A)},
+    };
+    for (const auto& c : cases) {
+        testing::writeFile(saveFile(), c.bytes);
+        start();
+        EXPECT_GE(GameDataManager::gdMaxScore, 0) << c.what;
+        EXPECT_LE(GameDataManager::gdMaxScore, 99999) << c.what;
+        EXPECT_EQ(testing::readFile(saveFile()), c.bytes) << c.what << ": a load never rewrites the file";
+        store().SetGameScore(100000);
+        EXPECT_EQ(testing::aes(testing::readFile(saveFile()), false).size(), 8192u) << c.what;
+        EXPECT_EQ(wordAt(savedPlain(), 0), 99999u) << c.what << ": the next save replaces it whole";
+    }
+}
+
+TEST_F(GameDataManagerTest, OnlyAStrictlyBetterScoreIsANewBestAndSaved) {
+    start();
+    store().SetGameScore(10);
+    store().SetGameScore(12);
+    EXPECT_EQ(GameDataManager::gdNowScore, 12);
+    EXPECT_EQ(GameDataManager::gdMaxScore, 12);
+    EXPECT_TRUE(GameDataManager::gdMaxScoreUpdateFlag);
+    EXPECT_EQ(wordAt(savedPlain(), 0), 12u);
+
+    // Unsaved changes in memory show whether a later call wrote the file.
+    store().onEggGetFlag(3);
+    const struct {
+        int32_t score, now;
+    } notBetter[] = {{12, 12}, {10, 10}, {-5, 0}, {10000000, 0}};
+    for (const auto& c : notBetter) {
+        store().SetGameScore(c.score);
+        EXPECT_EQ(GameDataManager::gdNowScore, c.now) << "score " << c.score;
+        EXPECT_FALSE(GameDataManager::gdMaxScoreUpdateFlag) << "score " << c.score;
+        EXPECT_EQ(GameDataManager::gdMaxScore, 12) << "score " << c.score;
+        EXPECT_EQ(wordAt(savedPlain(), 16), 0u) << "score " << c.score << " saved the file";
+    }
+
+    store().SetGameScore(150000);
+    EXPECT_EQ(GameDataManager::gdNowScore, 99999);
+    EXPECT_TRUE(GameDataManager::gdMaxScoreUpdateFlag);
+    EXPECT_EQ(wordAt(savedPlain(), 0), 99999u);
+    EXPECT_EQ(wordAt(savedPlain(), 16), 1u << 7) << "dish 3 went out with the new best";
+}
+
+TEST_F(GameDataManagerTest, DishFlagsAreFlagsFromOneHundredOn) {
+    start();
+    store().onEggGetFlag(5);
+    EXPECT_TRUE(store().checkEggGetFlag(5));
+    store().Save();
+    EXPECT_EQ(wordAt(savedPlain(), 4 + 4 * 3), 1u << 9) << "flag 105 is bit 9 of word 3";
+    store().onEggGetFlag(6);
+    store().offEggGetFlag(5);
+    EXPECT_FALSE(store().checkEggGetFlag(5));
+    EXPECT_TRUE(store().checkEggGetFlag(6));
+    EXPECT_THROW(store().onEggGetFlag(3100), std::out_of_range);
+}
+
+// A path whose parent is a regular file cannot be written by anyone, root included.
+TEST_F(GameDataManagerTest, FailedWriteKeepsTheOldFileAndAnswersFalse) {
+    start();
+    store().SetGameScore(12);
+    const Bytes old = testing::readFile(saveFile());
+
+    const fs::path parked = data().string() + ".parked";
+    fs::rename(data(), parked);
+    testing::writeFile(data(), {'x'});
+    store().SetGameScore(20);
+    EXPECT_FALSE(store().Save());
+    EXPECT_EQ(GameDataManager::gdMaxScore, 20) << "the value stays in memory for the next try";
+    fs::remove(data());
+    fs::rename(parked, data());
+
+    EXPECT_EQ(testing::readFile(saveFile()), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
+    EXPECT_TRUE(store().Save()) << "the next save tries again";
+    EXPECT_EQ(wordAt(savedPlain(), 0), 20u);
+}
+
+TEST_F(GameDataManagerTest, UnusableDataFolderAtFirstStartKeepsZeros) {
+    const fs::path blocker = data().parent_path() / "blocker";
+    testing::writeFile(blocker, {'x'});
+    start(SystemLanguage::Japanese, blocker / "data");
+    EXPECT_EQ(GameDataManager::gdMaxScore, 0);
+    EXPECT_FALSE(store().Load());
+    EXPECT_FALSE(store().Save());
+    EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
+TEST_F(GameDataManagerTest, SecondCopyStepsAsideWithoutAnotherStartUp) {
+    start(SystemLanguage::ChineseTraditional);
+    GameManager* serving = GameManager::Instance();
+    QabLib_GSystem* system = serving->gSys.get();
+    GameDataManager::gdMaxScore = 77;  // in memory only: a second start-up would reload 0
+
+    SceneObject& copy = engine().createObject("ManagerObject");
+    auto& secondManager = copy.add<GameManager>();
+    auto& secondStore = copy.add<GameDataManager>();
+    EXPECT_TRUE(secondManager.removed());
+    EXPECT_TRUE(secondStore.removed());
+    EXPECT_EQ(secondManager.gSys, nullptr);
+    engine().runFrame();
+    engine().runFrame();
+
+    EXPECT_EQ(GameManager::Instance(), serving);
+    EXPECT_EQ(GameManager::Instance()->gSys.get(), system);
+    EXPECT_EQ(GameDataManager::Instance(), &store());
+    EXPECT_EQ(GameDataManager::gdMaxScore, 77);
+    EXPECT_EQ(GameDataManager::selectLanguage, 1);
+}
+
+TEST_F(GameDataManagerTest, StoredVolumesDefaultToFullWhenAbsent) {
+    start();
+    EXPECT_EQ(GameDataManager::storedBgmVolume(engine().prefs()), 100);
+    EXPECT_EQ(GameDataManager::storedSeVolume(engine().prefs()), 100);
+    engine().prefs().setInt("BgmVolume", 30);
+    engine().prefs().setInt("SeVolume", 0);
+    EXPECT_EQ(GameDataManager::storedBgmVolume(engine().prefs()), 30);
+    EXPECT_EQ(GameDataManager::storedSeVolume(engine().prefs()), 0);
+}
+
+}  // namespace
+}  // namespace tamago

@@ -1,0 +1,133 @@
+// `tamago save show|set`: in-process through runSaveCommand, and end to end through the built program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/SaveCommand.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace tamago {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+class SaveCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::writeSettings(res()); }
+    fs::path res() const { return tmp.path() / "res"; }
+    fs::path data() const { return tmp.path() / "data"; }
+
+    Outcome run(std::vector<std::string> args, bool withFolders = true) {
+        if (withFolders) args.insert(args.end(), {"--data-dir", data().string(), "--resources", res().string()});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int code = runSaveCommand(static_cast<int>(argv.size()), argv.data(), fs::path("/nonexistent/tamago"));
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {code, out, ::testing::internal::GetCapturedStderr()};
+    }
+
+    testing::TempDir tmp;
+};
+
+TEST_F(SaveCommandTest, ShowOnAFreshFolderCreatesTheEmptySave) {
+    const Outcome r = run({"show"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path file = data() / "savedataa.sav";
+    EXPECT_EQ(r.out, "best score: 0\nunlocked dishes: none\nsave file: " + file.string() + "\n");
+    EXPECT_EQ(fs::file_size(file), 8192u);
+}
+
+TEST_F(SaveCommandTest, SetWritesWhatTheGameReads) {
+    Outcome r = run({"set", "--best", "1234", "--unlock", "0,41,7"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Bytes plain = testing::aes(testing::readFile(data() / "savedataa.sav"), false);
+    EXPECT_EQ(std::vector<uint8_t>(plain.begin(), plain.begin() + 4), (std::vector<uint8_t>{0, 0, 0x04, 0xD2}));
+
+    r = run({"set", "--lock", "7"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = run({"show"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("best score: 1234\nunlocked dishes: 0 41\n"), std::string::npos) << r.out;
+}
+
+TEST_F(SaveCommandTest, BadArgumentsAreRefusedWithAMessage) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "show or set"},
+        {{"wipe"}, "unknown action"},
+        {{"set"}, "needs --best, --unlock or --lock"},
+        {{"set", "--best", "100000"}, "--best takes a score"},
+        {{"set", "--best", "-1"}, "--best takes a score"},
+        {{"set", "--best", "12x"}, "--best takes a score"},
+        {{"set", "--best"}, "needs a value"},
+        {{"set", "--unlock", "1,42"}, "\"42\" is not a dish number"},
+        {{"set", "--unlock", "1,,2"}, "\"\" is not a dish number"},
+        {{"set", "--unlock", "3", "--lock", "3"}, "both --unlock and --lock"},
+        {{"show", "--best", "3"}, "unknown option \"--best\""},
+        {{"show", "--colour"}, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args, false);
+        EXPECT_NE(r.code, 0) << ::testing::PrintToString(c.args);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << ::testing::PrintToString(c.args) << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(data())) << "nothing is touched on bad arguments";
+}
+
+TEST_F(SaveCommandTest, UnusableFolderOrMissingSettingsFail) {
+    testing::writeFile(tmp.path() / "blocker", {'x'});
+    Outcome r = run({"show", "--data-dir", (tmp.path() / "blocker" / "data").string(), "--resources", res().string()},
+                    false);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot use the data folder"), std::string::npos) << r.err;
+
+    r = run({"show", "--data-dir", data().string(), "--resources", (tmp.path() / "nothing").string()}, false);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("settings/build.json"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(testing::kPassPhrase), std::string::npos);
+}
+
+// The built program, when this build has it.
+std::pair<int, std::string> runProgram(const std::string& args) {
+    const std::string command = std::string(TAMAGO_BINARY_DIR) + "/tamago save " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (pipe && fgets(buf, sizeof buf, pipe)) out += buf;
+    const int status = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(SaveCommandTest, ProgramShowsAndSetsTheSave) {
+    if (!fs::exists(fs::path(TAMAGO_BINARY_DIR) / "tamago")) GTEST_SKIP() << "the tamago program is not built here";
+    const std::string folders = "--data-dir '" + data().string() + "' --resources '" + res().string() + "'";
+    auto [code, out] = runProgram("show " + folders);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("best score: 0\nunlocked dishes: none\n"), std::string::npos) << out;
+
+    std::tie(code, out) = runProgram("set --best 321 --unlock 2,5 " + folders);
+    ASSERT_EQ(code, 0) << out;
+    std::tie(code, out) = runProgram("show " + folders);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("best score: 321\nunlocked dishes: 2 5\nsave file: " + (data() / "savedataa.sav").string()),
+              std::string::npos)
+        << out;
+
+    std::tie(code, out) = runProgram("set --best lots " + folders);
+    EXPECT_EQ(code, 2) << out;
+}
+
+}  // namespace
+}  // namespace tamago

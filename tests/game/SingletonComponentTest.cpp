@@ -1,0 +1,77 @@
+// The singleton base: lookup and caching of the serving instance, and copies stepping aside.
+#include <gtest/gtest.h>
+
+#include "game/shell/GameManager.h"
+#include "game/shell/SingletonComponent.h"
+#include "platform/engine/Engine.h"
+
+namespace tamago {
+namespace {
+
+class Counter : public SingletonComponent<Counter> {
+public:
+    int awakened = 0;
+
+protected:
+    void awakeInstance() override { ++awakened; }
+};
+
+class SingletonComponentTest : public ::testing::Test {
+protected:
+    Engine engine{EngineConfig{}, nullptr};
+};
+
+TEST_F(SingletonComponentTest, InstanceIsNoneUntilOneExistsAndNeverCreatesOne) {
+    EXPECT_EQ(Counter::Instance(engine), nullptr);
+    EXPECT_TRUE(engine.findAll<Counter>(true).empty());
+    auto& first = engine.createObject("A").add<Counter>();
+    EXPECT_EQ(Counter::Instance(engine), &first);
+    EXPECT_EQ(Counter::Instance(), &first);
+    EXPECT_EQ(first.awakened, 1);
+}
+
+TEST_F(SingletonComponentTest, CopyRemovesOnlyItselfAndSkipsItsCreationWork) {
+    auto& first = engine.createObject("A").add<Counter>();
+    SceneObject& other = engine.createObject("B");
+    auto& copy = other.add<Counter>();
+    EXPECT_TRUE(copy.removed());
+    EXPECT_EQ(copy.awakened, 0);
+    engine.runFrame();
+    EXPECT_FALSE(other.removed()) << "the object stays, only the component goes";
+    EXPECT_EQ(other.get<Counter>(), nullptr);
+    EXPECT_EQ(Counter::Instance(), &first);
+}
+
+TEST_F(SingletonComponentTest, RemovedInstanceIsReplacedByTheNextActiveOne) {
+    auto& first = engine.createObject("A").add<Counter>();
+    engine.destroy(first);
+    engine.runFrame();
+    EXPECT_EQ(Counter::Instance(engine), nullptr);
+    auto& second = engine.createObject("B").add<Counter>();
+    EXPECT_FALSE(second.removed());
+    EXPECT_EQ(Counter::Instance(), &second);
+}
+
+TEST_F(SingletonComponentTest, InstanceOfAnEngineThatEndedIsNone) {
+    {
+        Engine other{EngineConfig{}, nullptr};
+        other.createObject("A").add<Counter>();
+        EXPECT_NE(Counter::Instance(), nullptr);
+    }
+    EXPECT_EQ(Counter::Instance(), nullptr);
+}
+
+TEST_F(SingletonComponentTest, OnlyTheServingGameManagerOwnsASystemObject) {
+    auto& first = engine.createObject("ManagerObject").add<GameManager>();
+    auto& copy = engine.createObject("ManagerObject").add<GameManager>();
+    ASSERT_NE(first.gSys, nullptr);
+    EXPECT_EQ(copy.gSys, nullptr);
+    EXPECT_EQ(GameManager::Instance()->gSys.get(), first.gSys.get());
+    EXPECT_EQ(first.GetResultSprite(), nullptr);
+    auto picture = std::make_shared<Sprite>();
+    first.SetResultSprite(picture);
+    EXPECT_EQ(GameManager::Instance()->GetResultSprite(), picture);
+}
+
+}  // namespace
+}  // namespace tamago
