@@ -1,6 +1,7 @@
 // Text measurement and rendering, implemented by the backend (fonts found by the system).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "platform/engine/System.h"
 
 namespace tamago {
+
+class Engine;
 
 enum class FontFace { Japanese, TraditionalChinese };
 // Japanese for language 0 and everything not Chinese-Traditional or generic Chinese.

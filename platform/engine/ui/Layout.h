@@ -17,6 +17,8 @@ Canvas* canvasOf(const SceneObject& object);
 // A rectangle inside a parent rectangle: anchors, pivot, anchored position and size delta in the
 // parent's units; `scale` turns those units into pixels.
 RectF layoutRect(const RectF& parent, const SceneObject& object, float scale);
+// layoutRect, then the object's local scale about its pivot; `scale` takes that scale on for children.
+RectF elementRect(const RectF& parent, const SceneObject& object, float& scale);
 
 // The object's rectangle in screen pixels. A canvas covers the screen; objects without a rect take
 // their parent's. None when the object is not under a canvas.

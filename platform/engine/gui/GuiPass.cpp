@@ -1,0 +1,47 @@
+// Normalised draw-list coordinates to device pixels; labels through the text cache.
+#include "platform/engine/gui/GuiPass.h"
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/gui/Gui.h"
+#include "platform/engine/ui/Font.h"
+#include "platform/engine/ui/Painter.h"
+
+namespace tamago {
+
+void GuiPass::draw(Engine& engine, RenderDevice* device) {
+    if (device) {
+        const float dw = float(device->width()), dh = float(device->height());
+        const int sw = engine.screenWidth(), sh = engine.screenHeight();
+        Painter painter(*device, sw, sh);
+        device->setClip(std::nullopt);
+        for (const Gui::Command& cmd : gui_.commands()) {
+            if (cmd.type == Gui::Command::Type::Triangles) {
+                std::vector<Vertex> v = cmd.vertices;
+                for (Vertex& x : v) x.position = {x.position.x * dw, (1 - x.position.y) * dh};
+                device->drawTriangles(cmd.texture.get(), v, cmd.indices);
+                continue;
+            }
+            TextLayoutRequest req;
+            req.text = cmd.text;
+            req.size = cmd.style.fontSize;
+            req.face = fontFaceFor(engine.language());
+            req.wrapWidth = cmd.style.wrap ? std::max(1, int(cmd.pixels.w)) : 0;
+            req.align = cmd.style.align;
+            const TextCache::Entry* e = texts_.get(engine, req);
+            if (!e) continue;
+            const RectF& r = cmd.pixels;
+            float x = r.x;
+            if (cmd.style.align == LineAlign::Center) x += (r.w - e->width) / 2;
+            else if (cmd.style.align == LineAlign::Right) x += r.w - e->width;
+            // Label rectangles count from the top-left; the painter from the bottom-left.
+            const float y = float(sh) - r.y - float(e->height);
+            painter.rect({std::round(x), std::round(y), float(e->width), float(e->height)}, cmd.style.color,
+                         e->texture.get());
+        }
+    }
+    gui_.clear();
+}
+
+}  // namespace tamago
