@@ -160,6 +160,19 @@ TEST_F(GameDataManagerTest, ForeignOrShortFilesLoadWithoutHarm) {
     }
 }
 
+// A save path that exists but cannot be read as a file (here a folder, since tests run as root).
+TEST_F(GameDataManagerTest, UnreadableFileKeepsTheValuesInMemory) {
+    start();
+    store().SetGameScore(55);
+    store().onEggGetFlag(2);
+    fs::remove(saveFile());
+    fs::create_directories(saveFile());
+    EXPECT_FALSE(store().Load());
+    EXPECT_EQ(GameDataManager::gdMaxScore, 55);
+    EXPECT_TRUE(store().checkEggGetFlag(2));
+    EXPECT_TRUE(fs::is_directory(saveFile()));
+}
+
 TEST_F(GameDataManagerTest, OnlyAStrictlyBetterScoreIsANewBestAndSaved) {
     start();
     store().SetGameScore(10);
