@@ -11,6 +11,7 @@
 
 #include "app/Kinds.h"
 #include "app/Options.h"
+#include "app/SaveCommand.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
 
     std::string error;
     auto options = parseOptions(args, error);
