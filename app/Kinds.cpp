@@ -2,6 +2,7 @@
 #include "app/Kinds.h"
 
 #include "platform/engine/Probe.h"
+#include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 
 namespace tamago {
@@ -9,6 +10,7 @@ namespace tamago {
 void registerAllKinds(Registry& registry) {
     registerProbeKinds(registry);
     registerWorldKinds(registry);
+    registerUiKinds(registry);
 }
 
 }  // namespace tamago
