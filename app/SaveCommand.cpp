@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tamago save show [--data-dir DIR] [--resources DIR]\n"
-    "       tamago save set [--best N] [--unlock A,B,...] [--lock A,B,...] [--data-dir DIR] [--resources DIR]\n"
+    "       tamago save set [--best N] [--unlock A,B,...] [--lock A,B,...] [--data-dir DIR] [--resources "
+    "DIR]\n"
     "  N: 0-99999; dishes are numbers 0-41.\n";
 
 struct SaveArgs {
@@ -39,7 +40,8 @@ struct SaveArgs {
 std::optional<int> parseInt(std::string_view text, int lo, int hi) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
+        return std::nullopt;
     return value;
 }
 
@@ -47,10 +49,12 @@ bool parseDishList(std::string_view text, std::set<int>& out, std::string& error
     size_t from = 0;
     while (true) {
         const size_t comma = text.find(',', from);
-        const std::string_view item = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+        const std::string_view item =
+            text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
         auto dish = parseInt(item, 0, kEggDishCount - 1);
         if (!dish) {
-            error = "\"" + std::string(item) + "\" is not a dish number (0-" + std::to_string(kEggDishCount - 1) + ")";
+            error = "\"" + std::string(item) + "\" is not a dish number (0-" +
+                    std::to_string(kEggDishCount - 1) + ")";
             return false;
         }
         out.insert(*dish);
@@ -66,7 +70,8 @@ std::optional<SaveArgs> parseArgs(int argc, char** argv, std::string& error) {
     }
     SaveArgs args;
     const std::string_view verb = argv[0];
-    if (verb == "set") args.set = true;
+    if (verb == "set")
+        args.set = true;
     else if (verb != "show") {
         error = "unknown action \"" + std::string(verb) + "\" (expected show or set)";
         return std::nullopt;
@@ -84,8 +89,10 @@ std::optional<SaveArgs> parseArgs(int argc, char** argv, std::string& error) {
             return std::nullopt;
         }
         const std::string_view value = argv[++i];
-        if (opt == "--data-dir") args.dataDir = value;
-        else if (opt == "--resources") args.resources = value;
+        if (opt == "--data-dir")
+            args.dataDir = value;
+        else if (opt == "--resources")
+            args.resources = value;
         else if (opt == "--best") {
             args.best = parseInt(value, 0, GameDataManager::DEF_SCORE_MAX);
             if (!args.best) {
@@ -141,9 +148,11 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
                                            : fs::path(args->dataDir);
     std::error_code ec;
     fs::create_directories(config.dataDir, ec);
-    if (!fs::is_directory(config.dataDir)) return fail("cannot use the data folder " + config.dataDir.string(), 1);
+    if (!fs::is_directory(config.dataDir))
+        return fail("cannot use the data folder " + config.dataDir.string(), 1);
     if (!Resources(config.resourceRoot).readText("settings/build.json"))
-        return fail("the build settings file settings/build.json is missing from " + config.resourceRoot.string(), 1);
+        return fail(
+            "the build settings file settings/build.json is missing from " + config.resourceRoot.string(), 1);
 
     try {
         Engine engine(config, nullptr);
@@ -161,7 +170,8 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
             if (args->best) GameDataManager::gdMaxScore = *args->best;
             for (int d : args->unlock) store.onEggGetFlag(d);
             for (int d : args->lock) store.offEggGetFlag(d);
-            if (!store.Save()) return fail("cannot write the save file " + file.string() + "; it is unchanged", 1);
+            if (!store.Save())
+                return fail("cannot write the save file " + file.string() + "; it is unchanged", 1);
         }
         printProgress(store, file);
     } catch (const std::exception& e) {

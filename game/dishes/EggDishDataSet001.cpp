@@ -67,8 +67,8 @@ std::vector<EggDishData> buildList(int language) {
     list.reserve(kEggDishCount);
     for (int i = 0; i < kEggDishCount; ++i) {
         const DishRow& row = kDishes[i];
-        list.push_back({i, row.num, language == 0 ? row.nameJa : row.nameCn, row.fileName,
-                        kEggDishInfo[language][i]});
+        list.push_back(
+            {i, row.num, language == 0 ? row.nameJa : row.nameCn, row.fileName, kEggDishInfo[language][i]});
     }
     return list;
 }
@@ -110,7 +110,8 @@ const EggDishData& EggDishDataSet001::getDataFromScore(int score) {
 }
 
 std::string EggDishDataSet001::bigPicturePath(int id) {
-    return std::string(tamagoResFolderPath) + "/Big/" + eggData()[0].at(static_cast<size_t>(id)).FileName + ".png";
+    return std::string(tamagoResFolderPath) + "/Big/" + eggData()[0].at(static_cast<size_t>(id)).FileName +
+           ".png";
 }
 
 std::string EggDishDataSet001::smallPicturePath(int id) {
@@ -118,9 +119,15 @@ std::string EggDishDataSet001::smallPicturePath(int id) {
            "_小.png";
 }
 
-std::shared_ptr<Sprite> EggDishDataSet001::getBigEggSprite(int id) { return getEggSprite(bigPicturePath(id), 0); }
-std::shared_ptr<Sprite> EggDishDataSet001::getBigEggImageSprite(int id) { return getEggSprite(bigPicturePath(id), 1); }
-std::shared_ptr<Sprite> EggDishDataSet001::getSmallEggSprite(int id) { return getEggSprite(smallPicturePath(id), 0); }
+std::shared_ptr<Sprite> EggDishDataSet001::getBigEggSprite(int id) {
+    return getEggSprite(bigPicturePath(id), 0);
+}
+std::shared_ptr<Sprite> EggDishDataSet001::getBigEggImageSprite(int id) {
+    return getEggSprite(bigPicturePath(id), 1);
+}
+std::shared_ptr<Sprite> EggDishDataSet001::getSmallEggSprite(int id) {
+    return getEggSprite(smallPicturePath(id), 0);
+}
 std::shared_ptr<Sprite> EggDishDataSet001::getSmallEggImageSprite(int id) {
     return getEggSprite(smallPicturePath(id), 1);
 }

@@ -12,7 +12,7 @@
 namespace tamago {
 
 class EggDishDataSet001 {
-public:
+  public:
     // Outer index: language (0 Japanese, 1 Traditional Chinese); inner: the 42 dishes by ID.
     using Lists = std::vector<std::vector<EggDishData>>;
 
@@ -35,7 +35,7 @@ public:
     static std::string bigPicturePath(int id);
     static std::string smallPicturePath(int id);
 
-private:
+  private:
     static std::shared_ptr<Sprite> getEggSprite(const std::string& filePath, int type);
 };
 

@@ -12,9 +12,13 @@ constexpr int32_t kDishFlagBase = 100;
 constexpr int kDefaultVolume = 100;
 }  // namespace
 
-void GameDataManager::awakeInstance() { selectLanguage = languageIndexFor(engine().language()); }
+void GameDataManager::awakeInstance() {
+    selectLanguage = languageIndexFor(engine().language());
+}
 
-void GameDataManager::start() { Init(); }
+void GameDataManager::start() {
+    Init();
+}
 
 void GameDataManager::Init() {
     if (InitEndFlag) return;
@@ -31,14 +35,20 @@ int32_t GameDataManager::languageIndexFor(SystemLanguage language) {
     return language == SystemLanguage::ChineseTraditional || language == SystemLanguage::Chinese ? 1 : 0;
 }
 
-int GameDataManager::storedBgmVolume(const Prefs& prefs) { return prefs.getInt("BgmVolume", kDefaultVolume); }
-int GameDataManager::storedSeVolume(const Prefs& prefs) { return prefs.getInt("SeVolume", kDefaultVolume); }
+int GameDataManager::storedBgmVolume(const Prefs& prefs) {
+    return prefs.getInt("BgmVolume", kDefaultVolume);
+}
+int GameDataManager::storedSeVolume(const Prefs& prefs) {
+    return prefs.getInt("SeVolume", kDefaultVolume);
+}
 
 std::filesystem::path GameDataManager::saveFilePath(const Engine& engine) {
     return engine.dataDir() / (std::string(SAVE_FILE_NAME) + ".sav");
 }
 
-const std::string& GameDataManager::getLangFileStr() { return langFileStr.at(static_cast<size_t>(selectLanguage)); }
+const std::string& GameDataManager::getLangFileStr() {
+    return langFileStr.at(static_cast<size_t>(selectLanguage));
+}
 
 int32_t GameDataManager::checkMaxScore(int32_t _score) {
     if (_score < 0) return 0;
@@ -58,9 +68,15 @@ void GameDataManager::SetGameScore(int32_t _score) {
     }
 }
 
-bool GameDataManager::checkEggGetFlag(int32_t no) const { return QabLib_GSystem::checkFlag(ef, no + kDishFlagBase); }
-bool GameDataManager::onEggGetFlag(int32_t no) { return QabLib_GSystem::flagOn(ef, no + kDishFlagBase); }
-bool GameDataManager::offEggGetFlag(int32_t no) { return QabLib_GSystem::flagOFF(ef, no + kDishFlagBase); }
+bool GameDataManager::checkEggGetFlag(int32_t no) const {
+    return QabLib_GSystem::checkFlag(ef, no + kDishFlagBase);
+}
+bool GameDataManager::onEggGetFlag(int32_t no) {
+    return QabLib_GSystem::flagOn(ef, no + kDishFlagBase);
+}
+bool GameDataManager::offEggGetFlag(int32_t no) {
+    return QabLib_GSystem::flagOFF(ef, no + kDishFlagBase);
+}
 
 void GameDataManager::InitDatas() {
     gdNowScore = 0;
@@ -69,8 +85,12 @@ void GameDataManager::InitDatas() {
     ef.fill(0);
 }
 
-bool GameDataManager::Save() { return MakeSaveData(true); }
-bool GameDataManager::Load() { return MakeSaveData(false); }
+bool GameDataManager::Save() {
+    return MakeSaveData(true);
+}
+bool GameDataManager::Load() {
+    return MakeSaveData(false);
+}
 
 void GameDataManager::BeginNewRun() {
     InitEndFlag = false;
@@ -87,7 +107,8 @@ bool GameDataManager::MakeSaveData(bool saveFlag) {
     auto writeFromMemory = [&] {
         gdMaxScore = checkMaxScore(gdMaxScore);
         QabLib_GSystem::ConnectWrite(gdMaxScore, buffer, 0, 4);
-        for (int k = 0; k < DEF_EVENT_SELECT_SAVE_MAX; ++k) QabLib_GSystem::ConnectWrite(ef[k], buffer, 4 + 4 * k, 4);
+        for (int k = 0; k < DEF_EVENT_SELECT_SAVE_MAX; ++k)
+            QabLib_GSystem::ConnectWrite(ef[k], buffer, 4 + 4 * k, 4);
         // The system object writes atomically: a failed write keeps the previous file whole.
         return sys.SaveDataFile(SAVE_FILE_NAME, sys.bytesToAESEncodeBytes(buffer, true));
     };
@@ -98,7 +119,8 @@ bool GameDataManager::MakeSaveData(bool saveFlag) {
 
     const std::vector<uint8_t> plain = sys.bytesToAESEncodeBytes(buffer, false);
     gdMaxScore = checkMaxScore(QabLib_GSystem::ConnectRead(plain, 0, 4));
-    for (int k = 0; k < DEF_EVENT_SELECT_SAVE_MAX; ++k) ef[k] = QabLib_GSystem::ConnectRead(plain, 4 + 4 * k, 4);
+    for (int k = 0; k < DEF_EVENT_SELECT_SAVE_MAX; ++k)
+        ef[k] = QabLib_GSystem::ConnectRead(plain, 4 + 4 * k, 4);
     return true;
 }
 

@@ -15,7 +15,7 @@ namespace tamago {
 class Prefs;
 
 class GameDataManager : public SingletonComponent<GameDataManager> {
-public:
+  public:
     static constexpr int32_t DEF_SCORE_MAX = 99999;
     static constexpr int32_t DEF_EVENT_SELECT_SAVE_MAX = 100;
     static constexpr int32_t SAVE_SIZE = 8192;
@@ -55,10 +55,10 @@ public:
 
     void start() override;
 
-protected:
+  protected:
     void awakeInstance() override;
 
-private:
+  private:
     bool MakeSaveData(bool saveFlag);
     void Init();
     void handVolumesToAudio(int bgmVolume, int seVolume);

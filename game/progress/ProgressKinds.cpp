@@ -5,6 +5,8 @@
 
 namespace tamago {
 
-void registerProgressKinds(Registry& registry) { registry.add<GameDataManager>("GameDataManager"); }
+void registerProgressKinds(Registry& registry) {
+    registry.add<GameDataManager>("GameDataManager");
+}
 
 }  // namespace tamago

@@ -10,7 +10,7 @@
 namespace tamago {
 
 class GameManager : public SingletonComponent<GameManager> {
-public:
+  public:
     GameManager() = default;
     // A copy (instantiate) starts without a system object; only the serving instance makes one.
     GameManager(const GameManager& other) : SingletonComponent<GameManager>(other) {}
@@ -21,10 +21,10 @@ public:
     // The app's one system object; none on a copy that stepped aside.
     std::unique_ptr<QabLib_GSystem> gSys;
 
-protected:
+  protected:
     void awakeInstance() override { gSys = std::make_unique<QabLib_GSystem>(engine()); }
 
-private:
+  private:
     std::shared_ptr<Sprite> spriteResult;
 };
 

@@ -5,6 +5,8 @@
 
 namespace tamago {
 
-void registerShellKinds(Registry& registry) { registry.add<GameManager>("GameManager"); }
+void registerShellKinds(Registry& registry) {
+    registry.add<GameManager>("GameManager");
+}
 
 }  // namespace tamago

@@ -12,7 +12,7 @@ namespace tamago {
 // Remembers serving singletons so that a parameterless Instance() knows which engine to search,
 // without keeping a pointer that could outlive its engine.
 class SingletonAnchors {
-public:
+  public:
     static void note(Component& serving) {
         auto& list = anchors();
         std::erase_if(list, [](const Ref<Component>& r) { return !r; });
@@ -25,7 +25,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     static std::vector<Ref<Component>>& anchors() {
         static std::vector<Ref<Component>> list;
         return list;
@@ -34,7 +34,7 @@ private:
 
 template <class T>
 class SingletonComponent : public Component {
-public:
+  public:
     // The serving instance: the cached one while it lives, otherwise the first active component of
     // type T in the loaded scenes (then cached). Never creates one; none when there is none.
     static T* Instance() {
@@ -53,7 +53,7 @@ public:
         if (claimInstance()) awakeInstance();
     }
 
-protected:
+  protected:
     // Creation work of the serving instance only; a copy that stepped aside never gets here.
     virtual void awakeInstance() {}
 
@@ -67,7 +67,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     static Ref<T>& cache() {
         static Ref<T> instance;
         return instance;

@@ -13,13 +13,13 @@ namespace tamago {
 namespace {
 
 class LanguageScope {
-public:
+  public:
     explicit LanguageScope(int language) : saved_(GameDataManager::selectLanguage) {
         GameDataManager::selectLanguage = language;
     }
     ~LanguageScope() { GameDataManager::selectLanguage = saved_; }
 
-private:
+  private:
     int saved_;
 };
 
@@ -72,7 +72,8 @@ TEST(EggDishCatalogue, ScoreEarnsTheDishWithTheHighestMinimumReached) {
             const EggDishData& dish = EggDishDataSet001::getDataFromScore(c.score);
             EXPECT_EQ(dish.ID, c.dish) << "score " << c.score << ", language " << language;
             EXPECT_EQ(dish.Name, language == 0 ? c.nameJa : c.nameCn) << "score " << c.score;
-            EXPECT_EQ(&dish, &EggDishDataSet001::eggData()[language][c.dish]) << "the shared record, score " << c.score;
+            EXPECT_EQ(&dish, &EggDishDataSet001::eggData()[language][c.dish])
+                << "the shared record, score " << c.score;
         }
     }
 }
@@ -104,10 +105,12 @@ TEST(EggDishCatalogue, EveryDescriptionHasThreeLinesOfAtMostThirteenCharacters) 
     for (int language : {0, 1}) {
         for (const EggDishData& dish : EggDishDataSet001::eggData()[language]) {
             const auto lines = splitLines(dish.Info);
-            ASSERT_EQ(lines.size(), 3u) << "dish " << dish.ID << ", language " << language << ": " << dish.Info;
+            ASSERT_EQ(lines.size(), 3u)
+                << "dish " << dish.ID << ", language " << language << ": " << dish.Info;
             for (const std::string& line : lines) {
                 EXPECT_FALSE(line.empty()) << "dish " << dish.ID << ", language " << language;
-                EXPECT_LE(codePoints(line), 13u) << "dish " << dish.ID << ", language " << language << ": " << line;
+                EXPECT_LE(codePoints(line), 13u)
+                    << "dish " << dish.ID << ", language " << language << ": " << line;
             }
         }
     }
@@ -151,7 +154,7 @@ TEST(EggDishCatalogue, PicturePathsUseTheDeliveredFileNamesInEitherLanguage) {
 
 // Reads a picture as {'P', width, height}; enough to see which file a sprite came from.
 class TinyCodec : public ImageCodec {
-public:
+  public:
     std::optional<Image> decode(std::span<const uint8_t> bytes) override {
         if (bytes.size() != 3 || bytes[0] != 'P') return std::nullopt;
         return Image::blank(bytes[1], bytes[2]);
@@ -160,7 +163,7 @@ public:
 };
 
 class EggDishPictures : public testing::ManagerFixture {
-protected:
+  protected:
     void SetUp() override {
         ManagerFixture::SetUp();
         testing::writeFile(resources() / "TamagoGame/MesiImage/Big/05_出し巻き.png", {'P', 8, 4});
@@ -169,7 +172,7 @@ protected:
         engine().graphics().setFallbackCodec(&codec_);
     }
 
-private:
+  private:
     TinyCodec codec_;
 };
 

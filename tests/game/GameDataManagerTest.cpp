@@ -15,21 +15,21 @@ using testing::ManagerFixture;
 namespace fs = std::filesystem;
 
 uint32_t wordAt(const Bytes& plain, size_t offset) {
-    return uint32_t(plain[offset]) << 24 | uint32_t(plain[offset + 1]) << 16 | uint32_t(plain[offset + 2]) << 8 |
-           plain[offset + 3];
+    return uint32_t(plain[offset]) << 24 | uint32_t(plain[offset + 1]) << 16 |
+           uint32_t(plain[offset + 2]) << 8 | plain[offset + 3];
 }
 
 bool allZero(const Bytes& bytes, size_t from = 0) {
-    return std::all_of(bytes.begin() + static_cast<ptrdiff_t>(from), bytes.end(), [](uint8_t b) { return b == 0; });
+    return std::all_of(bytes.begin() + static_cast<ptrdiff_t>(from), bytes.end(),
+                       [](uint8_t b) { return b == 0; });
 }
 
 TEST(GameDataManagerScore, ClampsScoresForStorage) {
     const struct {
         int32_t in, out;
     } cases[] = {
-        {-2147483647 - 1, 0}, {-5, 0},         {-1, 0},           {0, 0},          {1234, 1234},
-        {99999, 99999},       {100000, 99999}, {150000, 99999},   {9999899, 99999}, {9999900, 0},
-        {10000000, 0},        {2147483647, 0},
+        {-2147483647 - 1, 0}, {-5, 0},         {-1, 0},          {0, 0},       {1234, 1234},  {99999, 99999},
+        {100000, 99999},      {150000, 99999}, {9999899, 99999}, {9999900, 0}, {10000000, 0}, {2147483647, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(GameDataManager::checkMaxScore(c.in), c.out) << "score " << c.in;
 }
@@ -109,7 +109,7 @@ TEST_F(GameDataManagerTest, LoadClampsTheStoredScoreAndTakesFlagWordsAsTheyAre) 
     for (const auto& c : cases) {
         Bytes plain(8192, 0);
         testing::putWord(plain, 0, c.stored);
-        testing::putWord(plain, 4 + 4 * 3, 1u << 9);     // flag 105: dish 5
+        testing::putWord(plain, 4 + 4 * 3, 1u << 9);       // flag 105: dish 5
         testing::putWord(plain, 4 + 4 * 99, 0x80000000u);  // the last word, outside the dishes
         writeSavedPlain(plain);
         const Bytes before = testing::readFile(saveFile());
@@ -135,7 +135,8 @@ TEST_F(GameDataManagerTest, TruncatedFileKeepsTheBlocksItStillHas) {
 
     start();
     EXPECT_EQ(GameDataManager::gdMaxScore, 321);
-    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 1 || d == 28) << "dish " << d;
+    for (int d = 0; d < 42; ++d)
+        EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 1 || d == 28) << "dish " << d;
 }
 
 TEST_F(GameDataManagerTest, ForeignOrShortFilesLoadWithoutHarm) {
@@ -184,9 +185,7 @@ TEST_F(GameDataManagerTest, OnlyAStrictlyBetterScoreIsANewBestAndSaved) {
 
     // Unsaved changes in memory show whether a later call wrote the file.
     store().onEggGetFlag(3);
-    const struct {
-        int32_t score, now;
-    } notBetter[] = {{12, 12}, {10, 10}, {-5, 0}, {10000000, 0}};
+    const struct { int32_t score, now; } notBetter[] = {{12, 12}, {10, 10}, {-5, 0}, {10000000, 0}};
     for (const auto& c : notBetter) {
         store().SetGameScore(c.score);
         EXPECT_EQ(GameDataManager::gdNowScore, c.now) << "score " << c.score;

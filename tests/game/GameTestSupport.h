@@ -27,7 +27,7 @@ inline constexpr const char* kPassPhrase = "testpassphrase0123456789x";
 inline constexpr const char* kSalt = "saltforthetests123456";
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
         path_ = fs::temp_directory_path() / ("tamago-game-" + std::to_string(rd()) + std::to_string(rd()));
@@ -41,7 +41,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -57,8 +57,8 @@ inline Bytes readFile(const fs::path& path) {
 }
 
 inline void writeSettings(const fs::path& resourceRoot) {
-    const std::string json = std::string("{\"save\": {\"passPhrase\": \"") + kPassPhrase + "\", \"salt\": \"" + kSalt +
-                             "\"}}";
+    const std::string json =
+        std::string("{\"save\": {\"passPhrase\": \"") + kPassPhrase + "\", \"salt\": \"" + kSalt + "\"}}";
     writeFile(resourceRoot / "settings/build.json", Bytes(json.begin(), json.end()));
 }
 
@@ -66,8 +66,8 @@ inline void writeSettings(const fs::path& resourceRoot) {
 // written against OpenSSL directly so the file format is checked, not just a round trip.
 inline Bytes aes(const Bytes& in, bool encrypt) {
     uint8_t derived[32];
-    PKCS5_PBKDF2_HMAC(kPassPhrase, 25, reinterpret_cast<const unsigned char*>(kSalt), 21, 1000, EVP_sha1(), 32,
-                      derived);
+    PKCS5_PBKDF2_HMAC(kPassPhrase, 25, reinterpret_cast<const unsigned char*>(kSalt), 21, 1000, EVP_sha1(),
+                      32, derived);
     Bytes out(in.size() + 16);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n1 = 0, n2 = 0;
@@ -87,7 +87,7 @@ inline void putWord(Bytes& plain, size_t offset, uint32_t value) {
 // An engine over a temporary resource folder (with save keys) and data folder, holding the manager
 // object with GameManager and GameDataManager, as the first scene does.
 class ManagerFixture : public ::testing::Test {
-protected:
+  protected:
     fs::path resources() const { return tmp_.path() / "res"; }
     fs::path data() const { return tmp_.path() / "data"; }
     fs::path saveFile() const { return data() / "savedataa.sav"; }
@@ -114,7 +114,7 @@ protected:
     GameDataManager& store() { return *store_; }
     GameManager& gameManager() { return *gameManager_; }
 
-private:
+  private:
     TempDir tmp_;
     std::unique_ptr<Engine> engine_;
     GameManager* gameManager_ = nullptr;

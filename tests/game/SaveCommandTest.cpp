@@ -20,18 +20,20 @@ struct Outcome {
 };
 
 class SaveCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { testing::writeSettings(res()); }
     fs::path res() const { return tmp.path() / "res"; }
     fs::path data() const { return tmp.path() / "data"; }
 
     Outcome run(std::vector<std::string> args, bool withFolders = true) {
-        if (withFolders) args.insert(args.end(), {"--data-dir", data().string(), "--resources", res().string()});
+        if (withFolders)
+            args.insert(args.end(), {"--data-dir", data().string(), "--resources", res().string()});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int code = runSaveCommand(static_cast<int>(argv.size()), argv.data(), fs::path("/nonexistent/tamago"));
+        const int code =
+            runSaveCommand(static_cast<int>(argv.size()), argv.data(), fs::path("/nonexistent/tamago"));
         std::string out = ::testing::internal::GetCapturedStdout();
         return {code, out, ::testing::internal::GetCapturedStderr()};
     }
@@ -51,7 +53,8 @@ TEST_F(SaveCommandTest, SetWritesWhatTheGameReads) {
     Outcome r = run({"set", "--best", "1234", "--unlock", "0,41,7"});
     ASSERT_EQ(r.code, 0) << r.err;
     const Bytes plain = testing::aes(testing::readFile(data() / "savedataa.sav"), false);
-    EXPECT_EQ(std::vector<uint8_t>(plain.begin(), plain.begin() + 4), (std::vector<uint8_t>{0, 0, 0x04, 0xD2}));
+    EXPECT_EQ(std::vector<uint8_t>(plain.begin(), plain.begin() + 4),
+              (std::vector<uint8_t>{0, 0, 0x04, 0xD2}));
 
     r = run({"set", "--lock", "7"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -81,15 +84,17 @@ TEST_F(SaveCommandTest, BadArgumentsAreRefusedWithAMessage) {
     for (const auto& c : cases) {
         const Outcome r = run(c.args, false);
         EXPECT_NE(r.code, 0) << ::testing::PrintToString(c.args);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << ::testing::PrintToString(c.args) << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos)
+            << ::testing::PrintToString(c.args) << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists(data())) << "nothing is touched on bad arguments";
 }
 
 TEST_F(SaveCommandTest, UnusableFolderOrMissingSettingsFail) {
     testing::writeFile(tmp.path() / "blocker", {'x'});
-    Outcome r = run({"show", "--data-dir", (tmp.path() / "blocker" / "data").string(), "--resources", res().string()},
-                    false);
+    Outcome r =
+        run({"show", "--data-dir", (tmp.path() / "blocker" / "data").string(), "--resources", res().string()},
+            false);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("cannot use the data folder"), std::string::npos) << r.err;
 
@@ -111,7 +116,8 @@ std::pair<int, std::string> runProgram(const std::string& args) {
 }
 
 TEST_F(SaveCommandTest, ProgramShowsAndSetsTheSave) {
-    if (!fs::exists(fs::path(TAMAGO_BINARY_DIR) / "tamago")) GTEST_SKIP() << "the tamago program is not built here";
+    if (!fs::exists(fs::path(TAMAGO_BINARY_DIR) / "tamago"))
+        GTEST_SKIP() << "the tamago program is not built here";
     const std::string folders = "--data-dir '" + data().string() + "' --resources '" + res().string() + "'";
     auto [code, out] = runProgram("show " + folders);
     ASSERT_EQ(code, 0) << out;
@@ -121,8 +127,9 @@ TEST_F(SaveCommandTest, ProgramShowsAndSetsTheSave) {
     ASSERT_EQ(code, 0) << out;
     std::tie(code, out) = runProgram("show " + folders);
     ASSERT_EQ(code, 0) << out;
-    EXPECT_NE(out.find("best score: 321\nunlocked dishes: 2 5\nsave file: " + (data() / "savedataa.sav").string()),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("best score: 321\nunlocked dishes: 2 5\nsave file: " + (data() / "savedataa.sav").string()),
+        std::string::npos)
         << out;
 
     std::tie(code, out) = runProgram("set --best lots " + folders);

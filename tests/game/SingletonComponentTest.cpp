@@ -9,15 +9,15 @@ namespace tamago {
 namespace {
 
 class Counter : public SingletonComponent<Counter> {
-public:
+  public:
     int awakened = 0;
 
-protected:
+  protected:
     void awakeInstance() override { ++awakened; }
 };
 
 class SingletonComponentTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine{EngineConfig{}, nullptr};
 };
 
