@@ -15,7 +15,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlFont.h"
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     Engine engine(config, &backend->platform());
     registerAllKinds(engine.registry());
     backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
+    const UiHandle ui = installUi(engine, createSdlFontService());
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
     if (auto err = engine.loadSceneNow(opt.scene); !err.empty()) return fail(err, 1);
