@@ -1,0 +1,165 @@
+// WAV reading: the engine's own 16-bit PCM files load; malformed ones are refused cleanly.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "tests/engine/AudioTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+namespace tamago::test {
+namespace {
+
+TEST(AudioWav, ReadsMonoAndStereoPcm) {
+    std::string error;
+    auto mono = parseWav(wavBytes(), "tone", error);
+    ASSERT_TRUE(mono) << error;
+    EXPECT_EQ(mono->name, "tone");
+    EXPECT_EQ(mono->channels, 1);
+    EXPECT_EQ(mono->sampleRate, 44100);
+    EXPECT_EQ(mono->samples, (std::vector<int16_t>{100, -200, 300, -400}));
+    EXPECT_EQ(mono->frames(), 4u);
+
+    WavSpec st;
+    st.channels = 2;
+    st.rate = 8000;
+    st.samples.assign(16000, 7);
+    auto stereo = parseWav(wavBytes(st), "st", error);
+    ASSERT_TRUE(stereo) << error;
+    EXPECT_EQ(stereo->frames(), 8000u);
+    EXPECT_DOUBLE_EQ(stereo->length(), 1.0);
+}
+
+TEST(AudioWav, SkipsUnknownAndOddSizedChunksAndDropsAPartialFrame) {
+    std::vector<uint8_t> list;
+    putTag(list, "LIST");
+    putLe(list, 3, 4);
+    list.insert(list.end(), {'a', 'b', 'c', 0});  // three bytes and the pad byte
+    WavSpec st;
+    st.channels = 2;
+    st.samples = {1, 2, 3, 4, 5};  // two whole frames and half of a third
+    std::string error;
+    auto clip = parseWav(riff({fmtChunk(st), list, dataChunk(st.samples)}), "x", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->samples, (std::vector<int16_t>{1, 2, 3, 4}));
+}
+
+struct Malformed {
+    const char* what;
+    std::function<std::vector<uint8_t>()> bytes;
+};
+
+std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
+    b.resize(n);
+    return b;
+}
+
+TEST(AudioWav, RefusesMalformedFiles) {
+    auto withSpec = [](auto change) {
+        return [change] {
+            WavSpec s;
+            change(s);
+            return wavBytes(s);
+        };
+    };
+    const std::vector<Malformed> cases = {
+        {"empty", [] { return std::vector<uint8_t>{}; }},
+        {"only RIFF", [] { return cut(wavBytes(), 4); }},
+        {"not WAVE",
+         [] {
+             auto b = wavBytes();
+             b[8] = 'X';
+             return b;
+         }},
+        {"header only", [] { return cut(wavBytes(), 12); }},
+        {"format chunk cut", [] { return cut(wavBytes(), 30); }},
+        {"data chunk runs past the end",
+         [] {
+             auto b = wavBytes();
+             return cut(b, b.size() - 2);
+         }},
+        {"huge chunk size",
+         [] {
+             auto b = wavBytes();
+             b[16] = b[17] = b[18] = b[19] = 0xff;
+             return b;
+         }},
+        {"8-bit", withSpec([](WavSpec& s) { s.bits = 8; })},
+        {"float format", withSpec([](WavSpec& s) {
+             s.format = 3;
+             s.bits = 32;
+         })},
+        {"no channels", withSpec([](WavSpec& s) { s.channels = 0; })},
+        {"sample rate 0", withSpec([](WavSpec& s) { s.rate = 0; })},
+        {"wrong block size", withSpec([](WavSpec& s) { s.blockAlign = 3; })},
+        {"no samples", withSpec([](WavSpec& s) { s.samples.clear(); })},
+        {"data before format",
+         [] {
+             WavSpec s;
+             return riff({dataChunk(s.samples), fmtChunk(s)});
+         }},
+        {"no data", [] { return riff({fmtChunk(WavSpec{})}); }},
+        {"no format",
+         [] {
+             return riff({dataChunk({1, 2})});
+         }},
+        {"short format chunk",
+         [] {
+             std::vector<uint8_t> f;
+             putTag(f, "fmt ");
+             putLe(f, 8, 4);
+             putLe(f, 1, 2);
+             putLe(f, 1, 2);
+             putLe(f, 44100, 4);
+             return riff({f, dataChunk({1, 2})});
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = c.bytes();
+        // A copy of exactly the file's size, so a read past the end shows under the sanitizers.
+        std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+        exact.shrink_to_fit();
+        std::string error;
+        EXPECT_EQ(parseWav(exact, "bad", error), nullptr) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(AudioWav, LoadsClipsByNameAndByPathThroughSceneReferences) {
+    EngineFixture f;
+    const auto bytes = wavBytes();
+    f.res.write("audio/se06.wav", std::string(bytes.begin(), bytes.end()));
+    f.res.write("audio/broken.wav", "RIFF....WAVE");
+    registerClipLoader(*f.engine);
+    std::string error;
+    auto byName = loadClip(*f.engine, "se06", error);
+    ASSERT_TRUE(byName) << error;
+    EXPECT_EQ(byName->name, "se06");
+    auto byRef = f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/se06.wav"}}, error);
+    ASSERT_TRUE(byRef) << error;
+    EXPECT_EQ(byRef->name, "se06");
+    EXPECT_EQ(byRef->samples, byName->samples);
+
+    EXPECT_EQ(f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/broken.wav"}}, error),
+              nullptr);
+    EXPECT_EQ(loadClip(*f.engine, "missing", error), nullptr);
+    EXPECT_EQ(error, "no such resource");
+    EXPECT_EQ(f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "se06"}, {"volume", 1}}, error),
+              nullptr);
+}
+
+TEST(AudioWav, ReadsTheGameSounds) {
+    Resources res(TAMAGO_RESOURCES_DIR);
+    for (const char* name : {"bgm01", "bgm02", "bgm04", "se01", "se06", "se16"}) {
+        auto bytes = res.read(std::string("audio/") + name + ".wav");
+        ASSERT_TRUE(bytes) << name;
+        std::string error;
+        auto clip = parseWav(*bytes, name, error);
+        ASSERT_TRUE(clip) << name << ": " << error;
+        EXPECT_GT(clip->length(), 0.05) << name;
+    }
+}
+
+}  // namespace
+}  // namespace tamago::test
