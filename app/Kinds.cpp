@@ -1,6 +1,9 @@
 // One line per area; each area registers its own kinds, fields and operations.
 #include "app/Kinds.h"
 
+#include "game/dishes/DishesKinds.h"
+#include "game/progress/ProgressKinds.h"
+#include "game/shell/ShellKinds.h"
 #include "platform/engine/Probe.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
@@ -11,6 +14,9 @@ void registerAllKinds(Registry& registry) {
     registerProbeKinds(registry);
     registerWorldKinds(registry);
     registerUiKinds(registry);
+    registerShellKinds(registry);
+    registerProgressKinds(registry);
+    registerDishesKinds(registry);
 }
 
 }  // namespace tamago
