@@ -12,24 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/core/QabCrypto.h"
+
 namespace tamago {
 
 class Engine;
 struct Sprite;
-
-using QabBytes = std::vector<uint8_t>;
-
-// The save transform's pass phrase and salt, read from the build settings ("settings/build.json").
-struct QabSaveKeySettings {
-    std::string passPhrase;
-    std::string salt;
-};
-
-// Raised when the build settings are missing or malformed; the message never carries their values.
-class QabSettingsError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class QabLib_GSystem {
 public:

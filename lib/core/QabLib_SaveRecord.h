@@ -22,8 +22,16 @@ QabBytes buildSaveRecord(const QabSaveRecord& record);
 
 // The load sequence over a file's bytes: placed into a zeroed record-sized buffer (a longer file is
 // cut, a shorter one leaves zeros), decrypted whole, then parsed.
-QabSaveRecord decodeSaveFile(QabLib_GSystem& system, std::span<const uint8_t> fileBytes);
+QabSaveRecord decodeSaveFile(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes);
 // The save sequence's bytes: the record built and encrypted whole (SIZE bytes).
-QabBytes encodeSaveFile(QabLib_GSystem& system, const QabSaveRecord& record);
+QabBytes encodeSaveFile(const QabSaveKeySettings& keys, const QabSaveRecord& record);
+
+// The same with the system object's build settings.
+inline QabSaveRecord decodeSaveFile(QabLib_GSystem& system, std::span<const uint8_t> fileBytes) {
+    return decodeSaveFile(system.saveKeySettings(), fileBytes);
+}
+inline QabBytes encodeSaveFile(QabLib_GSystem& system, const QabSaveRecord& record) {
+    return encodeSaveFile(system.saveKeySettings(), record);
+}
 
 }  // namespace tamago

@@ -23,14 +23,14 @@ QabBytes buildSaveRecord(const QabSaveRecord& record) {
     return plain;
 }
 
-QabSaveRecord decodeSaveFile(QabLib_GSystem& system, std::span<const uint8_t> fileBytes) {
+QabSaveRecord decodeSaveFile(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes) {
     QabBytes buffer(QabSaveRecord::SIZE, 0);
     std::copy_n(fileBytes.begin(), std::min(fileBytes.size(), buffer.size()), buffer.begin());
-    return parseSaveRecord(system.bytesToAESEncodeBytes(buffer, false));
+    return parseSaveRecord(qabAesTransform(keys, buffer, false));
 }
 
-QabBytes encodeSaveFile(QabLib_GSystem& system, const QabSaveRecord& record) {
-    return system.bytesToAESEncodeBytes(buildSaveRecord(record), true);
+QabBytes encodeSaveFile(const QabSaveKeySettings& keys, const QabSaveRecord& record) {
+    return qabAesTransform(keys, buildSaveRecord(record), true);
 }
 
 }  // namespace tamago
