@@ -43,15 +43,16 @@ void DemoGuiShapes::onGui() {
     const float t = float(engine().time().time());
     const float sw = float(engine().screenWidth()), sh = float(engine().screenHeight());
     // A strip of shapes along the bottom of the screen.
-    gui->rect({0.06f, 0.03f, 0.16f, 0.05f}, {0.98f, 0.62f, 0.29f, 1});
-    gui->triangle({0.27f, 0.03f}, {0.39f, 0.03f}, {0.33f, 0.08f}, {0.49f, 0.75f, 0.56f, 1});
+    gui->rect({0.05f, 0.03f, 0.14f, 0.05f}, {0.98f, 0.62f, 0.29f, 1});
+    gui->triangle({0.23f, 0.03f}, {0.35f, 0.03f}, {0.29f, 0.08f}, {0.49f, 0.75f, 0.56f, 1});
     const float s = 0.5f + 0.5f * std::sin(t * 2);
-    gui->line({0.44f, 0.03f}, {0.58f, 0.03f + 0.05f * s}, {0.36f, 0.29f, 0.24f, 1}, 4);
-    gui->whiteRect({0.62f * sw, sh * (1 - 0.08f), 0.14f * sw, 0.05f * sh}, {0.94f, 0.45f, 0.45f, 0.9f});
+    gui->line({0.39f, 0.03f}, {0.53f, 0.03f + 0.05f * s}, {0.36f, 0.29f, 0.24f, 1}, 4);
+    gui->whiteRect({0.57f * sw, sh * (1 - 0.08f), 0.12f * sw, 0.05f * sh}, {0.94f, 0.45f, 0.45f, 0.9f});
     GuiStyle style;
-    style.fontSize = int(sh * 0.02f);
+    style.fontSize = int(sh * 0.019f);
     style.color = {0.36f, 0.29f, 0.24f, 1};
-    gui->label({0.79f * sw, sh * (1 - 0.075f), 0.2f * sw, 0.04f * sh}, label, style);
+    style.align = LineAlign::Center;
+    gui->label({0.71f * sw, sh * (1 - 0.07f), 0.28f * sw, 0.04f * sh}, label, style);
 }
 
 void registerDemoUiKinds(Registry& reg) {
