@@ -52,7 +52,8 @@ public:
     void stopRoutine(RoutineHandle& handle);
     void stopAllRoutines();
 
-    const Lifetime& lifetime() const { return lifetime_; }
+    // What Refs to this hold on to (named so that no component field clashes with it).
+    const Lifetime& refLifetime() const { return lifetime_; }
 
 private:
     friend class Engine;

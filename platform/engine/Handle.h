@@ -34,7 +34,7 @@ public:
     Ref(T* p) {
         if (p) {
             ptr_ = p;
-            token_ = p->lifetime().token();
+            token_ = p->refLifetime().token();
         }
     }
     template <class U>

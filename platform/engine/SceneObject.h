@@ -100,7 +100,8 @@ public:
     void adoptChild(std::unique_ptr<SceneObject> child);
     bool removed() const { return removed_; }
     Engine* engine() const { return engine_; }
-    const Lifetime& lifetime() const { return lifetime_; }
+    // What Refs to this hold on to (named so that no component field clashes with it).
+    const Lifetime& refLifetime() const { return lifetime_; }
 
 private:
     friend class Engine;
