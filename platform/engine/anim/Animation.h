@@ -1,0 +1,56 @@
+// The animation area's entry points: its kinds, the animation pass and its installation.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Handle.h"
+
+namespace tamago {
+
+class Animator;
+class ParticleSimulation;
+
+// Step 7 of the frame: advances every active, enabled Animator by the scaled step × its speed, in
+// the order they were created. An animator whose object was switched off starts again from its
+// default state when it is switched back on (its parameters are kept).
+class AnimationSystem : public EngineSystem {
+public:
+    void animate(Engine& engine) override;
+    void add(Animator* animator);
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        Ref<Animator> animator;
+        bool idle = false;
+    };
+    std::vector<Entry> entries_;
+};
+
+// Animator, ParticleSystem, the demo components of this area.
+void registerAnimationKinds(Registry& registry);
+
+// Owns the animation and particle systems while the engine runs; destroy it before the engine.
+class AnimationRuntime {
+public:
+    explicit AnimationRuntime(Engine& engine);
+    ~AnimationRuntime();
+    AnimationRuntime(const AnimationRuntime&) = delete;
+    AnimationRuntime& operator=(const AnimationRuntime&) = delete;
+
+    AnimationSystem& animation() { return *animation_; }
+    ParticleSimulation& particles() { return *particles_; }
+
+private:
+    Engine& engine_;
+    std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<ParticleSimulation> particles_;
+};
+
+// Registers the controller and clip loaders and adds both systems (services AnimationSystem and
+// ParticleSimulation). Keep the answer for as long as the engine runs.
+std::unique_ptr<AnimationRuntime> installAnimation(Engine& engine);
+
+}  // namespace tamago
