@@ -11,6 +11,14 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(int width, int heig
                 "); run it without a window with --headless (for example: tamago --headless --frames 600).";
         return nullptr;
     }
+    // SDL falls back to an invisible driver when no display answers; a window nobody sees is no window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = "no display could be opened; run it without a window with --headless (for example: tamago --headless --frames 600).";
+        return nullptr;
+    }
     std::unique_ptr<SdlWindowPlatform> p(new SdlWindowPlatform());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // made-up mouse events are recognised and dropped
