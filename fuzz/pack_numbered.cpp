@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (why.empty()) std::abort();
         return 0;
     }
-    if (pack->names || pack->declared < 0 || pack->data.size() != static_cast<size_t>(pack->declared)) std::abort();
+    if (pack->names || pack->declared < 0 || pack->data.size() != static_cast<size_t>(pack->declared))
+        std::abort();
     if (size < 6 + 8 * pack->pos.size() || size - 6 - 8 * pack->pos.size() > pack->data.size()) std::abort();
     return 0;
 }

@@ -34,7 +34,9 @@ int32_t QabLib_GSystem::refuse(int slot, std::string why) {
     return 0;
 }
 
-void QabLib_GSystem::ReleaseResouce() { engine_.assets().clear(); }
+void QabLib_GSystem::ReleaseResouce() {
+    engine_.assets().clear();
+}
 
 int64_t QabLib_GSystem::retuCurTimeMill() {
     using namespace std::chrono;

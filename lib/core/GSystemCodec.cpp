@@ -46,7 +46,8 @@ void QabLib_GSystem::ConnectWriteL(int64_t src, std::span<uint8_t> buffer, int p
     if (writeByte > 8) throw std::out_of_range("ConnectWrite: at most 8 bytes");
     checkRange(buffer.size(), pos, writeByte, "ConnectWrite");
     const auto value = static_cast<uint64_t>(src);
-    for (int i = 0; i < writeByte; ++i) buffer[pos + i] = static_cast<uint8_t>(value >> (8 * (writeByte - 1 - i)));
+    for (int i = 0; i < writeByte; ++i)
+        buffer[pos + i] = static_cast<uint8_t>(value >> (8 * (writeByte - 1 - i)));
 }
 
 int32_t QabLib_GSystem::ConnectWriteString(std::string_view str, std::span<uint8_t> buffer, int pos) {

@@ -4,8 +4,8 @@
 
 namespace tamago {
 
-std::shared_ptr<Sprite> QabLib_GSystem::createResourceSprite(Engine& engine, std::string_view filePath, int type,
-                                                             std::string* error) {
+std::shared_ptr<Sprite> QabLib_GSystem::createResourceSprite(Engine& engine, std::string_view filePath,
+                                                             int type, std::string* error) {
     auto fail = [&](std::string why) -> std::shared_ptr<Sprite> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -13,7 +13,8 @@ std::shared_ptr<Sprite> QabLib_GSystem::createResourceSprite(Engine& engine, std
     const auto bytes = engine.resources().read(filePath);
     if (!bytes) return fail("createResourceSprite: no resource " + std::string(filePath));
     const auto image = engine.graphics().decode(*bytes);
-    if (!image || image->empty()) return fail("createResourceSprite: " + std::string(filePath) + " is not a picture");
+    if (!image || image->empty())
+        return fail("createResourceSprite: " + std::string(filePath) + " is not a picture");
     const Vec2 pivot = type == 0 ? Vec2{0.5f, 0.5f} : Vec2{0.0f, 0.0f};
     auto sprite = engine.graphics().createSprite(*image, pivot, 100, std::string(filePath));
     if (!sprite) return fail("createResourceSprite: " + std::string(filePath) + " could not be uploaded");

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
@@ -47,13 +47,17 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
 size_t utf8Length(std::string_view s, size_t at) {
     const auto lead = static_cast<uint8_t>(s[at]);
-    const size_t n = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 1;
+    const size_t n = lead < 0x80         ? 1
+                     : lead >> 5 == 0x6  ? 2
+                     : lead >> 4 == 0xE  ? 3
+                     : lead >> 3 == 0x1E ? 4
+                                         : 1;
     return n <= s.size() - at ? n : s.size() - at;
 }
 
@@ -68,7 +72,8 @@ Converter& encoder() {
 }
 
 std::string padLeft(std::string text, int num, char fill) {
-    if (num > 0 && text.size() < static_cast<size_t>(num)) text.insert(0, static_cast<size_t>(num) - text.size(), fill);
+    if (num > 0 && text.size() < static_cast<size_t>(num))
+        text.insert(0, static_cast<size_t>(num) - text.size(), fill);
     return text;
 }
 
@@ -80,7 +85,8 @@ std::string QabLib_GSystem::pri_byteShiftJis(std::span<const uint8_t> buf1) {
 }
 
 std::string QabLib_GSystem::byteShiftJis(std::span<const uint8_t> buffer, int pos, int readCount) {
-    if (pos < 0 || readCount < 0 || static_cast<int64_t>(pos) + readCount > static_cast<int64_t>(buffer.size()))
+    if (pos < 0 || readCount < 0 ||
+        static_cast<int64_t>(pos) + readCount > static_cast<int64_t>(buffer.size()))
         throw std::out_of_range("byteShiftJis: range outside the buffer");
     return pri_byteShiftJis(buffer.subspan(static_cast<size_t>(pos), static_cast<size_t>(readCount)));
 }
@@ -107,9 +113,13 @@ std::string QabLib_GSystem::addSpace(std::string_view mozi, int num) {
     return text;
 }
 
-std::string QabLib_GSystem::addSSpace(int32_t mozis, int num) { return padLeft(std::to_string(mozis), num, ' '); }
+std::string QabLib_GSystem::addSSpace(int32_t mozis, int num) {
+    return padLeft(std::to_string(mozis), num, ' ');
+}
 
-std::string QabLib_GSystem::addZero(int32_t mozis, int num) { return padLeft(std::to_string(mozis), num, '0'); }
+std::string QabLib_GSystem::addZero(int32_t mozis, int num) {
+    return padLeft(std::to_string(mozis), num, '0');
+}
 
 std::string QabLib_GSystem::addSpaceList(std::string_view mozi, int32_t num) {
     return std::string(mozi) + "\xEF\xBC\xA0" + std::to_string(num);

@@ -20,7 +20,7 @@ struct QabSaveKeySettings {
 
 // Raised when the build settings are missing or malformed; the message never carries their values.
 class QabSettingsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -20,7 +20,7 @@ class Engine;
 struct Sprite;
 
 class QabLib_GSystem {
-public:
+  public:
     static constexpr int RESDEV_MAX = 30;
     static constexpr int TOUCH_MAX = 5;
     static constexpr int DRRECT_MAX = 256;
@@ -168,7 +168,7 @@ public:
     int32_t pressing = 0;
     bool fPBtn = false;
 
-private:
+  private:
     bool validSlot(int slot) const { return slot >= 0 && slot < RESDEV_MAX; }
     int32_t refuse(int slot, std::string why);
 

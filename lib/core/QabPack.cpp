@@ -71,7 +71,8 @@ std::optional<QabPackContents> parseQabPackNamed(std::span<const uint8_t> buffer
     p.declared = r.int32();
     p.pos.resize(count);
     for (auto& e : p.pos) e = {r.int32(), r.int32()};
-    if (p.declared < 0 || !r.has(static_cast<size_t>(p.declared))) return fail(why, "data area runs past the end");
+    if (p.declared < 0 || !r.has(static_cast<size_t>(p.declared)))
+        return fail(why, "data area runs past the end");
     const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(r.at);
     p.data.assign(from, from + p.declared);
     return p;

@@ -11,8 +11,8 @@
 namespace tamago {
 
 struct QabPackContents {
-    std::vector<uint8_t> data;                   // the data area, `declared` bytes long
-    std::vector<std::array<int32_t, 2>> pos;     // per entry: offset in the data area, length (unchecked)
+    std::vector<uint8_t> data;                      // the data area, `declared` bytes long
+    std::vector<std::array<int32_t, 2>> pos;        // per entry: offset in the data area, length (unchecked)
     std::optional<std::vector<std::string>> names;  // named format only
     int32_t declared = 0;
 };

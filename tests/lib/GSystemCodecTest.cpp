@@ -61,8 +61,10 @@ TEST(GSystemCodec, WritesLowBytesMostSignificantFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "value " << c.value << " in " << c.count << " bytes");
         Bytes buffer(c.expect.size() + 2, 0xAA);
-        if (c.wide) GS::ConnectWriteL(c.value, buffer, 1, c.count);
-        else GS::ConnectWrite(static_cast<int32_t>(c.value), buffer, 1, c.count);
+        if (c.wide)
+            GS::ConnectWriteL(c.value, buffer, 1, c.count);
+        else
+            GS::ConnectWrite(static_cast<int32_t>(c.value), buffer, 1, c.count);
         EXPECT_EQ(Bytes(buffer.begin() + 1, buffer.end() - 1), c.expect);
         EXPECT_EQ(buffer.front(), 0xAA);
         EXPECT_EQ(buffer.back(), 0xAA);
@@ -86,9 +88,11 @@ TEST(GSystemCodec, StringRoundTripsThroughShiftJis) {
     };
     const Case cases[] = {
         {"A", {0x41}},
-        {"\xEF\xBC\xA0", {0x81, 0x97}},                            // full-width commercial at
-        {"\xE5\x8D\xB5" "1", {0x97, 0x91, 0x31}},                  // a kanji and a digit
-        {"\xEF\xBC\xA1\xE3\x81\x82", {0x82, 0x60, 0x82, 0xA0}},    // full-width A, hiragana a
+        {"\xEF\xBC\xA0", {0x81, 0x97}},  // full-width commercial at
+        {"\xE5\x8D\xB5"
+         "1",
+         {0x97, 0x91, 0x31}},                                    // a kanji and a digit
+        {"\xEF\xBC\xA1\xE3\x81\x82", {0x82, 0x60, 0x82, 0xA0}},  // full-width A, hiragana a
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -132,7 +136,8 @@ TEST(GSystemFlags, DishFlagsLandInWordsThreeAndFour) {
         size_t word;
         int32_t value;
     };
-    const Case cases[] = {{100, 3, 0x10}, {141, 4, 0x2000}, {31, 0, INT32_MIN}, {32, 1, 1}, {3199, 99, INT32_MIN}};
+    const Case cases[] = {
+        {100, 3, 0x10}, {141, 4, 0x2000}, {31, 0, INT32_MIN}, {32, 1, 1}, {3199, 99, INT32_MIN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flag);
         std::vector<int32_t> ef(100, 0);

@@ -10,13 +10,14 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 class GSystemFilesTest : public test::GSystemTest {
-protected:
+  protected:
     std::filesystem::path file(const std::string& base) const { return dataDir() / (base + ".sav"); }
 };
 
 Bytes hex(const std::string& h) {
     Bytes out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < h.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -83,9 +84,13 @@ TEST_F(GSystemFilesTest, RewriteReplacesTheWholeFileAndLeavesNoTemporary) {
 
 TEST_F(GSystemFilesTest, EncryptsWithTheDerivedKeyAndZeroPadding) {
     // Reference from an independent PBKDF2-HMAC-SHA1 and AES-128-CBC run over the test settings.
-    const Bytes plain = hex("000004d2" "4142434445464748494a4b4c" "30313233343536373839616263646566");
+    const Bytes plain =
+        hex("000004d2"
+            "4142434445464748494a4b4c"
+            "30313233343536373839616263646566");
     const Bytes cipher = gs().bytesToAESEncodeBytes(plain, true);
-    EXPECT_EQ(cipher, hex("f76a3da49f27be342fc80af9f76b7200" "6d8fe8f5ace93e3ba41609fc93b987bb"));
+    EXPECT_EQ(cipher, hex("f76a3da49f27be342fc80af9f76b7200"
+                          "6d8fe8f5ace93e3ba41609fc93b987bb"));
     EXPECT_EQ(gs().bytesToAESEncodeBytes(cipher, false), plain);
 
     const Bytes partial(plain.begin(), plain.begin() + 20);

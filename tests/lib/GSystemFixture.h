@@ -20,14 +20,15 @@ inline constexpr const char* kTestPassPhrase = "testpassphrase0123456789x";
 inline constexpr const char* kTestSalt = "testsalt0123456789abc";
 
 class GSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device rd;
-        root_ = std::filesystem::temp_directory_path() / ("qabsys-" + std::to_string(rd()) + std::to_string(rd()));
+        root_ = std::filesystem::temp_directory_path() /
+                ("qabsys-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(resources() / "settings");
         std::filesystem::create_directories(resources() / "bin");
-        writeSettings(std::string(R"({"save": {"passPhrase": ")") + kTestPassPhrase + R"(", "salt": ")" + kTestSalt +
-                      R"("}})");
+        writeSettings(std::string(R"({"save": {"passPhrase": ")") + kTestPassPhrase + R"(", "salt": ")" +
+                      kTestSalt + R"("}})");
         engine_ = std::make_unique<Engine>(EngineConfig{resources(), dataDir()}, nullptr);
         gs_ = std::make_unique<QabLib_GSystem>(*engine_);
     }

@@ -10,7 +10,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A stand-in picture format for headless tests: "IMG" then width and height as single bytes.
 class TinyCodec : public ImageCodec {
-public:
+  public:
     std::optional<Image> decode(std::span<const uint8_t> b) override {
         if (b.size() != 5 || b[0] != 'I' || b[1] != 'M' || b[2] != 'G') return std::nullopt;
         return Image::blank(b[3], b[4]);
@@ -19,7 +19,7 @@ public:
 };
 
 class GSystemObjectTest : public test::GSystemTest {
-protected:
+  protected:
     void SetUp() override {
         test::GSystemTest::SetUp();
         engine().graphics().setFallbackCodec(&codec_);

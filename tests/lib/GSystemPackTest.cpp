@@ -115,7 +115,8 @@ TEST_F(GSystemPackTest, MalformedPacksAreRefusedAndLeaveTheSlotEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(gs().setResourceData2(6, named), 1);
-        const int32_t result = c.second ? gs().setResourceData2(6, c.bytes) : gs().setResourceData(6, c.bytes);
+        const int32_t result =
+            c.second ? gs().setResourceData2(6, c.bytes) : gs().setResourceData(6, c.bytes);
         EXPECT_EQ(result, 0);
         EXPECT_NE(gs().lastError().find("malformed"), std::string::npos) << gs().lastError();
         EXPECT_FALSE(gs().resourceData[6].has_value());
@@ -126,7 +127,7 @@ TEST_F(GSystemPackTest, MalformedPacksAreRefusedAndLeaveTheSlotEmpty) {
 
 TEST_F(GSystemPackTest, EntriesPointingOutsideTheDataAreaGiveNothing) {
     Bytes pack = qabpack::writeNumbered({{"", {1, 2}}, {"", {3}}});
-    pack[10 + 3] = 0x09;  // length of entry 0 := 9 bytes, past the 3-byte data area
+    pack[10 + 3] = 0x09;     // length of entry 0 := 9 bytes, past the 3-byte data area
     pack[6 + 8 + 3] = 0x05;  // offset of entry 1 := 5
     ASSERT_EQ(gs().setResourceData(7, pack), 1);
     EXPECT_EQ(gs().getResourceDataBuffer(7, 0), std::nullopt);

@@ -11,8 +11,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using GS = QabLib_GSystem;
 
-const std::string kAt = "\xEF\xBC\xA0";     // full-width commercial at
-const std::string kEgg = "\xE5\x8D\xB5";    // a kanji, two bytes in Shift-JIS
+const std::string kAt = "\xEF\xBC\xA0";   // full-width commercial at
+const std::string kEgg = "\xE5\x8D\xB5";  // a kanji, two bytes in Shift-JIS
 
 TEST(GSystemText, EncodesAndDecodesShiftJis) {
     const Bytes sjis = GS::returnShiftJisBytes("a" + kAt + kEgg);
@@ -24,7 +24,9 @@ TEST(GSystemText, EncodesAndDecodesShiftJis) {
 
 TEST(GSystemText, UnconvertibleTextIsReplacedNotDropped) {
     // An emoji has no Shift-JIS form; a lone lead byte is not a character.
-    EXPECT_EQ(GS::returnShiftJisBytes("a\xF0\x9F\x8D\xB3" "b"), (Bytes{'a', '?', 'b'}));
+    EXPECT_EQ(GS::returnShiftJisBytes("a\xF0\x9F\x8D\xB3"
+                                      "b"),
+              (Bytes{'a', '?', 'b'}));
     EXPECT_EQ(GS::pri_byteShiftJis(Bytes{'a', 0x81}), "a\xEF\xBF\xBD");
     EXPECT_EQ(GS::pri_byteShiftJis(Bytes{}), "");
 }

@@ -19,7 +19,8 @@ constexpr const char* kUsage =
 bool addItem(const std::string& item, std::vector<tamago::qabpack::Entry>& entries, std::string& error) {
     const auto eq = item.find('=');
     const std::string path = eq == std::string::npos ? item : item.substr(eq + 1);
-    std::string name = eq == std::string::npos ? std::filesystem::path(path).filename().string() : item.substr(0, eq);
+    std::string name =
+        eq == std::string::npos ? std::filesystem::path(path).filename().string() : item.substr(0, eq);
     auto bytes = tamago::readFileBytes(path);
     if (!bytes) {
         error = "cannot read " + path;
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
             std::cerr << "qabpack: cannot write " << args[1] << "\n";
             return 1;
         }
-        std::cout << "qabpack: " << args[1] << ": " << entries.size() << " entries, " << pack.size() << " bytes\n";
+        std::cout << "qabpack: " << args[1] << ": " << entries.size() << " entries, " << pack.size()
+                  << " bytes\n";
     } catch (const std::exception& e) {
         std::cerr << "qabpack: " << e.what() << "\n";
         return 1;

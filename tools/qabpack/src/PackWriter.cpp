@@ -10,7 +10,8 @@ namespace tamago::qabpack {
 namespace {
 
 void put(std::vector<uint8_t>& out, int64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
 }
 
 int32_t dataLength(const std::vector<Entry>& entries) {
@@ -59,7 +60,8 @@ std::vector<uint8_t> writeNamed(const std::vector<Entry>& entries) {
     put(out, static_cast<int64_t>(entries.size()), 2);
     for (const auto& e : entries) {
         const auto name = QabLib_GSystem::returnShiftJisBytes(e.name);
-        if (name.size() > 255) throw std::invalid_argument("entry name \"" + e.name + "\" longer than 255 bytes");
+        if (name.size() > 255)
+            throw std::invalid_argument("entry name \"" + e.name + "\" longer than 255 bytes");
         put(out, static_cast<int64_t>(name.size()), 1);
         out.insert(out.end(), name.begin(), name.end());
     }

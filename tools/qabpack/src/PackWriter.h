@@ -16,7 +16,8 @@ struct Entry {
 // Entries are laid out one after another in the data area, in the given order.
 // `declaredLength` overrides the data-area length written in the header (it must not be shorter than
 // the data; a longer one makes the reader zero-fill the tail).
-std::vector<uint8_t> writeNumbered(const std::vector<Entry>& entries, std::optional<int32_t> declaredLength = {});
+std::vector<uint8_t> writeNumbered(const std::vector<Entry>& entries,
+                                   std::optional<int32_t> declaredLength = {});
 // Names longer than 255 Shift-JIS bytes or more than 65535 entries throw std::invalid_argument.
 std::vector<uint8_t> writeNamed(const std::vector<Entry>& entries);
 
