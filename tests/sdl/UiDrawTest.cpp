@@ -1,0 +1,125 @@
+// Headless screenshots of the canvas and immediate-mode passes, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include "platform/engine/gui/Gui.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasGroup.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/Ui.h"
+#include "platform/sdl/SdlFont.h"
+#include "tests/sdl/SdlTestSupport.h"
+
+namespace tamago {
+namespace {
+
+using test::near;
+using test::pixel;
+using test::Rgb;
+
+class GuiQuad : public Component {
+public:
+    void onGui() override {
+        Gui* gui = engine().service<Gui>();
+        gui->rect({0, 0, 0.25f, 0.25f}, {0, 1, 0, 1});                 // bottom-left corner
+        gui->whiteRect({150, 0, 50, 50}, {0, 0, 1, 1});                 // top-right corner, pixels from the top
+    }
+};
+
+// A 200 x 200 screen with a black camera and a canvas whose reference is the screen (scale 1).
+class UiDrawRig : public test::WorldRig {
+public:
+    UiDrawRig() : WorldRig(200, 200), ui_(installUi(engine(), createSdlFontService())) {
+        addCamera(1, {0, 0, 0, 1});
+        canvas = &engine().createObject("Canvas");
+        canvas->add<Canvas>().referenceResolution = {200, 200};
+    }
+    UIImage& image(SceneObject& parent, Vec2 pos, Vec2 size, Color color) {
+        SceneObject& o = engine().createObject("Image", &parent);
+        o.rect() = {{0.5f, 0.5f}, {0.5f, 0.5f}, pos, size, {0.5f, 0.5f}};
+        UIImage& img = o.add<UIImage>();
+        img.color = color;
+        return img;
+    }
+    SceneObject* canvas;
+
+private:
+    UiHandle ui_;
+};
+
+TEST(UiDraw, ImageFillsItsRectangleWithItsColourTimesTheGroupAlpha) {
+    UiDrawRig rig;
+    rig.image(*rig.canvas, {0, 0}, {100, 50}, {1, 0, 0, 1});
+    Image f = rig.frame();
+    EXPECT_TRUE(near(pixel(f, 100, 100), {255, 0, 0}));
+    EXPECT_TRUE(near(pixel(f, 55, 80), {255, 0, 0}));
+    EXPECT_TRUE(near(pixel(f, 45, 100), {0, 0, 0}));   // left of x 50
+    EXPECT_TRUE(near(pixel(f, 100, 70), {0, 0, 0}));   // above y 75
+
+    rig.canvas->add<CanvasGroup>().alpha = 0.5f;
+    f = rig.frame();
+    EXPECT_TRUE(near(pixel(f, 100, 100), {128, 0, 0}, 4));
+}
+
+TEST(UiDraw, SpriteImageShowsTheSpritesPixels) {
+    UiDrawRig rig;
+    UIImage& img = rig.image(*rig.canvas, {0, 0}, {80, 80}, {1, 1, 1, 1});
+    img.sprite = rig.engine().graphics().createSprite(test::solid(8, 8, {20, 200, 90}));
+    Image f = rig.frame();
+    EXPECT_TRUE(near(pixel(f, 100, 100), {20, 200, 90}));
+    img.color = {1, 0, 1, 1};  // the tint multiplies
+    f = rig.frame();
+    EXPECT_TRUE(near(pixel(f, 100, 100), {20, 0, 90}));
+}
+
+TEST(UiDraw, ScrollViewClipsItsContent) {
+    UiDrawRig rig;
+    SceneObject& view = rig.engine().createObject("View", rig.canvas);
+    view.rect() = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60}, {0.5f, 0.5f}};
+    view.add<ScrollRect>();
+    rig.image(view, {0, 0}, {160, 160}, {1, 1, 0, 1});
+    Image f = rig.frame();
+    EXPECT_TRUE(near(pixel(f, 100, 100), {255, 255, 0}));
+    EXPECT_TRUE(near(pixel(f, 40, 100), {0, 0, 0}));  // the image reaches x 20, the view stops at 70
+}
+
+TEST(UiDraw, ImmediateModeQuadsUseNormalisedAndPixelCoordinates) {
+    UiDrawRig rig;
+    rig.engine().createObject("Gui").add<GuiQuad>();
+    Image f = rig.frame();
+    EXPECT_TRUE(near(pixel(f, 10, 190), {0, 255, 0}));
+    EXPECT_TRUE(near(pixel(f, 45, 155), {0, 255, 0}));
+    EXPECT_TRUE(near(pixel(f, 10, 10), {0, 0, 0}));
+    EXPECT_TRUE(near(pixel(f, 190, 10), {0, 0, 255}));
+    EXPECT_TRUE(near(pixel(f, 190, 190), {0, 0, 0}));
+    // The list is cleared after drawing: without the component, nothing is drawn.
+    rig.engine().destroy(*rig.engine().find("Gui"));
+    rig.frame();
+    f = rig.frame();
+    EXPECT_TRUE(near(pixel(f, 10, 190), {0, 0, 0}));
+}
+
+TEST(UiDraw, TextDrawsGlyphsInsideItsRectangleInItsColour) {
+    UiDrawRig rig;
+    SceneObject& o = rig.engine().createObject("Label", rig.canvas);
+    o.rect() = {{0, 1}, {0, 1}, {10, -10}, {180, 60}, {0, 1}};
+    UIText& text = o.add<UIText>();
+    text.text = "卵焼き";
+    text.fontSize = 40;
+    text.color = {1, 1, 1, 1};
+    text.alignment = TextAlign::UpperLeft;
+    Image f = rig.frame();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Rgb p = pixel(f, x, y);
+            if (p.r < 128) continue;
+            (x >= 10 && x < 190 && y >= 10 && y < 70 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+}  // namespace tamago
