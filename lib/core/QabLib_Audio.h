@@ -21,7 +21,7 @@ class AudioSource;
 struct AudioClip;
 
 class QabLib_Audio : public Component {
-public:
+  public:
     std::vector<std::shared_ptr<AudioClip>> BGMList;
     std::vector<std::shared_ptr<AudioClip>> SEList;
     int32_t MaxSE = 10;
@@ -79,10 +79,10 @@ public:
     void awake() override;
     void fixedUpdate() override { FrameProc(); }
 
-private:
+  private:
     void PlayBGMSuper(const std::string& bgmName, int32_t count, float seekPos = 0);
     void RefreshBGMVolume();
-    AudioSource& addSource();
+    AudioSource& addSource(const char* group);
 
     static Ref<QabLib_Audio>& cache();
 };

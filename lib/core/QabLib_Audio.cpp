@@ -1,0 +1,268 @@
+// The library's sound player: music fades per fixed step, the effect pool, the mixer levels.
+#include "lib/core/QabLib_Audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/audio/AudioMixer.h"
+#include "platform/engine/audio/AudioSource.h"
+
+namespace tamago {
+
+QabLib_Audio::QabLib_Audio(const QabLib_Audio& other)
+    : Component(other), BGMList(other.BGMList), SEList(other.SEList), MaxSE(other.MaxSE) {}
+
+Ref<QabLib_Audio>& QabLib_Audio::cache() {
+    static Ref<QabLib_Audio> instance;
+    return instance;
+}
+
+QabLib_Audio* QabLib_Audio::Instance(Engine& engine) {
+    if (QabLib_Audio* cached = cache().get()) return cached;
+    QabLib_Audio* found = engine.findFirst<QabLib_Audio>();
+    cache() = Ref<QabLib_Audio>(found);
+    return found;
+}
+
+QabLib_Audio* QabLib_Audio::Instance() {
+    return cache().get();
+}
+
+// ------------------------------------------------------------------ mixer levels
+
+float QabLib_Audio::PercentToDecibel(float percent) {
+    const float x = std::clamp(percent / 100.0f, 0.0001f, 1.0f);
+    return std::clamp(20.0f * std::log10(x), -80.0f, 0.0f);
+}
+
+void QabLib_Audio::setMixerMasterVolume(float percent) {
+    mixer = engine().service<AudioMixer>();
+    if (mixer) mixer->SetFloat("MasterVolume", PercentToDecibel(percent));
+}
+
+void QabLib_Audio::setMixerBGMVolume(float percent) {
+    mixer = engine().service<AudioMixer>();
+    if (mixer) mixer->SetFloat("BGMVolume", PercentToDecibel(percent));
+}
+
+void QabLib_Audio::setMixerSEVolume(float percent) {
+    mixer = engine().service<AudioMixer>();
+    if (mixer) mixer->SetFloat("SEVolume", PercentToDecibel(percent));
+}
+
+// ------------------------------------------------------------------ creation
+
+// The sources feed the mixer's BGM and SE groups, so the decibel levels apply on top of the linear
+// volumes (and the music gets the channels kept for it).
+AudioSource& QabLib_Audio::addSource(const char* group) {
+    auto source = std::make_unique<AudioSource>();
+    source->playOnAwake = false;
+    source->outputGroup = group;
+    return static_cast<AudioSource&>(object().addComponent(std::move(source)));
+}
+
+void QabLib_Audio::awake() {
+    if (Instance(engine()) != this) {
+        engine().destroy(*this);
+        return;
+    }
+    bgmSource = &addSource("BGM");
+    seSources.clear();
+    bgmDict.clear();
+    seDict.clear();
+    // The first clip of a name wins.
+    for (const auto& clip : BGMList)
+        if (clip) bgmDict.emplace(clip->name, clip);
+    for (const auto& clip : SEList)
+        if (clip) seDict.emplace(clip->name, clip);
+    InitData();
+}
+
+void QabLib_Audio::InitData() {
+    setMixerMasterVolume(100);
+    bgmVolume = 0;
+    setMixerBGMVolume(0);
+    soundVolume = 0;
+    setMixerSEVolume(0);
+    volumeFadNow = 100;
+    volumeFadTarget = 100;
+    volumeFadAdd = 0;
+}
+
+// ------------------------------------------------------------------ music
+
+void QabLib_Audio::PlayBGM(const std::string& musicFile, int32_t count) {
+    const bool blank = musicFile.find(' ') != std::string::npos;
+    StopBGM();
+    if (blank) return;
+    volumeFadNow = 100;
+    volumeFadTarget = 100;
+    volumeFadAdd = 0;
+    PlayBGMSuper(musicFile, count);
+}
+
+void QabLib_Audio::PlayBGM(const std::string& musicFile, int32_t count, float /*seekPos*/) {
+    StopBGM();
+    volumeFadNow = 100;
+    volumeFadTarget = 100;
+    volumeFadAdd = 0;
+    PlayBGMSuper(musicFile, count);
+}
+
+void QabLib_Audio::PlayBGMSuper(const std::string& bgmName, int32_t count, float /*seekPos*/) {
+    auto it = bgmDict.find(bgmName);
+    if (it == bgmDict.end()) throw std::invalid_argument(bgmName + " not found");
+    if (bgmSource) {
+        bgmSource->Stop();
+        bgmSource->clip = it->second;
+        bgmSource->loop = count == 0;
+        bgmSource->Play();
+    }
+    nowPlayingBGM = bgmName;
+}
+
+void QabLib_Audio::PlayBGMFadIn(const std::string& musicFile, int32_t time) {
+    StopBGM();
+    if (time > 0) {
+        volumeFadNow = 0;
+        volumeFadTarget = 100;
+        volumeFadAdd = 100.0f / float(time);
+    }
+    if (musicFile.find(' ') != std::string::npos) return;
+    RefreshBGMVolume();
+    PlayBGMSuper(musicFile, 0);
+}
+
+void QabLib_Audio::StopBGM() {
+    if (bgmSource) {
+        bgmSource->Stop();
+        bgmSource->clip.reset();
+    }
+    nowPlayingBGM.reset();
+}
+
+void QabLib_Audio::StopBGMFadOut(int32_t time) {
+    if (time <= 0) {
+        StopBGM();
+        return;
+    }
+    volumeFadTarget = 0;
+    if (volumeFadNow > 0) {
+        volumeFadAdd = -100.0f / float(time);
+    } else if (volumeFadNow < 0) {
+        volumeFadAdd = 100.0f / float(time);
+    } else {
+        // Already silent (a fade-in that has not stepped yet): no fade would ever reach the stop.
+        volumeFadAdd = 0;
+        StopBGM();
+    }
+}
+
+void QabLib_Audio::SetBGMVolume(int32_t volume) {
+    bgmVolume = volume;
+    setMixerBGMVolume(float(volume));
+    if (bgmSource) RefreshBGMVolume();
+}
+
+void QabLib_Audio::RefreshBGMVolume() {
+    if (bgmSource) bgmSource->volume = volumeFadNow * float(bgmVolume) / 10000.0f;
+}
+
+void QabLib_Audio::SetBGMVolumeVolume(int32_t goVolume, int32_t time) {
+    const float go = float(goVolume);
+    volumeFadTarget = go;
+    if (time <= 0) {
+        volumeFadNow = go;
+        volumeFadAdd = 0;
+        return;
+    }
+    if (go < volumeFadNow)
+        volumeFadAdd = -100.0f / float(time);
+    else if (go > volumeFadNow)
+        volumeFadAdd = 100.0f / float(time);
+}
+
+void QabLib_Audio::FrameProc() {
+    if (volumeFadAdd == 0) return;
+    volumeFadNow += volumeFadAdd;
+    if (volumeFadAdd > 0 && volumeFadNow >= volumeFadTarget) {
+        volumeFadNow = volumeFadTarget;
+        volumeFadAdd = 0;
+    } else if (volumeFadAdd < 0 && volumeFadNow <= volumeFadTarget) {
+        volumeFadNow = volumeFadTarget;
+        volumeFadAdd = 0;
+        if (volumeFadTarget == 0) StopBGM();
+    }
+    SetBGMVolume(bgmVolume);
+}
+
+bool QabLib_Audio::NowPlayMusic(const std::string& musicFile) {
+    return !nowPlayingBGM || Strcmp(musicFile, *nowPlayingBGM) != 0;
+}
+
+int32_t QabLib_Audio::Strcmp(const std::string& moji1, const std::string& moji2) {
+    return moji1 == moji2 ? 0 : 1;
+}
+
+// ------------------------------------------------------------------ effects
+
+void QabLib_Audio::SetSEVolume(int32_t volume) {
+    soundVolume = volume;
+    setMixerSEVolume(float(volume));
+}
+
+void QabLib_Audio::copyArraySe(std::vector<std::string> _sename) {
+    sename = std::move(_sename);
+}
+
+void QabLib_Audio::PlaySE(int32_t seName) {
+    if (seName < 0 || size_t(seName) >= sename.size())
+        throw std::out_of_range("sound effect index " + std::to_string(seName) + " is outside the table");
+    PlaySE(sename[size_t(seName)]);
+}
+
+void QabLib_Audio::PlaySE(const std::string& seName) {
+    auto it = seDict.find(seName);
+    if (it == seDict.end()) throw std::invalid_argument(seName + " not found");
+    AudioSource* source = nullptr;
+    for (AudioSource* s : seSources)
+        if (!s->isPlaying()) {
+            source = s;
+            break;
+        }
+    if (!source) {
+        if (int32_t(seSources.size()) >= MaxSE) return;  // every channel busy: the effect is dropped
+        source = &addSource("SE");
+        seSources.push_back(source);
+    }
+    source->clip = it->second;
+    source->volume = float(soundVolume) / 100.0f;
+    source->Play();
+}
+
+void QabLib_Audio::StopSE() {
+    for (AudioSource* s : seSources) s->Stop();
+}
+
+void QabLib_Audio::StopAllSE() {
+    StopSE();
+}
+
+void registerQabAudioKinds(Registry& registry) {
+    registry.add<QabLib_Audio>("QabLib_Audio")
+        .field("BGMList", &QabLib_Audio::BGMList)
+        .field("SEList", &QabLib_Audio::SEList)
+        .field("MaxSE", &QabLib_Audio::MaxSE)
+        .op("PlaySE", static_cast<void (QabLib_Audio::*)(const std::string&)>(&QabLib_Audio::PlaySE))
+        .op("StopBGM", &QabLib_Audio::StopBGM)
+        .op("StopBGMFadOut", &QabLib_Audio::StopBGMFadOut)
+        .op("SetBGMVolume", &QabLib_Audio::SetBGMVolume)
+        .op("SetSEVolume", &QabLib_Audio::SetSEVolume)
+        .op("StopSE", &QabLib_Audio::StopSE)
+        .op("StopAllSE", &QabLib_Audio::StopAllSE);
+}
+
+}  // namespace tamago
