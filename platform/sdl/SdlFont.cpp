@@ -58,14 +58,20 @@ uint32_t decode(std::string_view s, size_t i, size_t n) {
     const auto b = [&](size_t k) { return uint32_t(static_cast<unsigned char>(s[i + k])); };
     if (i + n > s.size()) return '?';
     switch (n) {
-        case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-        default: return b(0);
+        case 2:
+            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3:
+            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        case 4:
+            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        default:
+            return b(0);
     }
 }
 
-bool isWide(uint32_t cp) { return cp >= 0x2E80; }
+bool isWide(uint32_t cp) {
+    return cp >= 0x2E80;
+}
 // Marks that must not begin a line (closing brackets and punctuation).
 bool noLineStart(uint32_t cp) {
     static constexpr uint32_t kMarks[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0x300D, 0x300F,
@@ -74,7 +80,7 @@ bool noLineStart(uint32_t cp) {
 }
 
 class SdlFontService : public FontService {
-public:
+  public:
     SdlFontService() {
         if (TTF_WasInit()) {
             ready_ = true;
@@ -115,7 +121,8 @@ public:
         const int skip = TTF_FontLineSkip(font);
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* glyphs =
+                TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
             if (!glyphs) continue;
             SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(glyphs);
@@ -139,14 +146,15 @@ public:
         return img;
     }
 
-private:
+  private:
     TTF_Font* open(FontFace face, int size) {
         if (!ready_ || size <= 0) return nullptr;
         const int f = face == FontFace::TraditionalChinese ? 1 : 0;
         auto key = std::make_pair(f, size);
         if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-        TTF_Font* font = files_[f].path.empty() ? nullptr
-                                                : TTF_OpenFontIndex(files_[f].path.c_str(), size, files_[f].index);
+        TTF_Font* font = files_[f].path.empty()
+                             ? nullptr
+                             : TTF_OpenFontIndex(files_[f].path.c_str(), size, files_[f].index);
         fonts_[key] = font;  // a failure is remembered too, so it is not retried every frame
         return font;
     }
@@ -166,7 +174,8 @@ private:
         size_t start = 0;
         while (true) {
             const size_t nl = text.find('\n', start);
-            const std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+            const std::string_view para =
+                text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
             wrap(font, para, wrapWidth, out);
             if (nl == std::string_view::npos) break;
             start = nl + 1;
@@ -217,6 +226,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FontService> createSdlFontService() { return std::make_unique<SdlFontService>(); }
+std::unique_ptr<FontService> createSdlFontService() {
+    return std::make_unique<SdlFontService>();
+}
 
 }  // namespace tamago

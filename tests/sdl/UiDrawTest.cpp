@@ -19,17 +19,17 @@ using test::pixel;
 using test::Rgb;
 
 class GuiQuad : public Component {
-public:
+  public:
     void onGui() override {
         Gui* gui = engine().service<Gui>();
-        gui->rect({0, 0, 0.25f, 0.25f}, {0, 1, 0, 1});                 // bottom-left corner
-        gui->whiteRect({150, 0, 50, 50}, {0, 0, 1, 1});                 // top-right corner, pixels from the top
+        gui->rect({0, 0, 0.25f, 0.25f}, {0, 1, 0, 1});   // bottom-left corner
+        gui->whiteRect({150, 0, 50, 50}, {0, 0, 1, 1});  // top-right corner, pixels from the top
     }
 };
 
 // A 200 x 200 screen with a black camera and a canvas whose reference is the screen (scale 1).
 class UiDrawRig : public test::WorldRig {
-public:
+  public:
     UiDrawRig() : WorldRig(200, 200), ui_(installUi(engine(), createSdlFontService())) {
         addCamera(1, {0, 0, 0, 1});
         canvas = &engine().createObject("Canvas");
@@ -44,7 +44,7 @@ public:
     }
     SceneObject* canvas;
 
-private:
+  private:
     UiHandle ui_;
 };
 
@@ -54,8 +54,8 @@ TEST(UiDraw, ImageFillsItsRectangleWithItsColourTimesTheGroupAlpha) {
     Image f = rig.frame();
     EXPECT_TRUE(near(pixel(f, 100, 100), {255, 0, 0}));
     EXPECT_TRUE(near(pixel(f, 55, 80), {255, 0, 0}));
-    EXPECT_TRUE(near(pixel(f, 45, 100), {0, 0, 0}));   // left of x 50
-    EXPECT_TRUE(near(pixel(f, 100, 70), {0, 0, 0}));   // above y 75
+    EXPECT_TRUE(near(pixel(f, 45, 100), {0, 0, 0}));  // left of x 50
+    EXPECT_TRUE(near(pixel(f, 100, 70), {0, 0, 0}));  // above y 75
 
     rig.canvas->add<CanvasGroup>().alpha = 0.5f;
     f = rig.frame();

@@ -18,7 +18,7 @@ namespace tamago {
 namespace {
 
 class Counter : public Component {
-public:
+  public:
     int hits = 0;
     float last = -1;
     void Hit() { ++hits; }
@@ -29,7 +29,7 @@ public:
 };
 
 class WorldTouch : public Component, public PointerDownHandler, public PointerClickHandler {
-public:
+  public:
     int downs = 0, clicks = 0;
     void onPointerDown(const PointerEvent&) override { ++downs; }
     void onPointerClick(const PointerEvent&) override { ++clicks; }
@@ -38,7 +38,7 @@ public:
 // A 640 x 1136 canvas: buttons A (upper middle) and B (lower middle), a scroll view near the bottom
 // holding button C. In window pixels from the top-left: A at (320, 368), B at (320, 768), C at (320, 978).
 class UiRig {
-public:
+  public:
     explicit UiRig(const std::string& script) : platform_(640, 1136) {
         InputScript s;
         std::string error;
@@ -102,7 +102,7 @@ public:
     ScrollRect* scroll;
     SceneObject* counterObject;
 
-private:
+  private:
     test::TempDir dir_;
     HeadlessPlatform platform_;
     std::unique_ptr<Engine> engine_;
@@ -117,7 +117,9 @@ struct ClickCase {
     int clicks;
 };
 
-std::ostream& operator<<(std::ostream& os, const ClickCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ClickCase& c) {
+    return os << c.name;
+}
 
 class ClickTest : public ::testing::TestWithParam<ClickCase> {};
 
@@ -134,19 +136,22 @@ TEST_P(ClickTest, Clicks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ClickTest,
-    ::testing::Values(ClickCase{"press and release on A", "at 2 press 320 368\nat 3 release 320 368\n", true, true, true, true, 1},
-                      ClickCase{"tap on A", "at 2 tap 330 380\n", true, true, true, true, 1},
-                      ClickCase{"press on A, release on B", "at 2 press 320 368\nat 3 move 320 768\nat 4 release 320 768\n",
-                                true, true, true, true, 0},
-                      ClickCase{"press on B, release on A", "at 2 press 320 768\nat 3 move 320 368\nat 4 release 320 368\n",
-                                true, true, true, true, 0},
-                      ClickCase{"press on A, wander off and back", "at 2 press 320 368\nat 3 move 320 768\nat 4 move 320 370\nat 5 release 320 370\n",
-                                true, true, true, true, 1},
-                      ClickCase{"tap beside every button", "at 2 tap 40 40\n", true, true, true, true, 0},
-                      ClickCase{"button not interactable", "at 2 tap 320 368\n", true, false, true, true, 0},
-                      ClickCase{"button component disabled", "at 2 tap 320 368\n", false, true, true, true, 0},
-                      ClickCase{"canvas group not interactable", "at 2 tap 320 368\n", true, true, false, true, 0},
-                      ClickCase{"raycaster off", "at 2 tap 320 368\n", true, true, true, false, 0}),
+    ::testing::Values(
+        ClickCase{"press and release on A", "at 2 press 320 368\nat 3 release 320 368\n", true, true, true,
+                  true, 1},
+        ClickCase{"tap on A", "at 2 tap 330 380\n", true, true, true, true, 1},
+        ClickCase{"press on A, release on B", "at 2 press 320 368\nat 3 move 320 768\nat 4 release 320 768\n",
+                  true, true, true, true, 0},
+        ClickCase{"press on B, release on A", "at 2 press 320 768\nat 3 move 320 368\nat 4 release 320 368\n",
+                  true, true, true, true, 0},
+        ClickCase{"press on A, wander off and back",
+                  "at 2 press 320 368\nat 3 move 320 768\nat 4 move 320 370\nat 5 release 320 370\n", true,
+                  true, true, true, 1},
+        ClickCase{"tap beside every button", "at 2 tap 40 40\n", true, true, true, true, 0},
+        ClickCase{"button not interactable", "at 2 tap 320 368\n", true, false, true, true, 0},
+        ClickCase{"button component disabled", "at 2 tap 320 368\n", false, true, true, true, 0},
+        ClickCase{"canvas group not interactable", "at 2 tap 320 368\n", true, true, false, true, 0},
+        ClickCase{"raycaster off", "at 2 tap 320 368\n", true, true, true, false, 0}),
     [](const ::testing::TestParamInfo<ClickCase>& i) { return "Case" + std::to_string(i.index); });
 
 TEST(UiScroll, ADragInsideTheScrollViewCancelsTheClickAndMovesTheContent) {
@@ -169,7 +174,9 @@ TEST(UiScroll, AMoveBelowTheDragThresholdStillClicks) {
 }
 
 TEST(UiScroll, AFlickKeepsGlidingThenStopsInsideTheBounds) {
-    UiRig rig("at 2 press 320 1100\nat 3 move 320 1080\nat 4 move 320 1060\nat 5 move 320 1040\nat 6 release 320 1040\n");
+    UiRig rig(
+        "at 2 press 320 1100\nat 3 move 320 1080\nat 4 move 320 1060\nat 5 move 320 1040\nat 6 release 320 "
+        "1040\n");
     rig.run(6);
     const float atRelease = rig.scroll->content->rect().anchoredPosition.y;
     rig.run(10);

@@ -45,13 +45,12 @@ TEST_P(CanvasScaleTest, ScaleAndAnchoredRectangles) {
         return std::abs(a.x - b.x) < 0.05f && std::abs(a.y - b.y) < 0.05f && std::abs(a.w - b.w) < 0.05f &&
                std::abs(a.h - b.h) < 0.05f;
     };
-    auto show = [](RectF r) {
-        return ::testing::PrintToString(std::vector<float>{r.x, r.y, r.w, r.h});
-    };
+    auto show = [](RectF r) { return ::testing::PrintToString(std::vector<float>{r.x, r.y, r.w, r.h}); };
     const RectF wantCorner{20 * s, H - 80 * s, 100 * s, 50 * s};
     const RectF wantPanel{20 * s, 20 * s, W - 40 * s, H - 40 * s};
     const RectF wantFoot{W / 2 - 100 * s, 30 * s, 200 * s, 80 * s};
-    auto gotCorner = screenRect(corner, c.w, c.h), gotPanel = screenRect(panel, c.w, c.h), gotFoot = screenRect(foot, c.w, c.h);
+    auto gotCorner = screenRect(corner, c.w, c.h), gotPanel = screenRect(panel, c.w, c.h),
+         gotFoot = screenRect(foot, c.w, c.h);
     ASSERT_TRUE(gotCorner && gotPanel && gotFoot);
     EXPECT_TRUE(near(*gotCorner, wantCorner)) << show(*gotCorner) << " want " << show(wantCorner);
     EXPECT_TRUE(near(*gotPanel, wantPanel)) << show(*gotPanel) << " want " << show(wantPanel);
@@ -62,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasScaleTest,
                          ::testing::Values(ScaleCase{640, 1136, 0, 1.0f}, ScaleCase{1080, 1920, 0, 1.6875f},
                                            ScaleCase{1080, 2340, 0, 1.6875f}, ScaleCase{1536, 2048, 0, 2.4f},
                                            ScaleCase{640, 1136, 1, 1.0f}, ScaleCase{1080, 1920, 1, 1.690141f},
-                                           ScaleCase{1080, 2340, 1, 2.059859f}, ScaleCase{1536, 2048, 1, 1.802817f},
+                                           ScaleCase{1080, 2340, 1, 2.059859f},
+                                           ScaleCase{1536, 2048, 1, 1.802817f},
                                            ScaleCase{1080, 2340, 0.5f, 1.864407f},
                                            ScaleCase{1536, 2048, 0.5f, 2.080087f}));
 
@@ -89,7 +89,7 @@ TEST(UiImage, NativeSizeIsTheSpritesPixelSizeAtOneHundredPixelsPerUnit) {
 }
 
 class TextMeasureTest : public ::testing::Test {
-protected:
+  protected:
     Vec2 measure(std::string_view text, int size, int wrap = 0, FontFace face = FontFace::Japanese) {
         TextLayoutRequest r;
         r.text = text;

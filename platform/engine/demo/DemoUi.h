@@ -17,7 +17,7 @@ class SpriteRenderer;
 
 // Steps a text through a list of strings (a button's onClick calls Next).
 class DemoTextCycler : public Component {
-public:
+  public:
     Ref<UIText> target;
     std::vector<std::string> texts;
     int index = 0;
@@ -26,7 +26,7 @@ public:
 
 // Blends a UI image's and/or a sprite's colour between two colours (a slider calls SetAmount).
 class DemoTint : public Component {
-public:
+  public:
     Ref<UIImage> image;
     Ref<SpriteRenderer> sprite;
     Color from{1, 1, 1, 1};
@@ -37,7 +37,7 @@ public:
 
 // Fills its object with `count` copies of a template cell, numbered in their text.
 class DemoGridFiller : public Component {
-public:
+  public:
     Ref<SceneObject> cellTemplate;
     int count = 42;
     void start() override;
@@ -45,7 +45,7 @@ public:
 
 // Immediate-mode shapes and a label along the bottom of the screen.
 class DemoGuiShapes : public Component {
-public:
+  public:
     std::string label = "onGui";
     void onGui() override;
 };

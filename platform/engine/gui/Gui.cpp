@@ -7,8 +7,8 @@
 
 namespace tamago {
 
-void Gui::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color color, std::shared_ptr<Texture> texture, Vec2 uvA, Vec2 uvB,
-               Vec2 uvC, Vec2 uvD) {
+void Gui::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color color, std::shared_ptr<Texture> texture, Vec2 uvA,
+               Vec2 uvB, Vec2 uvC, Vec2 uvD) {
     Command cmd;
     cmd.vertices = {{a, color, uvA}, {b, color, uvB}, {c, color, uvC}, {d, color, uvD}};
     cmd.indices = {0, 1, 2, 0, 2, 3};
@@ -28,7 +28,8 @@ void Gui::triangle(Vec2 a, Vec2 b, Vec2 c, Color color) {
 }
 
 void Gui::line(Vec2 a, Vec2 b, Color color, float widthPx) {
-    const float sw = engine_ ? float(engine_->screenWidth()) : 1, sh = engine_ ? float(engine_->screenHeight()) : 1;
+    const float sw = engine_ ? float(engine_->screenWidth()) : 1,
+                sh = engine_ ? float(engine_->screenHeight()) : 1;
     // The thickness is in pixels, so the side step is worked out in pixel space.
     const float dx = (b.x - a.x) * sw, dy = (b.y - a.y) * sh, len = std::hypot(dx, dy);
     if (len <= 0) return;
@@ -38,8 +39,10 @@ void Gui::line(Vec2 a, Vec2 b, Color color, float widthPx) {
 }
 
 void Gui::texture(RectF px, std::shared_ptr<Texture> tex, Color tint) {
-    const float sw = engine_ ? float(engine_->screenWidth()) : 1, sh = engine_ ? float(engine_->screenHeight()) : 1;
-    const float x0 = px.x / sw, x1 = (px.x + px.w) / sw, yTop = 1 - px.y / sh, yBottom = 1 - (px.y + px.h) / sh;
+    const float sw = engine_ ? float(engine_->screenWidth()) : 1,
+                sh = engine_ ? float(engine_->screenHeight()) : 1;
+    const float x0 = px.x / sw, x1 = (px.x + px.w) / sw, yTop = 1 - px.y / sh,
+                yBottom = 1 - (px.y + px.h) / sh;
     quad({x0, yBottom}, {x1, yBottom}, {x1, yTop}, {x0, yTop}, tint, std::move(tex));
 }
 

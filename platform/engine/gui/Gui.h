@@ -23,7 +23,7 @@ struct GuiStyle {
 };
 
 class Gui {
-public:
+  public:
     // A quad by its four corners in normalised coordinates (any winding), one colour, optional texture.
     void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color color, std::shared_ptr<Texture> texture = nullptr,
               Vec2 uvA = {0, 1}, Vec2 uvB = {1, 1}, Vec2 uvC = {1, 0}, Vec2 uvD = {0, 0});
@@ -56,7 +56,7 @@ public:
     void attach(Engine* engine) { engine_ = engine; }
     Engine* engine() const { return engine_; }
 
-private:
+  private:
     std::vector<Command> commands_;
     Engine* engine_ = nullptr;
 };

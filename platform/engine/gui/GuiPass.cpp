@@ -33,8 +33,10 @@ void GuiPass::draw(Engine& engine, RenderDevice* device) {
             if (!e) continue;
             const RectF& r = cmd.pixels;
             float x = r.x;
-            if (cmd.style.align == LineAlign::Center) x += (r.w - e->width) / 2;
-            else if (cmd.style.align == LineAlign::Right) x += r.w - e->width;
+            if (cmd.style.align == LineAlign::Center)
+                x += (r.w - e->width) / 2;
+            else if (cmd.style.align == LineAlign::Right)
+                x += r.w - e->width;
             // Label rectangles count from the top-left; the painter from the bottom-left.
             const float y = float(sh) - r.y - float(e->height);
             painter.rect({std::round(x), std::round(y), float(e->width), float(e->height)}, cmd.style.color,

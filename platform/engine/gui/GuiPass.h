@@ -9,12 +9,12 @@ class Gui;
 class TextCache;
 
 class GuiPass : public DrawPass {
-public:
+  public:
     GuiPass(Gui& gui, TextCache& texts) : gui_(gui), texts_(texts) {}
     int order() const override { return draw_order::kImmediate; }
     void draw(Engine& engine, RenderDevice* device) override;
 
-private:
+  private:
     Gui& gui_;
     TextCache& texts_;
 };

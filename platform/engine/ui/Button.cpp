@@ -18,7 +18,9 @@ bool invokeWithValue(const OpCall& call, float value) {
     return false;
 }
 
-bool Button::isInteractable() const { return interactable && groupsInteractable(object()); }
+bool Button::isInteractable() const {
+    return interactable && groupsInteractable(object());
+}
 
 Color Button::currentTint() const {
     if (!isInteractable()) return disabledColor;
@@ -29,7 +31,9 @@ void Button::onPointerDown(const PointerEvent&) {
     if (isInteractable()) pressed_ = true;
 }
 
-void Button::onPointerUp(const PointerEvent&) { pressed_ = false; }
+void Button::onPointerUp(const PointerEvent&) {
+    pressed_ = false;
+}
 
 void Button::onPointerClick(const PointerEvent&) {
     if (!isInteractable()) return;

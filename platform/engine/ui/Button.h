@@ -13,8 +13,11 @@ struct Sprite;
 
 // Kind "Button". The image on the same object is its graphic. It ignores input when not
 // interactable, when disabled, or under a non-interactable CanvasGroup.
-class Button : public Component, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
-public:
+class Button : public Component,
+               public PointerDownHandler,
+               public PointerUpHandler,
+               public PointerClickHandler {
+  public:
     bool interactable = true;
     std::vector<OpCall> onClick;
     Color normalColor{1, 1, 1, 1};
@@ -34,7 +37,7 @@ public:
 
     void SetInteractable(int on) { interactable = on != 0; }
 
-private:
+  private:
     bool pressed_ = false;
 };
 

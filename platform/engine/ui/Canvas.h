@@ -9,7 +9,7 @@ namespace tamago {
 // Kind "Canvas". Its rectangle is the whole screen; children lay out in canvas units
 // (screen pixels / scaleFactor). Disabled canvases draw nothing and take no input.
 class Canvas : public Component {
-public:
+  public:
     int sortOrder = 0;  // lower draws first
     Vec2 referenceResolution{640, 1136};
     float matchWidthOrHeight = 0;  // 0: scale by width, 1: by height, in between on a log scale

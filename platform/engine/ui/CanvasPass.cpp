@@ -32,8 +32,10 @@ void drawImage(Painter& painter, const UIImage& img, const UiVisit& v, float alp
         if (button->isPressed() && button->pressedSprite) sprite = button->pressedSprite.get();
     }
     color.a *= alpha;
-    if (sprite && sprite->texture) painter.rect(v.rect, color, sprite->texture.get(), spriteUv(*sprite));
-    else painter.rect(v.rect, color);
+    if (sprite && sprite->texture)
+        painter.rect(v.rect, color, sprite->texture.get(), spriteUv(*sprite));
+    else
+        painter.rect(v.rect, color);
 }
 
 }  // namespace
@@ -45,13 +47,19 @@ void CanvasPass::drawText(Engine& engine, Painter& painter, const UIText& t, con
     req.size = int(std::lround(t.fontSize * v.scale));
     req.face = fontFaceFor(engine.language());
     req.wrapWidth = t.wrap ? std::max(1, int(v.rect.w)) : 0;
-    req.align = h == HAlign::Left ? LineAlign::Left : h == HAlign::Center ? LineAlign::Center : LineAlign::Right;
+    req.align = h == HAlign::Left     ? LineAlign::Left
+                : h == HAlign::Center ? LineAlign::Center
+                                      : LineAlign::Right;
     const TextCache::Entry* e = texts_.get(engine, req);
     if (!e) return;
     const float w = float(e->width), hgt = float(e->height);
-    float x = h == HAlign::Left ? v.rect.x : h == HAlign::Center ? v.rect.x + (v.rect.w - w) / 2 : v.rect.x + v.rect.w - w;
+    float x = h == HAlign::Left     ? v.rect.x
+              : h == HAlign::Center ? v.rect.x + (v.rect.w - w) / 2
+                                    : v.rect.x + v.rect.w - w;
     const VAlign va = verticalOf(t.alignment);
-    float y = va == VAlign::Top ? v.rect.y + v.rect.h - hgt : va == VAlign::Middle ? v.rect.y + (v.rect.h - hgt) / 2 : v.rect.y;
+    float y = va == VAlign::Top      ? v.rect.y + v.rect.h - hgt
+              : va == VAlign::Middle ? v.rect.y + (v.rect.h - hgt) / 2
+                                     : v.rect.y;
     x = std::round(x);
     y = std::round(y);
     if (t.outline && t.outlineDistance > 0) {
@@ -84,8 +92,10 @@ void CanvasPass::draw(Engine& engine, RenderDevice* device) {
                 if (a <= 0) return false;
                 alphas.push_back(a);
                 painter.clip(v.clip);
-                if (auto* img = v.object.get<UIImage>(); img && img->enabled()) drawImage(painter, *img, v, a);
-                if (auto* txt = v.object.get<UIText>(); txt && txt->enabled()) drawText(engine, painter, *txt, v, a);
+                if (auto* img = v.object.get<UIImage>(); img && img->enabled())
+                    drawImage(painter, *img, v, a);
+                if (auto* txt = v.object.get<UIText>(); txt && txt->enabled())
+                    drawText(engine, painter, *txt, v, a);
                 return true;
             },
             [&](const UiVisit&) { alphas.pop_back(); });

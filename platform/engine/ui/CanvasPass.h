@@ -11,12 +11,12 @@ class Painter;
 struct UiVisit;
 
 class CanvasPass : public DrawPass {
-public:
+  public:
     explicit CanvasPass(TextCache& texts) : texts_(texts) {}
     int order() const override { return draw_order::kCanvas; }
     void draw(Engine& engine, RenderDevice* device) override;
 
-private:
+  private:
     void drawText(Engine& engine, Painter& painter, const UIText& text, const UiVisit& v, float alpha);
     TextCache& texts_;
 };

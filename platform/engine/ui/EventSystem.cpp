@@ -68,7 +68,9 @@ H* handlerFor(SceneObject* o, SceneObject** owner = nullptr) {
     return nullptr;
 }
 
-float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(Vec2 a, Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 }  // namespace
 

@@ -19,24 +19,24 @@ struct PointerEvent {
 };
 
 class PointerDownHandler {
-public:
+  public:
     virtual ~PointerDownHandler() = default;
     virtual void onPointerDown(const PointerEvent&) = 0;
 };
 class PointerUpHandler {
-public:
+  public:
     virtual ~PointerUpHandler() = default;
     virtual void onPointerUp(const PointerEvent&) = 0;
 };
 // Press and release over the same element, without a drag that a scroll view took over.
 class PointerClickHandler {
-public:
+  public:
     virtual ~PointerClickHandler() = default;
     virtual void onPointerClick(const PointerEvent&) = 0;
 };
 // Movement past the drag threshold while pressed; goes to the first handler up from the press.
 class DragHandler {
-public:
+  public:
     virtual ~DragHandler() = default;
     virtual void onBeginDrag(const PointerEvent&) {}
     virtual void onDrag(const PointerEvent&) = 0;
@@ -48,7 +48,7 @@ public:
 // Dispatches the frame's pointer input in beforeUpdate. UI hits (canvases with an enabled
 // GraphicRaycaster, by sort order, topmost first) come before world sprites with a BoxCollider2D.
 class EventSystem : public EngineSystem {
-public:
+  public:
     static constexpr float kDragThreshold = 8;  // pixels
 
     void beforeUpdate(Engine& engine) override;
@@ -57,15 +57,15 @@ public:
     SceneObject* raycast(Engine& engine, Vec2 screen) const;
     SceneObject* pressed() const { return pressed_.get(); }
 
-private:
+  private:
     void press(Engine& engine, Vec2 p);
     void move(Vec2 p);
     void release(Engine& engine, Vec2 p);
 
     bool down_ = false;
     Vec2 pressPos_, lastPos_;
-    Ref<SceneObject> pressed_;         // the object hit by the press
-    Ref<SceneObject> downReceiver_;    // took onPointerDown
+    Ref<SceneObject> pressed_;       // the object hit by the press
+    Ref<SceneObject> downReceiver_;  // took onPointerDown
     Ref<SceneObject> dragReceiver_;
     bool dragging_ = false;
     bool clickCancelled_ = false;

@@ -22,7 +22,9 @@ struct TextCache::Impl {
 TextCache::TextCache() : impl_(std::make_unique<Impl>()) {}
 TextCache::~TextCache() = default;
 
-size_t TextCache::size() const { return impl_->entries.size(); }
+size_t TextCache::size() const {
+    return impl_->entries.size();
+}
 
 const TextCache::Entry* TextCache::get(Engine& engine, const TextLayoutRequest& req) {
     if (req.text.empty() || req.size <= 0) return nullptr;

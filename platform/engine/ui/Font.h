@@ -23,15 +23,15 @@ enum class LineAlign { Left, Center, Right };
 
 struct TextLayoutRequest {
     std::string_view text;
-    int size = 24;          // pixels
+    int size = 24;  // pixels
     FontFace face = FontFace::Japanese;
-    int wrapWidth = 0;      // pixels; 0 breaks only at "\n"
+    int wrapWidth = 0;  // pixels; 0 breaks only at "\n"
     LineAlign align = LineAlign::Left;
 };
 
 // Engine service (engine.service<FontService>()); none in plain headless tests.
 class FontService {
-public:
+  public:
     virtual ~FontService() = default;
     // Width and height in pixels of the text block (all lines).
     virtual Vec2 measure(const TextLayoutRequest& request) = 0;
@@ -41,7 +41,7 @@ public:
 
 // Rendered strings uploaded once and kept while used (key: text, size, face, wrap width, alignment).
 class TextCache {
-public:
+  public:
     struct Entry {
         std::shared_ptr<Texture> texture;
         int width = 0, height = 0;
@@ -56,7 +56,7 @@ public:
     ~TextCache();
     TextCache();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -16,8 +16,9 @@ void UIImage::setNativeSize() {
 }
 
 namespace {
-constexpr std::array<const char*, 9> kAlignNames{"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                                 "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
+constexpr std::array<const char*, 9> kAlignNames{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                 "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                 "LowerLeft",  "LowerCenter",  "LowerRight"};
 }
 
 bool FieldCodec<TextAlign>::decode(const Json& j, TextAlign& out, LoadContext& ctx, const std::string& path) {

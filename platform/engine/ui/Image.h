@@ -11,10 +11,10 @@ namespace tamago {
 
 // Kind "Image". Animation tracks may write `color` and `sprite`.
 class UIImage : public Component {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;  // none: a filled rectangle in `color`
     Color color{1, 1, 1, 1};
-    bool raycastTarget = true;       // takes part in pointer hits
+    bool raycastTarget = true;  // takes part in pointer hits
 
     // Sizes the rectangle to the sprite's pixel size at 100 pixels per unit (sizeDelta := w, h).
     void setNativeSize();

@@ -77,7 +77,9 @@ float canvasScale(const SceneObject& object, int screenW, int screenH) {
     return scale;
 }
 
-RectF localRect(const SceneObject& object, const RectF& parentLocal) { return layoutRect(parentLocal, object, 1); }
+RectF localRect(const SceneObject& object, const RectF& parentLocal) {
+    return layoutRect(parentLocal, object, 1);
+}
 
 namespace {
 template <class Fn>

@@ -29,9 +29,11 @@ void Painter::clip(const std::optional<RectF>& screen) {
         device_.setClip(std::nullopt);
         return;
     }
-    const Vec2 tl = toTarget({screen->x, screen->y + screen->h}), br = toTarget({screen->x + screen->w, screen->y});
+    const Vec2 tl = toTarget({screen->x, screen->y + screen->h}),
+               br = toTarget({screen->x + screen->w, screen->y});
     const int x0 = int(std::floor(tl.x)), y0 = int(std::floor(tl.y));
-    device_.setClip(RectI{x0, y0, std::max(0, int(std::ceil(br.x)) - x0), std::max(0, int(std::ceil(br.y)) - y0)});
+    device_.setClip(
+        RectI{x0, y0, std::max(0, int(std::ceil(br.x)) - x0), std::max(0, int(std::ceil(br.y)) - y0)});
 }
 
 }  // namespace tamago

@@ -10,7 +10,7 @@
 namespace tamago {
 
 class Painter {
-public:
+  public:
     Painter(RenderDevice& device, int screenW, int screenH);
 
     RenderDevice& device() const { return device_; }
@@ -20,7 +20,7 @@ public:
     // Clip to a screen rectangle, or none.
     void clip(const std::optional<RectF>& screen);
 
-private:
+  private:
     RenderDevice& device_;
     float screenH_, kx_, ky_;
 };

@@ -58,10 +58,14 @@ void ScrollRect::clampContent() {
     const float scale = canvasScale(object(), engine().screenWidth(), engine().screenHeight());
     float dx = 0, dy = 0;
     const float viewTop = view->y + view->h, boxTop = box->y + box->h;
-    if (box->h <= view->h || boxTop < viewTop) dy = viewTop - boxTop;  // short content stays at the top
-    else if (box->y > view->y) dy = view->y - box->y;
-    if (box->w <= view->w || box->x > view->x) dx = view->x - box->x;
-    else if (box->x + box->w < view->x + view->w) dx = view->x + view->w - (box->x + box->w);
+    if (box->h <= view->h || boxTop < viewTop)
+        dy = viewTop - boxTop;  // short content stays at the top
+    else if (box->y > view->y)
+        dy = view->y - box->y;
+    if (box->w <= view->w || box->x > view->x)
+        dx = view->x - box->x;
+    else if (box->x + box->w < view->x + view->w)
+        dx = view->x + view->w - (box->x + box->w);
     if (dx != 0 || dy != 0) {
         c->rect().anchoredPosition = c->rect().anchoredPosition + Vec2{dx / scale, dy / scale};
         if (dx != 0) velocity_.x = 0;

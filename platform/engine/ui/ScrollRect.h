@@ -9,7 +9,7 @@ namespace tamago {
 // Kind "ScrollRect". Its own rectangle is the viewport (drawing and hits are clipped to it);
 // `content` moves inside it. Content positions stay within bounds (no elastic overshoot).
 class ScrollRect : public Component, public DragHandler {
-public:
+  public:
     Ref<SceneObject> content;
     bool horizontal = false;
     bool vertical = true;
@@ -26,7 +26,7 @@ public:
     void onEndDrag(const PointerEvent&) override;
     bool dragCancelsClick() const override { return true; }
 
-private:
+  private:
     void clampContent();
     Vec2 velocity_{};
     bool dragging_ = false;
@@ -35,7 +35,7 @@ private:
 // Kind "GridLayoutGroup": places its active children in rows from the top-left, `columns` per row;
 // its own height grows to hold them (for a top-anchored scroll content).
 class GridLayoutGroup : public Component {
-public:
+  public:
     Vec2 cellSize{100, 100};
     Vec2 spacing{0, 0};
     int columns = 3;

@@ -9,7 +9,9 @@
 
 namespace tamago {
 
-bool Slider::isInteractable() const { return interactable && groupsInteractable(object()); }
+bool Slider::isInteractable() const {
+    return interactable && groupsInteractable(object());
+}
 
 void Slider::setValue(float v) {
     v = std::clamp(v, 0.0f, 1.0f);

@@ -13,7 +13,7 @@ namespace tamago {
 // gets anchorMin.x = anchorMax.x = value. onValueChanged runs only when the value changes;
 // a Float-argument operation receives the new value.
 class Slider : public Component, public PointerDownHandler, public DragHandler {
-public:
+  public:
     float value = 0;
     bool interactable = true;
     Ref<SceneObject> fillRect;
@@ -30,7 +30,7 @@ public:
     void onPointerDown(const PointerEvent& e) override;
     void onDrag(const PointerEvent& e) override;
 
-private:
+  private:
     void layoutParts();
     void setFromScreen(Vec2 p);
 };

@@ -10,17 +10,30 @@
 namespace tamago {
 
 // Where the text block sits in its rectangle, also how lines align to each other.
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                       LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
-inline HAlign horizontalOf(TextAlign a) { return static_cast<HAlign>(static_cast<int>(a) % 3); }
-inline VAlign verticalOf(TextAlign a) { return static_cast<VAlign>(static_cast<int>(a) / 3); }
+inline HAlign horizontalOf(TextAlign a) {
+    return static_cast<HAlign>(static_cast<int>(a) % 3);
+}
+inline VAlign verticalOf(TextAlign a) {
+    return static_cast<VAlign>(static_cast<int>(a) / 3);
+}
 
 // Kind "Text". `fontSize` is in canvas units; the string is rendered at the canvas's pixel scale.
 // "\n" breaks lines; with `wrap` long lines break to fit the rectangle's width.
 class UIText : public Component {
-public:
+  public:
     std::string text;
     int fontSize = 28;
     Color color{0.2f, 0.2f, 0.2f, 1};

@@ -75,7 +75,7 @@ void registerUiKinds(Registry& reg) {
 }
 
 class UiRuntime {
-public:
+  public:
     UiRuntime(Engine& engine, std::unique_ptr<FontService> fonts)
         : engine_(engine), fonts_(std::move(fonts)), canvasPass_(texts_), guiPass_(gui_, texts_) {
         gui_.attach(&engine);
@@ -94,10 +94,11 @@ public:
         engine_.setService<EventSystem>(nullptr);
         engine_.setService<Gui>(nullptr);
         engine_.setService<TextCache>(nullptr);
-        if (fonts_ && engine_.service<FontService>() == fonts_.get()) engine_.setService<FontService>(nullptr);
+        if (fonts_ && engine_.service<FontService>() == fonts_.get())
+            engine_.setService<FontService>(nullptr);
     }
 
-private:
+  private:
     Engine& engine_;
     std::unique_ptr<FontService> fonts_;
     EventSystem events_;
@@ -107,7 +108,9 @@ private:
     GuiPass guiPass_;
 };
 
-void UiRuntimeDeleter::operator()(UiRuntime* r) const { delete r; }
+void UiRuntimeDeleter::operator()(UiRuntime* r) const {
+    delete r;
+}
 
 UiHandle installUi(Engine& engine, std::unique_ptr<FontService> fonts) {
     return UiHandle(new UiRuntime(engine, std::move(fonts)));

@@ -12,7 +12,8 @@ namespace tamago {
 
 std::vector<Canvas*> canvasesInOrder(Engine& engine) {
     auto list = engine.findAll<Canvas>();
-    std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return list;
 }
 
@@ -26,7 +27,8 @@ std::optional<RectF> intersect(const RectF& a, const std::optional<RectF>& b) {
 namespace {
 
 void walk(SceneObject& o, const RectF& parentRect, float scale, std::optional<RectF> clip, bool isRoot,
-          const std::function<bool(const UiVisit&)>& enter, const std::function<void(const UiVisit&)>& leave) {
+          const std::function<bool(const UiVisit&)>& enter,
+          const std::function<void(const UiVisit&)>& leave) {
     if (!o.activeInHierarchy() || o.removed()) return;
     const RectF r = isRoot ? parentRect : elementRect(parentRect, o, scale);
     UiVisit v{o, r, scale, clip};
