@@ -4,7 +4,9 @@
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
 #include "game/shell/ShellKinds.h"
+#include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Probe.h"
+#include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 
@@ -14,6 +16,8 @@ void registerAllKinds(Registry& registry) {
     registerProbeKinds(registry);
     registerWorldKinds(registry);
     registerUiKinds(registry);
+    registerAudioKinds(registry);
+    registerQabAudioKinds(registry);
     registerShellKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);

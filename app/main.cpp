@@ -15,7 +15,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlFont.h"
 
@@ -97,10 +99,13 @@ int main(int argc, char** argv) {
     }
     if (!backend) return fail(error, 1);
 
+    // Sound in window and headless runs alike when a device opens; silent on the null device otherwise.
+    const std::unique_ptr<AudioDevice> sound = openSdlAudio();
     Engine engine(config, &backend->platform());
     registerAllKinds(engine.registry());
     backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
     const UiHandle ui = installUi(engine, createSdlFontService());
+    const auto audio = installAudio(engine, sound.get());
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
     if (auto err = engine.loadSceneNow(opt.scene); !err.empty()) return fail(err, 1);

@@ -1,0 +1,140 @@
+// SDL_mixer backend: 44.1 kHz stereo, 512-frame buffer, 24 channels of which the first two carry
+// music; clips are converted to the device format once and kept while the clip lives.
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/audio/NullAudioDevice.h"
+
+namespace tamago {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBufferFrames = 512;
+constexpr int kChannels = 24;
+constexpr int kMusicChannels = 2;
+
+void putLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// The clip as WAV bytes, so that SDL_mixer converts it to the device's format itself.
+std::vector<uint8_t> wavImage(const AudioClip& clip) {
+    const uint32_t dataBytes = uint32_t(clip.samples.size() * 2);
+    const uint32_t channels = uint32_t(clip.channels), rate = uint32_t(clip.sampleRate);
+    std::vector<uint8_t> out;
+    out.reserve(44 + dataBytes);
+    for (char c : std::string_view("RIFF")) out.push_back(uint8_t(c));
+    putLe(out, 36 + dataBytes, 4);
+    for (char c : std::string_view("WAVEfmt ")) out.push_back(uint8_t(c));
+    putLe(out, 16, 4);
+    putLe(out, 1, 2);
+    putLe(out, channels, 2);
+    putLe(out, rate, 4);
+    putLe(out, rate * channels * 2, 4);
+    putLe(out, channels * 2, 2);
+    putLe(out, 16, 2);
+    for (char c : std::string_view("data")) out.push_back(uint8_t(c));
+    putLe(out, dataBytes, 4);
+    for (int16_t s : clip.samples) putLe(out, uint16_t(s), 2);
+    return out;
+}
+
+int mixVolume(float gain) {
+    return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+class SdlAudioDevice : public NullAudioDevice {
+  public:
+    SdlAudioDevice() : NullAudioDevice(kChannels, kMusicChannels) {}
+    ~SdlAudioDevice() override {
+        Mix_HaltChannel(-1);
+        for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    const char* name() const override { return "sdl"; }
+
+  protected:
+    void startChannel(int channel, const PlayRequest& request) override {
+        Mix_Chunk* chunk = chunkFor(request.clip);
+        if (!chunk) return;  // booked all the same, so the game's decisions do not change
+        Mix_Volume(channel, mixVolume(request.gain));
+        Mix_PlayChannel(channel, chunk, request.loop ? -1 : 0);
+    }
+    void stopChannel(int channel) override { Mix_HaltChannel(channel); }
+    void gainChannel(int channel, float gain) override { Mix_Volume(channel, mixVolume(gain)); }
+    void pauseChannels(bool paused) override {
+        if (paused)
+            Mix_Pause(-1);
+        else
+            Mix_Resume(-1);
+    }
+
+  private:
+    struct Entry {
+        std::weak_ptr<const AudioClip> clip;
+        Mix_Chunk* chunk = nullptr;
+    };
+
+    Mix_Chunk* chunkFor(const std::shared_ptr<const AudioClip>& clip) {
+        auto it = chunks_.find(clip.get());
+        if (it != chunks_.end()) {
+            if (it->second.clip.lock() == clip) return it->second.chunk;
+            Mix_FreeChunk(it->second.chunk);  // a clip that died left its address to this one
+            chunks_.erase(it);
+        }
+        forgetDeadClips();
+        const auto bytes = wavImage(*clip);
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+        if (!chunk) return nullptr;
+        chunks_[clip.get()] = {clip, chunk};
+        return chunk;
+    }
+
+    // Frees the converted sound of clips nobody holds any more, unless a channel still plays it.
+    void forgetDeadClips() {
+        for (auto it = chunks_.begin(); it != chunks_.end();) {
+            bool inUse = false;
+            for (int ch = 0; ch < kChannels && !inUse; ++ch)
+                inUse = Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk;
+            if (it->second.clip.expired() && !inUse) {
+                Mix_FreeChunk(it->second.chunk);
+                it = chunks_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::unordered_map<const AudioClip*, Entry> chunks_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> openSdlAudio() {
+    static bool reported = false;
+    auto silent = [](const char* what) -> std::unique_ptr<AudioDevice> {
+        if (!reported)
+            std::fprintf(stderr, "tamago: no sound device (%s: %s); running silent\n", what, SDL_GetError());
+        reported = true;
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent("audio");
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return silent("mixer");
+    }
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(kMusicChannels);
+    return std::make_unique<SdlAudioDevice>();
+}
+
+}  // namespace tamago
