@@ -81,7 +81,7 @@ class QabLib_GSystem {
     // None for length 0.
     static std::optional<std::string> ConnectReadString(std::span<const uint8_t> buffer, int pos);
 
-    // --- data files: <dataDir>/<fileName>.sav, always written atomically --------------------------
+    // --- data files: <dataDir>/<fileName>.sav, always written atomically (creating the data folder) ---
     bool SaveDataFile(std::string_view fileName, std::span<const uint8_t> buffer);
     bool SaveDataFileSafe(std::string_view fileName, std::span<const uint8_t> buffer, bool flashFlag);
     // Reads up to buffer.size() bytes from the start of the file; a shorter file leaves the rest as it was.
