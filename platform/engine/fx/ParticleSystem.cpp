@@ -17,7 +17,7 @@ void ParticleSystem::Play() {
     emitting_ = true;
     cycleStart_ = true;
     cycleTime_ = 0;
-    owed_ = 0;
+    emittedInCycle_ = 0;
 }
 
 void ParticleSystem::emit(int count, Random& random) {
@@ -58,18 +58,20 @@ void ParticleSystem::simulate(float dt, Random& random) {
     // A large step may cross the end of a cycle (and, looping, start the next ones with their bursts).
     while (emitting_ && remaining > 0) {
         const float slice = std::min(remaining, cycle - cycleTime_);
-        owed_ += rate * slice;
-        const int whole = static_cast<int>(owed_);
-        owed_ -= static_cast<float>(whole);
-        emit(whole, random);
         cycleTime_ += slice;
         remaining -= slice;
-        if (cycleTime_ >= cycle - 1e-6f) {
+        const bool cycleEnds = cycleTime_ >= cycle - 1e-6f;
+        // Counting from the cycle's start keeps rounding from losing or adding a particle.
+        const int due = static_cast<int>(std::max(0.0f, rate) * (cycleEnds ? cycle : cycleTime_) + 1e-3f);
+        emit(due - emittedInCycle_, random);
+        emittedInCycle_ = due;
+        if (cycleEnds) {
             if (!loop) {
                 emitting_ = false;
                 break;
             }
             cycleTime_ = 0;
+            emittedInCycle_ = 0;
             emit(burst, random);
         }
     }

@@ -64,7 +64,7 @@ private:
     bool emitting_ = false;
     bool cycleStart_ = false;
     float cycleTime_ = 0;
-    float owed_ = 0;  // fractional particles carried to the next step
+    int emittedInCycle_ = 0;  // by the rate, since the cycle started
     std::vector<Particle> particles_;
     std::vector<WorldDrawContext::Quad> quads_;
 };
