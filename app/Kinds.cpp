@@ -6,6 +6,7 @@
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Probe.h"
+#include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
@@ -17,6 +18,7 @@ void registerAllKinds(Registry& registry) {
     registerWorldKinds(registry);
     registerUiKinds(registry);
     registerAudioKinds(registry);
+    registerAnimationKinds(registry);
     registerQabAudioKinds(registry);
     registerShellKinds(registry);
     registerProgressKinds(registry);

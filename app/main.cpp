@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
     const UiHandle ui = installUi(engine, createSdlFontService());
     const auto audio = installAudio(engine, sound.get());
+    const auto animation = installAnimation(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
     if (auto err = engine.loadSceneNow(opt.scene); !err.empty()) return fail(err, 1);
