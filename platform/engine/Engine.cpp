@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "platform/engine/SceneLoader.h"
+#include "platform/engine/anim/AnimatorController.h"
+#include "platform/engine/audio/AudioClip.h"
 
 namespace tamago {
 
@@ -16,7 +18,10 @@ Engine::Engine(EngineConfig config, Platform* platform)
       graphics_(*this) {
     if (config_.seeded) random_.seed(config_.seed);
     if (!config_.dataDir.empty()) prefs_ = Prefs(config_.dataDir / "prefs.json");
+    // Every engine reads the assets that scene files name, whatever systems are installed.
     registerSpriteLoader(*this);
+    registerClipLoader(*this);
+    registerAnimationLoaders(*this);
 }
 
 Engine::~Engine() {

@@ -131,7 +131,6 @@ TEST(AudioWav, LoadsClipsByNameAndByPathThroughSceneReferences) {
     const auto bytes = wavBytes();
     f.res.write("audio/se06.wav", std::string(bytes.begin(), bytes.end()));
     f.res.write("audio/broken.wav", "RIFF....WAVE");
-    registerClipLoader(*f.engine);
     std::string error;
     auto byName = loadClip(*f.engine, "se06", error);
     ASSERT_TRUE(byName) << error;

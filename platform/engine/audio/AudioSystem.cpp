@@ -47,7 +47,6 @@ void AudioSystem::onAppPause(Engine&, bool paused) {
 }
 
 std::unique_ptr<AudioSystem> installAudio(Engine& engine, AudioDevice* device) {
-    registerClipLoader(engine);
     return std::make_unique<AudioSystem>(engine, device);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/EventTrigger.h"
 #include "platform/engine/ui/Text.h"
 
 namespace tamago {
@@ -71,6 +72,10 @@ void registerUiKinds(Registry& reg) {
         .field("columns", &GridLayoutGroup::columns)
         .field("padding", &GridLayoutGroup::padding)
         .field("fitHeight", &GridLayoutGroup::fitHeight);
+    reg.add<EventTrigger>("EventTrigger")
+        .field("onPointerDown", &EventTrigger::downCalls)
+        .field("onPointerUp", &EventTrigger::upCalls)
+        .field("onClick", &EventTrigger::clickCalls);
     registerDemoUiKinds(reg);
 }
 
