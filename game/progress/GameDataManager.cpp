@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/shell/GameManager.h"
+#include "lib/core/QabLib_Audio.h"
 
 namespace tamago {
 
@@ -28,8 +29,13 @@ void GameDataManager::Init() {
     handVolumesToAudio(storedBgmVolume(engine().prefs()), storedSeVolume(engine().prefs()));
 }
 
-// Left for the audio player: it is silent until these reach it.
-void GameDataManager::handVolumesToAudio(int /*bgmVolume*/, int /*seVolume*/) {}
+// The audio player stays silent until the stored volumes reach it; without one there is nothing to tell.
+void GameDataManager::handVolumesToAudio(int bgmVolume, int seVolume) {
+    QabLib_Audio* audio = QabLib_Audio::Instance(engine());
+    if (!audio) return;
+    audio->SetBGMVolume(bgmVolume);
+    audio->SetSEVolume(seVolume);
+}
 
 int32_t GameDataManager::languageIndexFor(SystemLanguage language) {
     return language == SystemLanguage::ChineseTraditional || language == SystemLanguage::Chinese ? 1 : 0;
