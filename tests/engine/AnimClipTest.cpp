@@ -25,7 +25,7 @@ struct EventCase {
     bool loop;
     float timeScale;  // the frame step is timeScale / 60 seconds
     int frames;
-    Marks expected;   // (frame, event argument)
+    Marks expected;  // (frame, event argument)
 };
 
 class AnimEvents : public ::testing::TestWithParam<EventCase> {};
@@ -44,10 +44,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EventCase{"one-shot at 60 fps", false, 1, 60, {{1, 0}, {16, 1}, {31, 2}}},
         EventCase{"one-shot, 0.4 s steps jump over the middle", false, 24, 6, {{1, 0}, {2, 1}, {3, 2}}},
-        EventCase{"looping at 60 fps: end and start both at each wrap", true, 1, 61,
+        EventCase{"looping at 60 fps: end and start both at each wrap",
+                  true,
+                  1,
+                  61,
                   {{1, 0}, {16, 1}, {31, 2}, {31, 0}, {46, 1}, {61, 2}, {61, 0}}},
-        EventCase{"looping, 0.4 s steps", true, 24, 4, {{1, 0}, {2, 1}, {3, 2}, {3, 0}, {3, 1}, {4, 2}, {4, 0}}},
-        EventCase{"a step of two whole loops", true, 60, 2, {{1, 0}, {2, 1}, {2, 2}, {2, 0}, {2, 1}, {2, 2}, {2, 0}}},
+        EventCase{
+            "looping, 0.4 s steps", true, 24, 4, {{1, 0}, {2, 1}, {3, 2}, {3, 0}, {3, 1}, {4, 2}, {4, 0}}},
+        EventCase{"a step of two whole loops",
+                  true,
+                  60,
+                  2,
+                  {{1, 0}, {2, 1}, {2, 2}, {2, 0}, {2, 1}, {2, 2}, {2, 0}}},
         EventCase{"paused: the entry only", false, 0, 30, {{1, 0}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -198,9 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{R"({"states": []})", "/states: expected a list of at least one state"},
         BadFile{R"({"states": [{"name": "S", "clip": "none"}]})", "no clip named \"none\""},
         BadFile{R"({"states": [{"name": "S", "clip": "c"}], "clips": {"c": {}},
-                    "transitions": [{"from": "S", "to": "T"}]})", "/transitions/0/to: no state named \"T\""},
+                    "transitions": [{"from": "S", "to": "T"}]})",
+                "/transitions/0/to: no state named \"T\""},
         BadFile{R"({"states": [{"name": "S", "clip": "c"}], "clips": {"c": {}},
-                    "transitions": [{"from": "S", "to": "S", "when": [{"param": "X"}]}]})", "no parameter named \"X\""},
+                    "transitions": [{"from": "S", "to": "S", "when": [{"param": "X"}]}]})",
+                "no parameter named \"X\""},
         BadFile{R"({"parameters": [{"name": "N", "type": "int"}], "states": [{"name": "S", "clip": "c"}],
                     "clips": {"c": {}}, "transitions": [{"from": "*", "to": "S", "when": [{"param": "N"}]}]})",
                 "is not a trigger"},
@@ -213,8 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{R"({"states": [{"name": "S", "clip": "c"}],
                     "clips": {"c": {"tracks": [{"property": "rotation", "keys": [[1, 0], [0.5, 1]]}]}}})",
                 "/clips/c/tracks/0/keys/1/0: key times must not go back"},
-        BadFile{R"({"states": [{"name": "S", "clip": "c", "behaviours": [{"kind": "Nope"}]}], "clips": {"c": {}}})",
-                "unknown state behaviour \"Nope\""},
+        BadFile{
+            R"({"states": [{"name": "S", "clip": "c", "behaviours": [{"kind": "Nope"}]}], "clips": {"c": {}}})",
+            "unknown state behaviour \"Nope\""},
         BadFile{R"({"states": [{"name": "S", "clip": "c"}], "clips": {"c": {"frameRate": 0}}})",
                 "the frame rate must be above 0"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -229,7 +240,8 @@ TEST(AnimFiles, ControllerAndClipFilesLoadThroughAssets) {
     ASSERT_TRUE(c) << error;
     EXPECT_FLOAT_EQ(c->states[0].clip->length, 2);
     EXPECT_TRUE(c->states[0].clip->loop);
-    EXPECT_EQ(c, fx.engine->assets().load<AnimatorController>(Json{{"controller", "anim/walker.json"}}, error))
+    EXPECT_EQ(c,
+              fx.engine->assets().load<AnimatorController>(Json{{"controller", "anim/walker.json"}}, error))
         << "loaded once and shared";
     EXPECT_FALSE(fx.engine->assets().load<AnimatorController>(Json{{"controller", "anim/none.json"}}, error));
 }

@@ -22,9 +22,9 @@ const char* kTriggers = R"({
 })";
 
 struct TriggerStep {
-    std::vector<std::string> set;      // triggers set before the frame
-    std::string state;                 // state after the frame
-    std::set<std::string> stillSet;    // triggers still set after it
+    std::vector<std::string> set;    // triggers set before the frame
+    std::string state;               // state after the frame
+    std::set<std::string> stillSet;  // triggers still set after it
 };
 struct TriggerCase {
     const char* name;
@@ -43,7 +43,8 @@ TEST_P(AnimTriggers, OnlyTheTakenTransitionConsumesItsTriggers) {
         f.frames(1);
         EXPECT_EQ(a.currentStateName(), s.state) << GetParam().name << " step " << step;
         for (const auto& t : all)
-            EXPECT_EQ(a.isTriggerSet(t), s.stillSet.count(t) == 1) << GetParam().name << " step " << step << " " << t;
+            EXPECT_EQ(a.isTriggerSet(t), s.stillSet.count(t) == 1)
+                << GetParam().name << " step " << step << " " << t;
         ++step;
     }
 }
@@ -52,10 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AnimTriggers,
     ::testing::Values(
         TriggerCase{"taken transition consumes", {{{"Go"}, "Run", {}}}},
-        TriggerCase{"untested trigger persists", {{{"Unused"}, "Idle", {"Unused"}}, {{}, "Idle", {"Unused"}},
-                                                  {{}, "Idle", {"Unused"}}}},
+        TriggerCase{"untested trigger persists",
+                    {{{"Unused"}, "Idle", {"Unused"}}, {{}, "Idle", {"Unused"}}, {{}, "Idle", {"Unused"}}}},
         TriggerCase{"waits for the state that tests it",
-                    {{{"Back"}, "Idle", {"Back"}}, {{}, "Idle", {"Back"}}, {{"Go"}, "Run", {"Back"}}, {{}, "Idle", {}}}},
+                    {{{"Back"}, "Idle", {"Back"}},
+                     {{}, "Idle", {"Back"}},
+                     {{"Go"}, "Run", {"Back"}},
+                     {{}, "Idle", {}}}},
         TriggerCase{"two triggers in one frame: first listed wins", {{{"Go", "A", "B"}, "Run", {"A", "B"}}}},
         TriggerCase{"two triggers of one transition", {{{"A", "B", "Unused"}, "Jump", {"Unused"}}}},
         TriggerCase{"half the conditions consume nothing", {{{"A"}, "Idle", {"A"}}, {{"B"}, "Jump", {}}}},
@@ -187,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Table, AnimExitTime,
                                            ExitCase{"end of a one-shot clip", 1.0f, false, 0, 61},
                                            ExitCase{"one and a half loops", 1.5f, true, 0, 91},
                                            ExitCase{"trigger before the exit time waits", 0.5f, false, 5, 31},
-                                           ExitCase{"trigger after the exit time fires at once", 0.5f, false, 40, 40},
+                                           ExitCase{"trigger after the exit time fires at once", 0.5f, false,
+                                                    40, 40},
                                            ExitCase{"zero: the entry pass itself", 0.0f, false, 0, 1}));
 
 const char* kAnyState = R"({
@@ -295,7 +300,7 @@ TEST(AnimSpeed, SpeedZeroStillWritesEveryPass) {
 
 // Five frames at 12 per second; the held frame number is an int parameter, like the crack overlay.
 class HoldFrame : public StateBehaviourOf<HoldFrame> {
-public:
+  public:
     void onStateUpdate(Animator& a) override {
         const int n = a.getInteger("Frame");
         a.play(a.currentStateName(), n / a.currentClipLength() / a.currentClipFrameRate());

@@ -13,12 +13,12 @@ namespace tamago::test {
 
 // Kind "AnimProbe": animated fields, and a log of what its frame step saw and what events called.
 class AnimProbe : public Component {
-public:
+  public:
     bool flag = false;
     int count = 0;
     float level = 0;
 
-    std::vector<uint64_t> flagSeen;  // frames whose frame step read `flag` true
+    std::vector<uint64_t> flagSeen;               // frames whose frame step read `flag` true
     std::vector<std::pair<uint64_t, int>> marks;  // (frame, argument) of each "Mark" event
     int hits = 0;
 

@@ -77,9 +77,9 @@ TEST(ParticleSystemTest, GravityAndSpeedMoveParticlesInWorldSpace) {
     p.lifetime = 10;
     p.loop = false;
     p.Play();
-    fx.frames(1);                  // emitted at (1, 2)
+    fx.frames(1);                   // emitted at (1, 2)
     o.setLocalPosition({9, 9, 0});  // moving the emitter leaves the particle alone
-    fx.frames(60);                 // one second of flight, in steps of 1/60 s
+    fx.frames(60);                  // one second of flight, in steps of 1/60 s
     ASSERT_EQ(p.particles().size(), 1u);
     const auto& q = p.particles()[0];
     EXPECT_NEAR(q.position.x, 1 + 3.0f, 1e-3);

@@ -71,14 +71,15 @@ void registerAnimationKinds(Registry& registry) {
         .op("Play", &ParticleSystem::Play)
         .op("Stop", &ParticleSystem::Stop)
         .op("Clear", &ParticleSystem::Clear);
-    registry.add<DemoFlagLamp>("DemoFlagLamp").field("lit", &DemoFlagLamp::lit).field("timesLit", &DemoFlagLamp::timesLit);
+    registry.add<DemoFlagLamp>("DemoFlagLamp")
+        .field("lit", &DemoFlagLamp::lit)
+        .field("timesLit", &DemoFlagLamp::timesLit);
 }
 
 AnimationRuntime::AnimationRuntime(Engine& engine)
     : engine_(engine),
       animation_(std::make_unique<AnimationSystem>()),
       particles_(std::make_unique<ParticleSimulation>()) {
-    registerAnimationLoaders(engine);
     engine.setService<AnimationSystem>(animation_.get());
     engine.setService<ParticleSimulation>(particles_.get());
     engine.addSystem(animation_.get());
@@ -95,6 +96,8 @@ AnimationRuntime::~AnimationRuntime() {
     engine_.setService<ParticleSimulation>(nullptr);
 }
 
-std::unique_ptr<AnimationRuntime> installAnimation(Engine& engine) { return std::make_unique<AnimationRuntime>(engine); }
+std::unique_ptr<AnimationRuntime> installAnimation(Engine& engine) {
+    return std::make_unique<AnimationRuntime>(engine);
+}
 
 }  // namespace tamago

@@ -16,12 +16,12 @@ class ParticleSimulation;
 // the order they were created. An animator whose object was switched off starts again from its
 // default state when it is switched back on (its parameters are kept).
 class AnimationSystem : public EngineSystem {
-public:
+  public:
     void animate(Engine& engine) override;
     void add(Animator* animator);
     size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         Ref<Animator> animator;
         bool idle = false;
@@ -34,7 +34,7 @@ void registerAnimationKinds(Registry& registry);
 
 // Owns the animation and particle systems while the engine runs; destroy it before the engine.
 class AnimationRuntime {
-public:
+  public:
     explicit AnimationRuntime(Engine& engine);
     ~AnimationRuntime();
     AnimationRuntime(const AnimationRuntime&) = delete;
@@ -43,14 +43,14 @@ public:
     AnimationSystem& animation() { return *animation_; }
     ParticleSimulation& particles() { return *particles_; }
 
-private:
+  private:
     Engine& engine_;
     std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<ParticleSimulation> particles_;
 };
 
-// Registers the controller and clip loaders and adds both systems (services AnimationSystem and
-// ParticleSimulation). Keep the answer for as long as the engine runs.
+// Adds both systems to the frame (services AnimationSystem and ParticleSimulation); the engine itself
+// registers the controller and clip loaders. Keep the answer for as long as the engine runs.
 std::unique_ptr<AnimationRuntime> installAnimation(Engine& engine);
 
 }  // namespace tamago

@@ -54,29 +54,35 @@ constexpr PropertyName kProperties[] = {
 };
 
 class ClipParser {
-public:
+  public:
     ClipParser(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
 
     std::shared_ptr<AnimationClip> parse(const Json& j, const std::string& path) {
         if (!j.is_object()) return fail(path, "expected a clip object");
         auto clip = std::make_shared<AnimationClip>();
         for (auto& [k, v] : j.items()) {
-            static const char* known[] = {"name", "length", "frameRate", "loop", "timeIn", "tracks", "events"};
+            static const char* known[] = {"name",   "length", "frameRate", "loop",
+                                          "timeIn", "tracks", "events"};
             if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
                 std::end(known))
                 return fail(jsonPathJoin(path, k), "unknown clip setting \"" + k + "\"");
         }
-        if (j.contains("name") && !FieldCodec<std::string>::decode(j["name"], clip->name, ctx_, path + "/name"))
+        if (j.contains("name") &&
+            !FieldCodec<std::string>::decode(j["name"], clip->name, ctx_, path + "/name"))
             return nullptr;
-        if (j.contains("frameRate") && !FieldCodec<float>::decode(j["frameRate"], clip->frameRate, ctx_, path + "/frameRate"))
+        if (j.contains("frameRate") &&
+            !FieldCodec<float>::decode(j["frameRate"], clip->frameRate, ctx_, path + "/frameRate"))
             return nullptr;
         if (!(clip->frameRate > 0)) return fail(path + "/frameRate", "the frame rate must be above 0");
-        if (j.contains("loop") && !FieldCodec<bool>::decode(j["loop"], clip->loop, ctx_, path + "/loop")) return nullptr;
+        if (j.contains("loop") && !FieldCodec<bool>::decode(j["loop"], clip->loop, ctx_, path + "/loop"))
+            return nullptr;
         scale_ = 1;
         if (j.contains("timeIn")) {
             const Json& u = j["timeIn"];
-            if (u == "frames") scale_ = 1.0 / clip->frameRate;
-            else if (u != "seconds") return fail(path + "/timeIn", "expected \"seconds\" or \"frames\"");
+            if (u == "frames")
+                scale_ = 1.0 / clip->frameRate;
+            else if (u != "seconds")
+                return fail(path + "/timeIn", "expected \"seconds\" or \"frames\"");
         }
         double end = 0;
         if (j.contains("tracks")) {
@@ -98,8 +104,9 @@ public:
                 end = std::max(end, static_cast<double>(e.time));
                 clip->events.push_back(std::move(e));
             }
-            std::stable_sort(clip->events.begin(), clip->events.end(),
-                             [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+            std::stable_sort(
+                clip->events.begin(), clip->events.end(),
+                [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
         }
         double length = end;
         if (j.contains("length")) {
@@ -111,7 +118,7 @@ public:
         return clip;
     }
 
-private:
+  private:
     std::nullptr_t fail(const std::string& path, const std::string& message) {
         ctx_.fail(path, message);
         return nullptr;
@@ -129,42 +136,52 @@ private:
             if (k != "path" && k != "property" && k != "component" && k != "field" && k != "keys" &&
                 k != "interpolation")
                 return ctx_.fail(jsonPathJoin(path, k), "unknown track setting \"" + k + "\"");
-        if (j.contains("path") && !FieldCodec<std::string>::decode(j["path"], t.path, ctx_, path + "/path")) return false;
+        if (j.contains("path") && !FieldCodec<std::string>::decode(j["path"], t.path, ctx_, path + "/path"))
+            return false;
         if (j.contains("component") &&
             !FieldCodec<std::string>::decode(j["component"], t.component, ctx_, path + "/component"))
             return false;
-        if (j.contains("field") && !FieldCodec<std::string>::decode(j["field"], t.field, ctx_, path + "/field"))
+        if (j.contains("field") &&
+            !FieldCodec<std::string>::decode(j["field"], t.field, ctx_, path + "/field"))
             return false;
         std::string prop = j.contains("property") ? "" : "field";
-        if (j.contains("property") && !FieldCodec<std::string>::decode(j["property"], prop, ctx_, path + "/property"))
+        if (j.contains("property") &&
+            !FieldCodec<std::string>::decode(j["property"], prop, ctx_, path + "/property"))
             return false;
         auto p = std::find_if(std::begin(kProperties), std::end(kProperties),
                               [&](const PropertyName& n) { return prop == n.name; });
-        if (p == std::end(kProperties)) return ctx_.fail(path + "/property", "unknown property \"" + prop + "\"");
+        if (p == std::end(kProperties))
+            return ctx_.fail(path + "/property", "unknown property \"" + prop + "\"");
         t.property = p->property;
 
         const ComponentKind* kind = nullptr;
         if (!t.component.empty()) {
             kind = engine_.registry().find(t.component);
-            if (!kind) return ctx_.fail(path + "/component", "unknown component kind \"" + t.component + "\"");
+            if (!kind)
+                return ctx_.fail(path + "/component", "unknown component kind \"" + t.component + "\"");
         }
         bool isBoolField = false;
         if (t.property == TrackProperty::Enabled && !kind)
             return ctx_.fail(path, "an enabled track names its component kind");
         if (t.property == TrackProperty::Field) {
-            if (!kind || t.field.empty()) return ctx_.fail(path, "a field track names its component kind and field");
+            if (!kind || t.field.empty())
+                return ctx_.fail(path, "a field track names its component kind and field");
             const FieldInfo* f = kind->field(t.field);
             if (!f || f->numeric == NumericType::None)
-                return ctx_.fail(path + "/field", t.component + " has no bool, int or float field \"" + t.field + "\"");
+                return ctx_.fail(path + "/field",
+                                 t.component + " has no bool, int or float field \"" + t.field + "\"");
             isBoolField = f->numeric == NumericType::Bool;
             t.stepped = f->numeric != NumericType::Float;
         }
-        const bool boolValued = isBoolField || t.property == TrackProperty::Active || t.property == TrackProperty::Enabled;
+        const bool boolValued =
+            isBoolField || t.property == TrackProperty::Active || t.property == TrackProperty::Enabled;
         if (boolValued || t.property == TrackProperty::Sprite) t.stepped = true;
         if (j.contains("interpolation")) {
             const Json& m = j["interpolation"];
-            if (m == "step") t.stepped = true;
-            else if (m != "linear") return ctx_.fail(path + "/interpolation", "expected \"linear\" or \"step\"");
+            if (m == "step")
+                t.stepped = true;
+            else if (m != "linear")
+                return ctx_.fail(path + "/interpolation", "expected \"linear\" or \"step\"");
         }
 
         if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
@@ -176,7 +193,8 @@ private:
             if (!key.is_array() || key.size() != 2) return ctx_.fail(kp, "expected [time, value]");
             float at = 0;
             if (!time(key[0], kp + "/0", at)) return false;
-            if (!t.times.empty() && at < t.times.back()) return ctx_.fail(kp + "/0", "key times must not go back");
+            if (!t.times.empty() && at < t.times.back())
+                return ctx_.fail(kp + "/0", "key times must not go back");
             t.times.push_back(at);
             if (!value(key[1], kp + "/1", t, boolValued)) return false;
         }
@@ -201,7 +219,8 @@ private:
             t.values.push_back(v.get<bool>() ? 1.0f : 0.0f);
             return true;
         }
-        if (!v.is_number()) return ctx_.fail(path, boolValued ? "expected true or false" : "expected a number");
+        if (!v.is_number())
+            return ctx_.fail(path, boolValued ? "expected true or false" : "expected a number");
         t.values.push_back(v.get<float>());
         return true;
     }
@@ -211,16 +230,21 @@ private:
         for (auto& [k, v] : j.items())
             if (k != "time" && k != "call" && k != "arg")
                 return ctx_.fail(jsonPathJoin(path, k), "unknown event setting \"" + k + "\"");
-        if (!j.contains("time") || !time(j["time"], path + "/time", e.time)) return ctx_.fail(path, "expected a time");
+        if (!j.contains("time") || !time(j["time"], path + "/time", e.time))
+            return ctx_.fail(path, "expected a time");
         if (!j.contains("call") || !j["call"].is_string() || j["call"].get<std::string>().empty())
             return ctx_.fail(path + "/call", "expected the name of an operation");
         e.call = j["call"].get<std::string>();
         if (j.contains("arg")) {
             const Json& a = j["arg"];
-            if (a.is_number_integer()) e.arg = a.get<int>();
-            else if (a.is_number()) e.arg = a.get<float>();
-            else if (a.is_string()) e.arg = a.get<std::string>();
-            else return ctx_.fail(path + "/arg", "expected a number or a string");
+            if (a.is_number_integer())
+                e.arg = a.get<int>();
+            else if (a.is_number())
+                e.arg = a.get<float>();
+            else if (a.is_string())
+                e.arg = a.get<std::string>();
+            else
+                return ctx_.fail(path + "/arg", "expected a number or a string");
         }
         return true;
     }

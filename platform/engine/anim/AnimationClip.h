@@ -13,22 +13,29 @@
 namespace tamago {
 
 enum class TrackProperty {
-    PositionX, PositionY, Scale, ScaleX, ScaleY, Rotation,  // the target object's local transform
-    Sprite,                                                 // SpriteRenderer / Image sprite, stepped
-    Color, Alpha,                                           // SpriteRenderer / Image colour, CanvasGroup alpha
-    Active,                                                 // SceneObject::setActive, stepped
-    Enabled,                                                // a component's enabled flag, stepped
-    Field,                                                  // a registered bool / int / float field
+    // The target object's local transform.
+    PositionX,
+    PositionY,
+    Scale,
+    ScaleX,
+    ScaleY,
+    Rotation,
+    Sprite,   // SpriteRenderer / Image sprite, stepped
+    Color,    // SpriteRenderer / Image colour
+    Alpha,    // SpriteRenderer / Image colour alpha, CanvasGroup alpha
+    Active,   // SceneObject::setActive, stepped
+    Enabled,  // a component's enabled flag, stepped
+    Field,    // a registered bool / int / float field
 };
 
 struct AnimationTrack {
-    std::string path;       // child path from the animated object; empty for the object itself
+    std::string path;  // child path from the animated object; empty for the object itself
     TrackProperty property = TrackProperty::PositionX;
-    std::string component;  // kind name: required for Enabled and Field, optional for Sprite/Color/Alpha
-    std::string field;      // Field only
-    bool stepped = false;   // Sprite, Active, Enabled and bool/int fields are always stepped
-    std::vector<float> times;    // seconds, ascending
-    std::vector<float> values;   // one per key, four (r, g, b, a) per key for Color
+    std::string component;      // kind name: required for Enabled and Field, optional for Sprite/Color/Alpha
+    std::string field;          // Field only
+    bool stepped = false;       // Sprite, Active, Enabled and bool/int fields are always stepped
+    std::vector<float> times;   // seconds, ascending
+    std::vector<float> values;  // one per key, four (r, g, b, a) per key for Color
     std::vector<std::shared_ptr<Sprite>> sprites;  // Sprite only, one per key
 
     int width() const { return property == TrackProperty::Color ? 4 : 1; }

@@ -44,7 +44,8 @@ void Animator::bindController() {
     bindings_.clear();
     behaviours_.clear();
     if (!bound_) return;
-    for (const auto& p : bound_->parameters) values_.push_back(p.type == ParamType::Trigger ? 0.0f : p.defaultValue);
+    for (const auto& p : bound_->parameters)
+        values_.push_back(p.type == ParamType::Trigger ? 0.0f : p.defaultValue);
     behaviours_.resize(bound_->states.size());
 }
 
@@ -69,9 +70,12 @@ void Animator::setTrigger(std::string_view name) {
 void Animator::resetTrigger(std::string_view name) {
     if (int i = param(name, ParamType::Trigger); i >= 0) values_[static_cast<size_t>(i)] = 0;
 }
-bool Animator::isTriggerSet(std::string_view name) const { return readParam(name, ParamType::Trigger) != 0; }
+bool Animator::isTriggerSet(std::string_view name) const {
+    return readParam(name, ParamType::Trigger) != 0;
+}
 void Animator::setInteger(std::string_view name, int value) {
-    if (int i = param(name, ParamType::Int); i >= 0) values_[static_cast<size_t>(i)] = static_cast<float>(value);
+    if (int i = param(name, ParamType::Int); i >= 0)
+        values_[static_cast<size_t>(i)] = static_cast<float>(value);
 }
 int Animator::getInteger(std::string_view name) const {
     return static_cast<int>(std::lround(readParam(name, ParamType::Int)));
@@ -79,11 +83,15 @@ int Animator::getInteger(std::string_view name) const {
 void Animator::setBool(std::string_view name, bool value) {
     if (int i = param(name, ParamType::Bool); i >= 0) values_[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
 }
-bool Animator::getBool(std::string_view name) const { return readParam(name, ParamType::Bool) != 0; }
+bool Animator::getBool(std::string_view name) const {
+    return readParam(name, ParamType::Bool) != 0;
+}
 void Animator::setFloat(std::string_view name, float value) {
     if (int i = param(name, ParamType::Float); i >= 0) values_[static_cast<size_t>(i)] = value;
 }
-float Animator::getFloat(std::string_view name) const { return readParam(name, ParamType::Float); }
+float Animator::getFloat(std::string_view name) const {
+    return readParam(name, ParamType::Float);
+}
 
 const AnimState* Animator::shownState() const {
     if (bound_ && state_ >= 0) return &bound_->states[static_cast<size_t>(state_)];
@@ -118,10 +126,13 @@ bool Animator::play(std::string_view state, float normalizedTime) {
     if (!bound_) return false;
     const int s = bound_->stateIndex(state);
     if (s < 0) return false;
-    const double at = std::max(0.0f, normalizedTime) * double(bound_->states[static_cast<size_t>(s)].clip->length);
+    const double at =
+        std::max(0.0f, normalizedTime) * double(bound_->states[static_cast<size_t>(s)].clip->length);
     enterState(s, at, false);
-    if (inPass_) jumped_ = true;
-    else fresh_ = true;
+    if (inPass_)
+        jumped_ = true;
+    else
+        fresh_ = true;
     return true;
 }
 
@@ -203,13 +214,27 @@ bool Animator::conditionsHold(const AnimTransition& t) const {
         const float v = values_[static_cast<size_t>(c.param)];
         bool ok = false;
         switch (c.op) {
-            case AnimCondition::Op::TriggerSet: ok = v != 0; break;
-            case AnimCondition::Op::Equals: ok = v == c.value; break;
-            case AnimCondition::Op::NotEquals: ok = v != c.value; break;
-            case AnimCondition::Op::Greater: ok = v > c.value; break;
-            case AnimCondition::Op::Less: ok = v < c.value; break;
-            case AnimCondition::Op::IsTrue: ok = v != 0; break;
-            case AnimCondition::Op::IsFalse: ok = v == 0; break;
+            case AnimCondition::Op::TriggerSet:
+                ok = v != 0;
+                break;
+            case AnimCondition::Op::Equals:
+                ok = v == c.value;
+                break;
+            case AnimCondition::Op::NotEquals:
+                ok = v != c.value;
+                break;
+            case AnimCondition::Op::Greater:
+                ok = v > c.value;
+                break;
+            case AnimCondition::Op::Less:
+                ok = v < c.value;
+                break;
+            case AnimCondition::Op::IsTrue:
+                ok = v != 0;
+                break;
+            case AnimCondition::Op::IsFalse:
+                ok = v == 0;
+                break;
         }
         if (!ok) return false;
     }
@@ -292,7 +317,9 @@ void Animator::writeValues(double lo, double hi, bool played) {
                 o->setLocalScale(s);
                 break;
             }
-            case TrackProperty::Rotation: o->setRotation(tr.sample(t)); break;
+            case TrackProperty::Rotation:
+                o->setRotation(tr.sample(t));
+                break;
             case TrackProperty::Active: {
                 const bool on = tr.sample(t) != 0;
                 if (o->activeSelf() != on) o->setActive(on);
@@ -300,24 +327,32 @@ void Animator::writeValues(double lo, double hi, bool played) {
             }
             case TrackProperty::Sprite: {
                 if (!c) break;
-                const auto& sprite = tr.sprites[static_cast<size_t>(std::max(tr.keyAt(t + kAnimTimeEpsilon), 0))];
-                if (b.target == Binding::Target::SpriteRenderer) static_cast<SpriteRenderer*>(c)->sprite = sprite;
-                else if (b.target == Binding::Target::Image) static_cast<UIImage*>(c)->sprite = sprite;
+                const auto& sprite =
+                    tr.sprites[static_cast<size_t>(std::max(tr.keyAt(t + kAnimTimeEpsilon), 0))];
+                if (b.target == Binding::Target::SpriteRenderer)
+                    static_cast<SpriteRenderer*>(c)->sprite = sprite;
+                else if (b.target == Binding::Target::Image)
+                    static_cast<UIImage*>(c)->sprite = sprite;
                 break;
             }
             case TrackProperty::Color: {
                 if (!c) break;
                 const Color col{tr.sample(t, 0), tr.sample(t, 1), tr.sample(t, 2), tr.sample(t, 3)};
-                if (b.target == Binding::Target::SpriteRenderer) static_cast<SpriteRenderer*>(c)->color = col;
-                else if (b.target == Binding::Target::Image) static_cast<UIImage*>(c)->color = col;
+                if (b.target == Binding::Target::SpriteRenderer)
+                    static_cast<SpriteRenderer*>(c)->color = col;
+                else if (b.target == Binding::Target::Image)
+                    static_cast<UIImage*>(c)->color = col;
                 break;
             }
             case TrackProperty::Alpha: {
                 if (!c) break;
                 const float a = tr.sample(t);
-                if (b.target == Binding::Target::SpriteRenderer) static_cast<SpriteRenderer*>(c)->color.a = a;
-                else if (b.target == Binding::Target::Image) static_cast<UIImage*>(c)->color.a = a;
-                else if (b.target == Binding::Target::CanvasGroup) static_cast<CanvasGroup*>(c)->alpha = a;
+                if (b.target == Binding::Target::SpriteRenderer)
+                    static_cast<SpriteRenderer*>(c)->color.a = a;
+                else if (b.target == Binding::Target::Image)
+                    static_cast<UIImage*>(c)->color.a = a;
+                else if (b.target == Binding::Target::CanvasGroup)
+                    static_cast<CanvasGroup*>(c)->alpha = a;
                 break;
             }
             case TrackProperty::Enabled:
@@ -326,7 +361,8 @@ void Animator::writeValues(double lo, double hi, bool played) {
             case TrackProperty::Field: {
                 if (!c) break;
                 float v = tr.sample(t);
-                if (played && v == 0 && b.field->numeric == NumericType::Bool && turnedTrue(tr, lo, hi)) v = 1;
+                if (played && v == 0 && b.field->numeric == NumericType::Bool && turnedTrue(tr, lo, hi))
+                    v = 1;
                 b.field->setNumber(c, v);
                 break;
             }

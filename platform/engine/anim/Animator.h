@@ -19,7 +19,7 @@ struct FieldInfo;
 
 // Kind "Animator", fields "controller" ({"controller": "anim/x.json"}) and "speed".
 class Animator : public Component {
-public:
+  public:
     std::shared_ptr<AnimatorController> controller;
     float speed = 1;
 
@@ -62,7 +62,7 @@ public:
     void ResetTrigger(const std::string& name) { resetTrigger(name); }
     void PlayState(const std::string& state) { play(state, 0); }
 
-private:
+  private:
     friend class AnimationSystem;
     // A track resolved to the object and component it writes, when the state is entered.
     struct Binding {
@@ -92,10 +92,10 @@ private:
     const AnimatorController* bound_ = nullptr;
     std::vector<float> values_;  // one per parameter; triggers 0 or 1
     int state_ = -1;
-    double played_ = 0;      // seconds of clip time since the state was entered (not wrapped)
-    bool fresh_ = false;     // entered by play(): show the entry time before advancing
+    double played_ = 0;   // seconds of clip time since the state was entered (not wrapped)
+    bool fresh_ = false;  // entered by play(): show the entry time before advancing
     bool inPass_ = false;
-    bool jumped_ = false;    // play() during this pass
+    bool jumped_ = false;  // play() during this pass
     std::vector<Binding> bindings_;
     std::vector<std::vector<std::unique_ptr<StateBehaviour>>> behaviours_;
 };

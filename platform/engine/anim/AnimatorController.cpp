@@ -56,7 +56,8 @@ int AnimatorController::stateIndex(std::string_view n) const {
 void AnimatorController::finish() {
     paramIndex_.clear();
     stateIndex_.clear();
-    for (size_t i = 0; i < parameters.size(); ++i) paramIndex_.emplace(parameters[i].name, static_cast<int>(i));
+    for (size_t i = 0; i < parameters.size(); ++i)
+        paramIndex_.emplace(parameters[i].name, static_cast<int>(i));
     for (size_t i = 0; i < states.size(); ++i) stateIndex_.emplace(states[i].name, static_cast<int>(i));
     byState_.assign(states.size(), {});
     for (size_t s = 0; s < states.size(); ++s)
@@ -68,17 +69,18 @@ void AnimatorController::finish() {
 namespace {
 
 class ControllerParser {
-public:
+  public:
     ControllerParser(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
 
     std::shared_ptr<AnimatorController> parse(const Json& j) {
         if (!j.is_object()) return fail("", "expected a controller object");
         for (auto& [k, v] : j.items())
-            if (k != "name" && k != "parameters" && k != "states" && k != "defaultState" && k != "transitions" &&
-                k != "clips")
+            if (k != "name" && k != "parameters" && k != "states" && k != "defaultState" &&
+                k != "transitions" && k != "clips")
                 return fail("/" + k, "unknown controller setting \"" + k + "\"");
         auto c = std::make_shared<AnimatorController>();
-        if (j.contains("name") && !FieldCodec<std::string>::decode(j["name"], c->name, ctx_, "/name")) return nullptr;
+        if (j.contains("name") && !FieldCodec<std::string>::decode(j["name"], c->name, ctx_, "/name"))
+            return nullptr;
         if (j.contains("parameters") && !parameters(j["parameters"], *c)) return nullptr;
         if (!j.contains("states") || !j["states"].is_array() || j["states"].empty())
             return fail("/states", "expected a list of at least one state");
@@ -86,7 +88,8 @@ public:
         for (size_t i = 0; i < states.size(); ++i) {
             AnimState s;
             if (!state(states[i], jsonPathJoin("/states", i), j, s)) return nullptr;
-            if (std::any_of(c->states.begin(), c->states.end(), [&](const AnimState& o) { return o.name == s.name; }))
+            if (std::any_of(c->states.begin(), c->states.end(),
+                            [&](const AnimState& o) { return o.name == s.name; }))
                 return fail(jsonPathJoin("/states", i) + "/name", "two states are named \"" + s.name + "\"");
             c->states.push_back(std::move(s));
         }
@@ -109,7 +112,7 @@ public:
         return c;
     }
 
-private:
+  private:
     std::nullptr_t fail(const std::string& path, const std::string& message) {
         ctx_.fail(path, message);
         return nullptr;
@@ -125,22 +128,32 @@ private:
             AnimParameter a;
             a.name = e["name"].get<std::string>();
             const Json& type = e["type"];
-            if (type == "trigger") a.type = ParamType::Trigger;
-            else if (type == "int") a.type = ParamType::Int;
-            else if (type == "bool") a.type = ParamType::Bool;
-            else if (type == "float") a.type = ParamType::Float;
-            else return ctx_.fail(p + "/type", "expected \"trigger\", \"int\", \"bool\" or \"float\"");
+            if (type == "trigger")
+                a.type = ParamType::Trigger;
+            else if (type == "int")
+                a.type = ParamType::Int;
+            else if (type == "bool")
+                a.type = ParamType::Bool;
+            else if (type == "float")
+                a.type = ParamType::Float;
+            else
+                return ctx_.fail(p + "/type", "expected \"trigger\", \"int\", \"bool\" or \"float\"");
             if (e.contains("default")) {
                 const Json& d = e["default"];
-                if (a.type == ParamType::Bool && d.is_boolean()) a.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-                else if (a.type == ParamType::Int && d.is_number_integer()) a.defaultValue = d.get<float>();
-                else if (a.type == ParamType::Float && d.is_number()) a.defaultValue = d.get<float>();
-                else return ctx_.fail(p + "/default", "the default does not fit the parameter's type");
+                if (a.type == ParamType::Bool && d.is_boolean())
+                    a.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
+                else if (a.type == ParamType::Int && d.is_number_integer())
+                    a.defaultValue = d.get<float>();
+                else if (a.type == ParamType::Float && d.is_number())
+                    a.defaultValue = d.get<float>();
+                else
+                    return ctx_.fail(p + "/default", "the default does not fit the parameter's type");
             }
             for (auto& [k, v] : e.items())
                 if (k != "name" && k != "type" && k != "default")
                     return ctx_.fail(jsonPathJoin(p, k), "unknown parameter setting \"" + k + "\"");
-            if (c.parameterIndex(a.name) >= 0) return ctx_.fail(p + "/name", "two parameters are named \"" + a.name + "\"");
+            if (c.parameterIndex(a.name) >= 0)
+                return ctx_.fail(p + "/name", "two parameters are named \"" + a.name + "\"");
             c.parameters.push_back(a);
             c.finish();
         }
@@ -154,8 +167,10 @@ private:
             if (k != "name" && k != "clip" && k != "speed" && k != "behaviours")
                 return ctx_.fail(jsonPathJoin(path, k), "unknown state setting \"" + k + "\"");
         s.name = j["name"].get<std::string>();
-        if (j.contains("speed") && !FieldCodec<float>::decode(j["speed"], s.speed, ctx_, path + "/speed")) return false;
-        if (!j.contains("clip") || !j["clip"].is_string()) return ctx_.fail(path + "/clip", "expected the clip's name");
+        if (j.contains("speed") && !FieldCodec<float>::decode(j["speed"], s.speed, ctx_, path + "/speed"))
+            return false;
+        if (!j.contains("clip") || !j["clip"].is_string())
+            return ctx_.fail(path + "/clip", "expected the clip's name");
         const std::string clip = j["clip"].get<std::string>();
         if (clip.size() > 5 && clip.ends_with(".json")) {
             std::string error;
@@ -183,7 +198,9 @@ private:
                 if (!b.is_object() || !b.contains("kind") || !b["kind"].is_string())
                     return ctx_.fail(bp, "expected {\"kind\": ...}");
                 const StateBehaviourKind* kind = findStateBehaviourKind(b["kind"].get<std::string>());
-                if (!kind) return ctx_.fail(bp + "/kind", "unknown state behaviour \"" + b["kind"].get<std::string>() + "\"");
+                if (!kind)
+                    return ctx_.fail(bp + "/kind",
+                                     "unknown state behaviour \"" + b["kind"].get<std::string>() + "\"");
                 std::unique_ptr<StateBehaviour> made = kind->make();
                 Json fields = b;
                 fields.erase("kind");
@@ -200,7 +217,8 @@ private:
             if (k != "from" && k != "to" && k != "when" && k != "exitTime" && k != "reenter")
                 return ctx_.fail(jsonPathJoin(path, k), "unknown transition setting \"" + k + "\"");
         auto stateRef = [&](const char* key, int& out, bool allowAny) {
-            if (!j.contains(key) || !j[key].is_string()) return ctx_.fail(path + "/" + key, "expected a state name");
+            if (!j.contains(key) || !j[key].is_string())
+                return ctx_.fail(path + "/" + key, "expected a state name");
             const auto name = j[key].get<std::string>();
             out = allowAny && name == "*" ? -1 : c.stateIndex(name);
             if (out < 0 && !(allowAny && name == "*"))
@@ -213,7 +231,8 @@ private:
                 return ctx_.fail(path + "/exitTime", "expected a fraction of 0 or more");
             t.exitTime = j["exitTime"].get<float>();
         }
-        if (j.contains("reenter") && !FieldCodec<bool>::decode(j["reenter"], t.reenter, ctx_, path + "/reenter"))
+        if (j.contains("reenter") &&
+            !FieldCodec<bool>::decode(j["reenter"], t.reenter, ctx_, path + "/reenter"))
             return false;
         if (j.contains("when")) {
             const Json& w = j["when"];
@@ -235,7 +254,8 @@ private:
         if (out.param < 0) return ctx_.fail(path + "/param", "no parameter named \"" + name + "\"");
         const ParamType type = c.parameters[static_cast<size_t>(out.param)].type;
         if (j.size() == 1) {
-            if (type != ParamType::Trigger) return ctx_.fail(path, "\"" + name + "\" is not a trigger; say what to compare");
+            if (type != ParamType::Trigger)
+                return ctx_.fail(path, "\"" + name + "\" is not a trigger; say what to compare");
             out.op = AnimCondition::Op::TriggerSet;
             return true;
         }
@@ -243,7 +263,8 @@ private:
         for (auto& [k, v] : j.items()) {
             if (k == "param") continue;
             if (k == "is") {
-                if (type != ParamType::Bool || !v.is_boolean()) return ctx_.fail(path + "/is", "\"is\" compares a bool with true or false");
+                if (type != ParamType::Bool || !v.is_boolean())
+                    return ctx_.fail(path + "/is", "\"is\" compares a bool with true or false");
                 out.op = v.get<bool>() ? AnimCondition::Op::IsTrue : AnimCondition::Op::IsFalse;
                 return true;
             }
@@ -251,11 +272,16 @@ private:
                 return ctx_.fail(jsonPathJoin(path, k), "\"" + name + "\" is not a number");
             if (!v.is_number()) return ctx_.fail(jsonPathJoin(path, k), "expected a number");
             out.value = v.get<float>();
-            if (k == "equals") out.op = AnimCondition::Op::Equals;
-            else if (k == "notEquals") out.op = AnimCondition::Op::NotEquals;
-            else if (k == "greater") out.op = AnimCondition::Op::Greater;
-            else if (k == "less") out.op = AnimCondition::Op::Less;
-            else return ctx_.fail(jsonPathJoin(path, k), "unknown comparison \"" + k + "\"");
+            if (k == "equals")
+                out.op = AnimCondition::Op::Equals;
+            else if (k == "notEquals")
+                out.op = AnimCondition::Op::NotEquals;
+            else if (k == "greater")
+                out.op = AnimCondition::Op::Greater;
+            else if (k == "less")
+                out.op = AnimCondition::Op::Less;
+            else
+                return ctx_.fail(jsonPathJoin(path, k), "unknown comparison \"" + k + "\"");
         }
         return true;
     }
@@ -285,8 +311,8 @@ AssetLoader<T> fileLoader(const char* key, Parse parse) {
 
 }  // namespace
 
-std::shared_ptr<AnimatorController> parseAnimatorController(Engine& engine, const Json& j, const std::string& where,
-                                                            std::string& error) {
+std::shared_ptr<AnimatorController> parseAnimatorController(Engine& engine, const Json& j,
+                                                            const std::string& where, std::string& error) {
     LoadContext ctx(engine, where);
     auto c = ControllerParser(engine, ctx).parse(j);
     if (!c) error = ctx.error();
@@ -295,7 +321,8 @@ std::shared_ptr<AnimatorController> parseAnimatorController(Engine& engine, cons
 }
 
 void registerAnimationLoaders(Engine& engine) {
-    engine.assets().setLoader<AnimatorController>(fileLoader<AnimatorController>("controller", parseAnimatorController));
+    engine.assets().setLoader<AnimatorController>(
+        fileLoader<AnimatorController>("controller", parseAnimatorController));
     engine.assets().setLoader<AnimationClip>(fileLoader<AnimationClip>("animclip", parseAnimationClip));
 }
 

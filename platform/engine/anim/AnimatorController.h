@@ -33,8 +33,8 @@ struct AnimTransition {
     int from = -1;  // -1: from any state
     int to = 0;
     std::vector<AnimCondition> conditions;
-    float exitTime = -1;    // fraction of the clip; below 0 when unused
-    bool reenter = true;    // any-state only: may it restart the state that is playing
+    float exitTime = -1;  // fraction of the clip; below 0 when unused
+    bool reenter = true;  // any-state only: may it restart the state that is playing
 };
 
 struct AnimState {
@@ -45,7 +45,7 @@ struct AnimState {
 };
 
 class AnimatorController {
-public:
+  public:
     std::string name;
     std::vector<AnimParameter> parameters;
     std::vector<AnimState> states;
@@ -60,7 +60,7 @@ public:
     // Builds the lookup tables once the lists above are complete.
     void finish();
 
-private:
+  private:
     std::unordered_map<std::string, int> paramIndex_, stateIndex_;
     std::vector<std::vector<int>> byState_;
 };
@@ -71,8 +71,8 @@ struct AssetKind<AnimatorController> {
 };
 
 // Parses controller JSON (format in AnimatorController.cpp); `where` names the file in errors.
-std::shared_ptr<AnimatorController> parseAnimatorController(Engine& engine, const Json& j, const std::string& where,
-                                                            std::string& error);
+std::shared_ptr<AnimatorController> parseAnimatorController(Engine& engine, const Json& j,
+                                                            const std::string& where, std::string& error);
 // Registers the loaders of {"controller": "anim/x.json"} and {"animclip": "anim/clips/x.json"}.
 void registerAnimationLoaders(Engine& engine);
 

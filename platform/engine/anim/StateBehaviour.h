@@ -15,7 +15,7 @@ namespace tamago {
 class Animator;
 
 class StateBehaviour {
-public:
+  public:
     virtual ~StateBehaviour() = default;
     virtual std::unique_ptr<StateBehaviour> clone() const = 0;
 
@@ -29,7 +29,7 @@ public:
 // Base for concrete behaviours: supplies the copy.
 template <class T>
 class StateBehaviourOf : public StateBehaviour {
-public:
+  public:
     std::unique_ptr<StateBehaviour> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }

@@ -7,13 +7,13 @@
 namespace tamago {
 
 class DemoFlagLamp : public Component {
-public:
+  public:
     bool lit = false;
     int timesLit = 0;
 
     void update() override;
 
-private:
+  private:
     bool wasLit_ = false;
 };
 

@@ -14,25 +14,24 @@
 
 namespace tamago {
 
-
 // Kind "ParticleSystem", operations "Play", "Stop", "Clear".
 class ParticleSystem : public WorldDrawable {
-public:
+  public:
     bool playOnAwake = true;
     bool loop = true;
-    float duration = 1;         // seconds of one emission cycle
-    int burst = 0;              // particles at the start of every cycle
-    float rate = 10;            // particles per second while emitting
+    float duration = 1;  // seconds of one emission cycle
+    int burst = 0;       // particles at the start of every cycle
+    float rate = 10;     // particles per second while emitting
     int maxParticles = 200;
     float lifetime = 1, lifetimeSpread = 0;  // seconds, ± spread
     float speed = 1, speedSpread = 0;        // world units per second, ± spread
-    float direction = 90;       // degrees counter-clockwise from +x (90: up)
-    float spread = 360;         // full width of the cone of directions, degrees
-    float radius = 0;           // particles start anywhere in a disc of this radius
-    Vec2 gravity{0, 0};         // world units per second squared
+    float direction = 90;                    // degrees counter-clockwise from +x (90: up)
+    float spread = 360;                      // full width of the cone of directions, degrees
+    float radius = 0;                        // particles start anywhere in a disc of this radius
+    Vec2 gravity{0, 0};                      // world units per second squared
     float startSize = 0.2f, endSize = 0.2f;  // world units, over each particle's life
     Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
-    std::shared_ptr<Sprite> sprite;          // none: plain squares
+    std::shared_ptr<Sprite> sprite;  // none: plain squares
     bool additive = false;
     int order = 0;
 
@@ -58,7 +57,7 @@ public:
     int sortingOrder() const override { return order; }
     void drawWorld(WorldDrawContext& ctx) override;
 
-private:
+  private:
     void emit(int count, Random& random);
 
     bool emitting_ = false;
@@ -71,11 +70,11 @@ private:
 
 // Simulates every active, enabled ParticleSystem in the animation pass, in the order they were created.
 class ParticleSimulation : public EngineSystem {
-public:
+  public:
     void animate(Engine& engine) override;
     void add(ParticleSystem* system) { systems_.emplace_back(system); }
 
-private:
+  private:
     std::vector<Ref<ParticleSystem>> systems_;
 };
 
