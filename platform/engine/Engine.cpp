@@ -44,7 +44,10 @@ bool Engine::openUrl(const std::string& url) { return platform_ && platform_->op
 // ---------------------------------------------------------------- objects
 
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
-    auto obj = std::make_unique<SceneObject>(std::move(name));
+    return attach(std::make_unique<SceneObject>(std::move(name)), parent);
+}
+
+SceneObject& Engine::attach(std::unique_ptr<SceneObject> obj, SceneObject* parent) {
     SceneObject& ref = *obj;
     if (parent) {
         obj->attachTo(this);
@@ -103,20 +106,7 @@ SceneObject& Engine::instantiate(const SceneObject& original, SceneObject* paren
             if (c->kind())
                 for (auto& f : c->kind()->fields) f.remap(c.get(), map);
     codec_detail::setRemapRegistry(nullptr);
-    SceneObject& ref = *copy;
-    if (parent) {
-        copy->attachTo(this);
-        parent->adoptChild(std::move(copy));
-        std::vector<SceneObject*> activated;
-        ref.updateActiveInHierarchy(parent->activeInHierarchy(), activated);
-        objectsActivated(activated);
-    } else {
-        std::vector<std::unique_ptr<SceneObject>> roots;
-        roots.push_back(std::move(copy));
-        attachRoots(std::move(roots));
-    }
-    hierarchyChanged();
-    return ref;
+    return attach(std::move(copy), parent);
 }
 
 SceneObject* Engine::instantiatePrefab(const std::string& name, SceneObject* parent) {
@@ -125,18 +115,7 @@ SceneObject* Engine::instantiatePrefab(const std::string& name, SceneObject* par
         lastError_ = loaded.error;
         return nullptr;
     }
-    SceneObject* obj = loaded.roots.front().get();
-    if (parent) {
-        loaded.roots.front()->attachTo(this);
-        parent->adoptChild(std::move(loaded.roots.front()));
-        std::vector<SceneObject*> activated;
-        obj->updateActiveInHierarchy(parent->activeInHierarchy(), activated);
-        objectsActivated(activated);
-    } else {
-        attachRoots(std::move(loaded.roots));
-    }
-    hierarchyChanged();
-    return obj;
+    return &attach(std::move(loaded.roots.front()), parent);
 }
 
 void Engine::attachRoot(std::unique_ptr<SceneObject> obj) {

@@ -170,6 +170,8 @@ private:
     };
 
     void awake(Component& c);
+    // Places a detached tree under `parent` (or at the root) and awakes what became active.
+    SceneObject& attach(std::unique_ptr<SceneObject> obj, SceneObject* parent);
     void attachRoots(std::vector<std::unique_ptr<SceneObject>> roots);
     std::shared_ptr<const std::vector<Component*>> order();
     template <class Fn>
