@@ -1,0 +1,17 @@
+# `make package`: a .deb with the program, its resources, a desktop entry and an icon.
+install(TARGETS tamago RUNTIME DESTINATION bin)
+install(DIRECTORY ${TAMAGO_RESOURCES_DIR}/ DESTINATION share/tamago/resources)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/linux/tamago.desktop DESTINATION share/applications)
+install(FILES ${TAMAGO_RESOURCES_DIR}/icon/tamago.png DESTINATION share/icons/hicolor/256x256/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tamago)
+set(CPACK_PACKAGE_VENDOR "Tamago developers")
+set(CPACK_PACKAGE_CONTACT "Tamago developers <tamago@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Guard the egg with the frying pan and collect 42 egg dishes")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-2.0-0, libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libfontconfig1, libssl3, fonts-noto-cjk")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
