@@ -21,15 +21,15 @@ function(tamago_library target)
 endfunction()
 
 # tamago_test(<target> [DEPS <targets...>])
-# One GoogleTest program from every .cpp under the current folder; each test runs from CTest
-# with TAMAGO_RESOURCES pointing at the built resources.
+# One GoogleTest program from every .cpp under the current folder, plus tests/TestEnvironment.cpp
+# (no display, no sound card, TAMAGO_RESOURCES at the built resources).
 function(tamago_test target)
     cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT srcs)
         return()
     endif()
-    add_executable(${target} ${srcs})
+    add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
@@ -40,8 +40,5 @@ function(tamago_test target)
     if(TARGET tamago_resources)
         add_dependencies(${target} tamago_resources)
     endif()
-    gtest_discover_tests(${target}
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "TAMAGO_RESOURCES=${TAMAGO_RESOURCES_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
