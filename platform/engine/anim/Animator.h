@@ -21,7 +21,7 @@ struct FieldInfo;
 class Animator : public Component {
   public:
     std::shared_ptr<AnimatorController> controller;
-    float speed = 1;
+    float speed = 1;  // multiplies the scaled step; 0 holds the clip, below 0 counts as 0
 
     Animator() = default;
     // A copy starts afresh from the controller's defaults.
