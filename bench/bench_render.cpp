@@ -1,5 +1,6 @@
-// Headless drawing cost at 640 × 1136: a world of 300 sprites (argument 1: all turned) against a bare
-// clear and present of the same surface.
+// Headless drawing cost at 640 × 1136: a world of 300 sprites (first argument 1: all turned) and, with
+// the second argument 1, a canvas of 60 UI elements (40 images, 20 texts), against a bare clear and
+// present of the same surface.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +12,11 @@
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/SpriteRenderer.h"
 #include "platform/engine/world/World.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/Ui.h"
+#include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
 
@@ -72,6 +78,24 @@ void BM_Frame300Sprites(benchmark::State& state) {
         r.sprite = sprites[i % 4];
         r.order = i % 3;
     }
+    UiHandle ui;
+    if (state.range(1)) {
+        ui = installUi(engine, createSdlFontService());
+        SceneObject& canvas = engine.createObject("Canvas");
+        canvas.add<Canvas>();
+        for (int i = 0; i < 60; ++i) {
+            SceneObject& o = engine.createObject("Element", &canvas);
+            const Vec2 at{-240.0f + (i % 6) * 96.0f, 480.0f - (i / 6) * 96.0f};
+            o.rect() = {{0.5f, 0.5f}, {0.5f, 0.5f}, at, {88, 72}, {0.5f, 0.5f}};
+            if (i % 3 == 2) {
+                auto& t = o.add<UIText>();
+                t.text = "たまご " + std::to_string(i);
+                t.fontSize = 24;
+            } else {
+                o.add<UIImage>().color = {1.0f, 0.77f, 0.19f, 0.9f};
+            }
+        }
+    }
     engine.runFrame();
     const double baseline = clearPresentMs(off->device(), 200);
     const auto t0 = std::chrono::steady_clock::now();
@@ -81,6 +105,9 @@ void BM_Frame300Sprites(benchmark::State& state) {
     state.counters["clear_present_ms"] = baseline;
     state.counters["ratio_to_clear_present"] = frameMs / baseline;
 }
-BENCHMARK(BM_Frame300Sprites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame300Sprites)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"turned", "ui60"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace tamago {
 
@@ -32,38 +33,56 @@ Uint8 channel(float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f)
 
 SDL_BlendMode sdlBlend(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 
-// A textured quad that lines up with the axes, in one colour and with texture coordinates along its
-// edges, is drawn as a copy: the software renderer copies rectangles over ten times faster than it fills
-// triangles. (Turned copies are slower than triangles there, so turned quads stay triangles.)
-bool drawAsCopy(SDL_Renderer* r, SDL_Texture* t, int tw, int th, std::span<const Vertex> v, std::span<const int> idx,
-                SDL_BlendMode blend) {
+// A quad that lines up with the axes, in one colour, with texture coordinates along its edges.
+struct AlignedQuad {
+    float x0, y0, x1, y1;  // target pixels, x0 <= x1, y0 <= y1
+    float u0, v0, u1, v1;  // texture coordinates at those corners
+    Color color;
+};
+
+std::optional<AlignedQuad> alignedQuad(std::span<const Vertex> v, std::span<const int> idx) {
     static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    if (v.size() != 4 || idx.size() != 6 || !std::equal(idx.begin(), idx.end(), kQuad)) return false;
+    if (v.size() != 4 || idx.size() != 6 || !std::equal(idx.begin(), idx.end(), kQuad)) return std::nullopt;
     const Vertex &a = v[0], &b = v[1], &c = v[2], &d = v[3];
-    if (!(a.color == b.color && a.color == c.color && a.color == d.color)) return false;
+    if (!(a.color == b.color && a.color == c.color && a.color == d.color)) return std::nullopt;
     // Corners a-b and d-c run along x, a-d and b-c along y.
     if (!(a.position.y == b.position.y && d.position.y == c.position.y && a.position.x == d.position.x &&
           b.position.x == c.position.x && a.uv.y == b.uv.y && d.uv.y == c.uv.y && a.uv.x == d.uv.x && b.uv.x == c.uv.x))
-        return false;
-    float x0 = a.position.x, x1 = b.position.x, y0 = a.position.y, y1 = d.position.y;
-    float u0 = a.uv.x, u1 = b.uv.x, v0 = a.uv.y, v1 = d.uv.y;
-    if (x1 < x0) std::swap(x0, x1), std::swap(u0, u1);
-    if (y1 < y0) std::swap(y0, y1), std::swap(v0, v1);
-    if (x1 - x0 < 1e-3f || y1 - y0 < 1e-3f) return true;  // nothing to see
+        return std::nullopt;
+    AlignedQuad q{a.position.x, a.position.y, b.position.x, d.position.y, a.uv.x, a.uv.y, b.uv.x, d.uv.y, a.color};
+    if (q.x1 < q.x0) std::swap(q.x0, q.x1), std::swap(q.u0, q.u1);
+    if (q.y1 < q.y0) std::swap(q.y0, q.y1), std::swap(q.v0, q.v1);
+    return q;
+}
+
+// The software renderer copies and fills rectangles over ten times faster than it fills triangles, so
+// aligned quads are drawn as copies (textured) or fills (plain). Turned copies are slower than triangles
+// there, so turned quads stay triangles.
+bool drawAsCopy(SDL_Renderer* r, SDL_Texture* t, int tw, int th, const AlignedQuad& q, SDL_BlendMode blend) {
+    if (q.x1 - q.x0 < 1e-3f || q.y1 - q.y0 < 1e-3f) return true;  // nothing to see
+    float u0 = q.u0, u1 = q.u1, v0 = q.v0, v1 = q.v1;
     int flip = SDL_FLIP_NONE;
     if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
     if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
     const SDL_Rect src{int(std::lround(u0 * tw)), int(std::lround(v0 * th)), int(std::lround((u1 - u0) * tw)),
                        int(std::lround((v1 - v0) * th))};
     if (src.w <= 0 || src.h <= 0) return false;
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-    SDL_SetTextureColorMod(t, channel(a.color.r), channel(a.color.g), channel(a.color.b));
-    SDL_SetTextureAlphaMod(t, channel(a.color.a));
+    const SDL_FRect dst{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0};
+    SDL_SetTextureColorMod(t, channel(q.color.r), channel(q.color.g), channel(q.color.b));
+    SDL_SetTextureAlphaMod(t, channel(q.color.a));
     SDL_SetTextureBlendMode(t, blend);
     SDL_RenderCopyExF(r, t, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
     return true;
+}
+
+void drawAsFill(SDL_Renderer* r, const AlignedQuad& q, SDL_BlendMode blend) {
+    if (q.x1 - q.x0 < 1e-3f || q.y1 - q.y0 < 1e-3f) return;
+    const SDL_FRect dst{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0};
+    SDL_SetRenderDrawColor(r, channel(q.color.r), channel(q.color.g), channel(q.color.b), channel(q.color.a));
+    SDL_SetRenderDrawBlendMode(r, blend);
+    SDL_RenderFillRectF(r, &dst);
 }
 
 }  // namespace
@@ -108,9 +127,10 @@ void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vert
     // Out-of-range indices would make the renderer read past the vertices; such a batch is dropped.
     for (int i : indices)
         if (i < 0 || size_t(i) >= vertices.size()) return;
-    if (texture) {
+    if (auto q = alignedQuad(vertices, indices)) {
+        if (!texture) return drawAsFill(renderer_, *q, sdlBlend(blend));
         const auto* st = static_cast<const SdlTexture*>(texture);
-        if (drawAsCopy(renderer_, st->sdl(), st->width(), st->height(), vertices, indices, sdlBlend(blend))) return;
+        if (drawAsCopy(renderer_, st->sdl(), st->width(), st->height(), *q, sdlBlend(blend))) return;
     }
     vertexScratch_.resize(vertices.size() * sizeof(SDL_Vertex));
     auto* out = reinterpret_cast<SDL_Vertex*>(vertexScratch_.data());
