@@ -3,6 +3,8 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -119,6 +121,35 @@ class SdlAudioDevice : public NullAudioDevice {
 
 }  // namespace
 
+namespace {
+
+// The sound library below SDL prints its own multi-line complaints while it probes for a device; the
+// game says in one line what it could not open, so those are held back while the device opens.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
 std::unique_ptr<AudioDevice> openSdlAudio() {
     static bool reported = false;
     auto silent = [](const char* what) -> std::unique_ptr<AudioDevice> {
@@ -127,10 +158,17 @@ std::unique_ptr<AudioDevice> openSdlAudio() {
         reported = true;
         return nullptr;
     };
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent("audio");
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    int initFailed = 0, openFailed = 0;
+    {
+        QuietStderr quiet;
+        initFailed = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (!initFailed) openFailed = Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames);
+    }
+    if (initFailed != 0) return silent("audio");
+    if (openFailed != 0) {
+        auto none = silent("mixer");  // reads SDL's message before shutting the subsystem
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return silent("mixer");
+        return none;
     }
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kMusicChannels);
