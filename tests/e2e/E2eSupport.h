@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/common/TempDir.h"
+
 namespace tamago::e2e {
 
 struct RunResult {
@@ -42,27 +44,7 @@ inline RunResult runTamago(const std::vector<std::string>& args, const std::stri
     return r;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() / ("tamago-e2e-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(counter()++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string str(const std::string& rel = "") const { return (path_ / rel).string(); }
-
-private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path path_;
-};
+using TempFolder = test::TempDir;
 
 inline std::vector<nlohmann::json> readTrace(const std::string& file) {
     std::vector<nlohmann::json> lines;

@@ -14,6 +14,7 @@
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
+#include "tests/common/TempDir.h"
 
 namespace tamago::test {
 
@@ -48,27 +49,6 @@ inline Image solid(int w, int h, Rgb c, int alpha = 255) {
         }
     return img;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tamago_sdl_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path path_;
-};
 
 // An engine of `w` × `h` pixels with the world pass installed and, optionally, a camera.
 class WorldRig {
