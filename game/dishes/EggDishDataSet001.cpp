@@ -133,7 +133,10 @@ std::shared_ptr<Sprite> EggDishDataSet001::getSmallEggImageSprite(int id) {
 }
 
 std::shared_ptr<Sprite> EggDishDataSet001::getEggSprite(const std::string& filePath, int type) {
-    return GameManager::Instance()->gSys->createResourceSprite(filePath, type);
+    // Without the app's system object there is nothing to decode the picture with.
+    GameManager* manager = GameManager::Instance();
+    if (!manager || !manager->gSys) return nullptr;
+    return manager->gSys->createResourceSprite(filePath, type);
 }
 
 }  // namespace tamago

@@ -38,12 +38,14 @@ class SingletonComponent : public Component {
     // The serving instance: the cached one while it lives, otherwise the first active component of
     // type T in the loaded scenes (then cached). Never creates one; none when there is none.
     static T* Instance() {
-        if (T* cached = cache().get()) return cached;
+        if (T* cached = cache().get(); cached && !cached->removed()) return cached;
         Engine* e = SingletonAnchors::engine();
         return e ? Instance(*e) : nullptr;
     }
     static T* Instance(Engine& engine) {
-        if (T* cached = cache().get(); cached && &cached->engine() == &engine) return cached;
+        // A removed one is gone for lookups even while its deletion waits for the end of the frame.
+        if (T* cached = cache().get(); cached && !cached->removed() && &cached->engine() == &engine)
+            return cached;
         T* found = engine.findFirst<T>();
         cache() = Ref<T>(found);
         return found;

@@ -20,15 +20,19 @@ Ref<QabLib_Audio>& QabLib_Audio::cache() {
     return instance;
 }
 
+// A removed player is gone for lookups even while its deletion waits for the end of the frame.
 QabLib_Audio* QabLib_Audio::Instance(Engine& engine) {
-    if (QabLib_Audio* cached = cache().get()) return cached;
+    if (QabLib_Audio* cached = cache().get(); cached && !cached->removed() && &cached->engine() == &engine)
+        return cached;
     QabLib_Audio* found = engine.findFirst<QabLib_Audio>();
     cache() = Ref<QabLib_Audio>(found);
     return found;
 }
 
 QabLib_Audio* QabLib_Audio::Instance() {
-    return cache().get();
+    QabLib_Audio* cached = cache().get();
+    if (cached && cached->removed()) return Instance(cached->engine());
+    return cached;
 }
 
 // ------------------------------------------------------------------ mixer levels

@@ -46,7 +46,7 @@ class QabLib_Audio : public Component {
     // The serving instance: the cached one while it lives, otherwise the first active one in the
     // engine's loaded scenes. Never creates one.
     static QabLib_Audio* Instance(Engine& engine);
-    // The cached serving instance, or none before one has been created.
+    // The cached serving instance (looked up again when it has been removed), or none before one exists.
     static QabLib_Audio* Instance();
 
     // 20·log10 of the percent as a fraction, clamped to −80…0 dB.

@@ -152,6 +152,13 @@ TEST(EggDishCatalogue, PicturePathsUseTheDeliveredFileNamesInEitherLanguage) {
     EXPECT_THROW(EggDishDataSet001::bigPicturePath(42), std::out_of_range);
 }
 
+TEST(EggDishCatalogue, PicturesWithoutTheSystemObjectAreNone) {
+    ASSERT_EQ(GameManager::Instance(), nullptr);
+    for (auto get : {&EggDishDataSet001::getBigEggSprite, &EggDishDataSet001::getBigEggImageSprite,
+                     &EggDishDataSet001::getSmallEggSprite, &EggDishDataSet001::getSmallEggImageSprite})
+        EXPECT_EQ(get(5), nullptr);
+}
+
 // Reads a picture as {'P', width, height}; enough to see which file a sprite came from.
 class TinyCodec : public ImageCodec {
   public:

@@ -52,6 +52,19 @@ TEST_F(SingletonComponentTest, RemovedInstanceIsReplacedByTheNextActiveOne) {
     EXPECT_EQ(Counter::Instance(), &second);
 }
 
+// Removal takes effect at the end of the frame; the removed one stops serving at once.
+TEST_F(SingletonComponentTest, InstanceRemovedThisFrameNoLongerServes) {
+    auto& first = engine.createObject("A").add<Counter>();
+    EXPECT_EQ(Counter::Instance(), &first);
+    engine.destroy(first);
+    EXPECT_EQ(Counter::Instance(engine), nullptr);
+    EXPECT_EQ(Counter::Instance(), nullptr);
+    auto& second = engine.createObject("B").add<Counter>();
+    EXPECT_FALSE(second.removed()) << "the replacement must not step aside for the removed one";
+    EXPECT_EQ(second.awakened, 1);
+    EXPECT_EQ(Counter::Instance(), &second);
+}
+
 TEST_F(SingletonComponentTest, InstanceOfAnEngineThatEndedIsNone) {
     {
         Engine other{EngineConfig{}, nullptr};

@@ -290,6 +290,17 @@ TEST(QabAudio, ASecondCopyStepsAside) {
     EXPECT_EQ(f.engine.find("LaterScene")->getAll<AudioSource>().size(), 0u);
 }
 
+TEST(QabAudio, APlayerRemovedThisFrameNoLongerServes) {
+    QabAudioFixture f;
+    f.engine.destroy(*f.qa);
+    EXPECT_EQ(QabLib_Audio::Instance(f.engine), nullptr);
+    EXPECT_EQ(QabLib_Audio::Instance(), nullptr);
+    QabLib_Audio* next = f.add(f.engine.createObject("NextScene"), {});
+    EXPECT_FALSE(next->removed());
+    EXPECT_NE(next->bgmSource, nullptr);
+    EXPECT_EQ(QabLib_Audio::Instance(f.engine), next);
+}
+
 TEST(QabAudio, LoadsFromSceneDataWithClipsByName) {
     const auto root = std::filesystem::temp_directory_path() / ("qabaudio-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "audio");
