@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/shell/SingletonComponent.h"
+#include "platform/engine/SingletonComponent.h"
 #include "platform/engine/System.h"
 
 namespace tamago {

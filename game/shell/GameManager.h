@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "game/shell/SingletonComponent.h"
+#include "platform/engine/SingletonComponent.h"
 #include "lib/core/QabLib_GSystem.h"
 
 namespace tamago {

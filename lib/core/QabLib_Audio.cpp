@@ -13,27 +13,7 @@
 namespace tamago {
 
 QabLib_Audio::QabLib_Audio(const QabLib_Audio& other)
-    : Component(other), BGMList(other.BGMList), SEList(other.SEList), MaxSE(other.MaxSE) {}
-
-Ref<QabLib_Audio>& QabLib_Audio::cache() {
-    static Ref<QabLib_Audio> instance;
-    return instance;
-}
-
-// A removed player is gone for lookups even while its deletion waits for the end of the frame.
-QabLib_Audio* QabLib_Audio::Instance(Engine& engine) {
-    if (QabLib_Audio* cached = cache().get(); cached && !cached->removed() && &cached->engine() == &engine)
-        return cached;
-    QabLib_Audio* found = engine.findFirst<QabLib_Audio>();
-    cache() = Ref<QabLib_Audio>(found);
-    return found;
-}
-
-QabLib_Audio* QabLib_Audio::Instance() {
-    QabLib_Audio* cached = cache().get();
-    if (cached && cached->removed()) return Instance(cached->engine());
-    return cached;
-}
+    : SingletonComponent(other), BGMList(other.BGMList), SEList(other.SEList), MaxSE(other.MaxSE) {}
 
 // ------------------------------------------------------------------ mixer levels
 
@@ -68,11 +48,7 @@ AudioSource& QabLib_Audio::addSource(const char* group) {
     return static_cast<AudioSource&>(object().addComponent(std::move(source)));
 }
 
-void QabLib_Audio::awake() {
-    if (Instance(engine()) != this) {
-        engine().destroy(*this);
-        return;
-    }
+void QabLib_Audio::awakeInstance() {
     bgmSource = &addSource("BGM");
     seSources.clear();
     bgmDict.clear();

@@ -11,6 +11,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/SingletonComponent.h"
 
 namespace tamago {
 
@@ -20,7 +21,7 @@ class AudioMixer;
 class AudioSource;
 struct AudioClip;
 
-class QabLib_Audio : public Component {
+class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
   public:
     std::vector<std::shared_ptr<AudioClip>> BGMList;
     std::vector<std::shared_ptr<AudioClip>> SEList;
@@ -43,11 +44,7 @@ class QabLib_Audio : public Component {
     // Copies the scene settings only; the copy builds its own channels when it is created.
     QabLib_Audio(const QabLib_Audio& other);
 
-    // The serving instance: the cached one while it lives, otherwise the first active one in the
-    // engine's loaded scenes. Never creates one.
-    static QabLib_Audio* Instance(Engine& engine);
-    // The cached serving instance (looked up again when it has been removed), or none before one exists.
-    static QabLib_Audio* Instance();
+    // Instance() and Instance(engine) come from SingletonComponent: the serving player, never created.
 
     // 20·log10 of the percent as a fraction, clamped to −80…0 dB.
     static float PercentToDecibel(float percent);
@@ -76,15 +73,16 @@ class QabLib_Audio : public Component {
     void InitData();
     void FrameProc();
 
-    void awake() override;
     void fixedUpdate() override { FrameProc(); }
+
+  protected:
+    void awakeInstance() override;
 
   private:
     void PlayBGMSuper(const std::string& bgmName, int32_t count, float seekPos = 0);
     void RefreshBGMVolume();
     AudioSource& addSource(const char* group);
 
-    static Ref<QabLib_Audio>& cache();
 };
 
 void registerQabAudioKinds(Registry& registry);

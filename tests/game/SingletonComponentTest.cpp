@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/GameManager.h"
-#include "game/shell/SingletonComponent.h"
+#include "platform/engine/SingletonComponent.h"
 #include "platform/engine/Engine.h"
 
 namespace tamago {
