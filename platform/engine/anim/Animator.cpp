@@ -7,7 +7,8 @@
 //  4. the current state's behaviours run (they may play() a state: it is shown by this pass);
 //  5. every track of the current clip writes its value at the clip's time. A bool field that
 //     turned true anywhere in the time just played is written true even when its key turned it
-//     false again within that time, so a short flag is never stepped over.
+//     false again within that time, so a short flag is never stepped over — also when the pass
+//     leaves the state that raised it (the flag is then written true after the new state's values).
 // The frame step of the next frame reads what this pass wrote: a bool key true over clip times
 // [a, b) is read true by the frame steps after the passes that end in [a, b) — at 60 frames per
 // second with keys on frame boundaries, a span of n frames is read true by exactly n frame steps.
@@ -241,7 +242,7 @@ bool Animator::conditionsHold(const AnimTransition& t) const {
     return true;
 }
 
-bool Animator::takeTransition() {
+bool Animator::takeTransition(double lo, bool played) {
     const double length = bound_->states[static_cast<size_t>(state_)].clip->length;
     for (int index : bound_->transitionsFrom(state_)) {
         const AnimTransition& t = bound_->transitions[static_cast<size_t>(index)];
@@ -250,6 +251,11 @@ bool Animator::takeTransition() {
         if (!conditionsHold(t)) continue;
         for (const auto& c : t.conditions)
             if (c.op == AnimCondition::Op::TriggerSet) values_[static_cast<size_t>(c.param)] = 0;
+        if (played)
+            for (const auto& b : bindings_)
+                if (b.field && b.field->numeric == NumericType::Bool && b.component &&
+                    turnedTrue(*b.track, lo, played_))
+                    raised_.emplace_back(b.component, b.field);
         enterState(t.to, 0, true);
         return true;
     }
@@ -388,7 +394,8 @@ void Animator::advance(float dt) {
     }
     fireEvents(lo, played_, entry);
     bool moved = entry || jumped_;
-    if (bound_ && !jumped_ && takeTransition()) {
+    raised_.clear();
+    if (bound_ && !jumped_ && takeTransition(lo, !entry)) {
         moved = true;
         fireEvents(0, 0, true);
     }
@@ -396,7 +403,10 @@ void Animator::advance(float dt) {
         auto& list = behavioursOf(state_);
         for (size_t i = 0; i < list.size(); ++i) list[i]->onStateUpdate(*this);
         writeValues(lo, played_, !moved && !jumped_);
+        for (const auto& [component, field] : raised_)
+            if (Component* c = component.get()) field->setNumber(c, 1);
     }
+    raised_.clear();
     inPass_ = false;
 }
 

@@ -81,7 +81,7 @@ class Animator : public Component {
     const AnimState* shownState() const;
     void enterState(int state, double time, bool reenter);
     void resolveBindings();
-    bool takeTransition();
+    bool takeTransition(double lo, bool played);
     bool conditionsHold(const AnimTransition& t) const;
     void fireEvents(double lo, double hi, bool inclusive);
     void writeValues(double lo, double hi, bool played);
@@ -97,6 +97,9 @@ class Animator : public Component {
     bool inPass_ = false;
     bool jumped_ = false;  // play() during this pass
     std::vector<Binding> bindings_;
+    // Bool fields that the state just left turned true in this pass's played time: written true
+    // after the new state's values, so a flag at the end of a clip is not lost to the exit.
+    std::vector<std::pair<Ref<Component>, const FieldInfo*>> raised_;
     std::vector<std::vector<std::unique_ptr<StateBehaviour>>> behaviours_;
 };
 
