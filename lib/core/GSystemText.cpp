@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
+// A replacement can form a new occurrence on every pass and grow the text without end; no real
+// text grows by this much.
+constexpr size_t kMaxSwapGrowth = size_t{64} << 10;
+
 class Converter {
   public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -101,8 +105,14 @@ std::string QabLib_GSystem::strSwap(std::string_view baseString, std::string_vie
                                     std::string_view setString) {
     std::string text(baseString);
     if (swapString.empty() || setString.find(swapString) != std::string_view::npos) return text;
-    for (size_t at = text.find(swapString); at != std::string::npos; at = text.find(swapString))
+    const size_t limit = text.size() + kMaxSwapGrowth;
+    // Nothing before a replacement held the search text, so the next occurrence starts at most
+    // one search length before it.
+    for (size_t at = text.find(swapString); at != std::string::npos;
+         at = text.find(swapString, at >= swapString.size() ? at - swapString.size() + 1 : 0)) {
         text.replace(at, swapString.size(), setString);
+        if (text.size() > limit) return std::string(baseString);
+    }
     return text;
 }
 

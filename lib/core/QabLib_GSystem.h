@@ -108,8 +108,9 @@ class QabLib_GSystem {
     static std::string byteShiftJis(std::span<const uint8_t> buffer, int pos, int readCount);
     static std::string pri_byteShiftJis(std::span<const uint8_t> buf1);
     static QabBytes returnShiftJisBytes(std::string_view str);
-    // Replaces the first occurrence again and again until none is left. An empty search text, or a
-    // replacement that contains the search text, would never finish: the text comes back unchanged.
+    // Replaces the first occurrence again and again until none is left. An empty search text, a
+    // replacement that contains the search text, or passes that keep re-forming it and grow the text
+    // by more than 64 KiB would never finish: the text comes back unchanged.
     static std::string strSwap(std::string_view baseString, std::string_view swapString,
                                std::string_view setString);
     static std::string addSpace(std::string_view mozi, int num);

@@ -44,10 +44,28 @@ TEST(GSystemText, StrSwapRepeatsUntilNoOccurrenceIsLeft) {
         {"abc", "", "x", "abc"},
         {"abc", "b", "bb", "abc"},
         {"abc", "b", "b", "abc"},
+        // Grows on every pass yet ends: each "a" doubles the "b"s it passes.
+        {"aaab", "ab", "bba", "bbbbbbbbaaa"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.base + "\" \"" + c.from + "\" -> \"" + c.to + "\"");
         EXPECT_EQ(GS::strSwap(c.base, c.from, c.to), c.expect);
+    }
+}
+
+TEST(GSystemText, StrSwapThatWouldGrowForeverGivesTheTextBack) {
+    // No replacement holds its search text, yet each pass forms a new occurrence and lengthens the text.
+    struct Case {
+        std::string base, from, to;
+    };
+    const Case cases[] = {
+        {"aab", "ab", "bbaa"},
+        {"baa", "ba", "aabb"},
+        {"aaba", "aba", "baab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.base + "\" \"" + c.from + "\" -> \"" + c.to + "\"");
+        EXPECT_EQ(GS::strSwap(c.base, c.from, c.to), c.base);
     }
 }
 
