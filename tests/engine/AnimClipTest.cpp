@@ -84,6 +84,26 @@ TEST(AnimEvents, TransitionFiresTheNewStatesStartEventInTheSamePass) {
     EXPECT_EQ(AnimFixture::probe(a).marks, (Marks{{6, 7}}));
 }
 
+// An event that sends its own machine to another state, as a scene's operation may.
+class StateJumper : public Component {
+  public:
+    void Jump(const std::string& state) { object().get<Animator>()->play(state, 0); }
+};
+
+TEST(AnimEvents, StatePlayedFromAnEventFiresItsStartEventOnce) {
+    AnimFixture fx;
+    fx.engine->registry().add<StateJumper>("StateJumper").op("Jump", &StateJumper::Jump);
+    Animator& a = fx.animated(R"({"states": [{"name": "A", "clip": "a"}, {"name": "B", "clip": "b"}],
+      "clips": {"a": {"length": 1, "events": [{"time": 0.1, "call": "Jump", "arg": "B"}]},
+                "b": {"length": 1, "events": [{"time": 0, "call": "Mark", "arg": 7},
+                                              {"time": 0.5, "call": "Mark", "arg": 8}]}}})");
+    a.object().add<StateJumper>();
+    fx.frames(60);
+    ASSERT_TRUE(a.isInState("B"));
+    // Pass 7 plays A's event and shows B at 0; B's start event fires with the next pass.
+    EXPECT_EQ(AnimFixture::probe(a).marks, (Marks{{8, 7}, {37, 8}}));
+}
+
 // A clip at 60 frames per second whose only track raises `flag` from frame `on` to frame `off`.
 std::string flagController(int on, int off, bool loop) {
     return R"({"states": [{"name": "S", "clip": "f"}],

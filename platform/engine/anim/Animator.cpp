@@ -42,6 +42,7 @@ void Animator::bindController() {
     state_ = -1;
     played_ = 0;
     fresh_ = false;
+    entryEvents_ = false;
     bindings_.clear();
     behaviours_.clear();
     if (!bound_) return;
@@ -129,10 +130,12 @@ bool Animator::play(std::string_view state, float normalizedTime) {
     if (s < 0) return false;
     const double at =
         std::max(0.0f, normalizedTime) * double(bound_->states[static_cast<size_t>(s)].clip->length);
+    const bool other = s != state_;
     enterState(s, at, false);
-    if (inPass_)
+    if (inPass_) {
         jumped_ = true;
-    else
+        entryEvents_ = entryEvents_ || other;
+    } else
         fresh_ = true;
     return true;
 }
@@ -387,12 +390,14 @@ void Animator::advance(float dt) {
     }
     const double lo = played_;
     const bool entry = fresh_;
+    const bool fromEntry = entry || entryEvents_;
     fresh_ = false;
+    entryEvents_ = false;
     if (!entry) {
         const double step = double(dt) * speed * bound_->states[static_cast<size_t>(state_)].speed;
         if (step > 0) played_ += step;
     }
-    fireEvents(lo, played_, entry);
+    fireEvents(lo, played_, fromEntry);
     bool moved = entry || jumped_;
     raised_.clear();
     if (bound_ && !jumped_ && takeTransition(lo, !entry)) {

@@ -45,7 +45,8 @@ class Animator : public Component {
 
     // Jumps to `state` at a fraction of its clip; answers false for an unknown state. Called from
     // outside the pass, the next pass shows exactly that time (and fires events there) before moving
-    // on; called by a state behaviour or an event during the pass, it is shown by this pass.
+    // on; called by a state behaviour or an event during the pass, it is shown by this pass, and
+    // when it changed the state, the events at the entry time fire with the next pass.
     bool play(std::string_view state, float normalizedTime = 0);
     float currentClipLength() const;
     float currentClipFrameRate() const;
@@ -96,6 +97,7 @@ class Animator : public Component {
     bool fresh_ = false;  // entered by play(): show the entry time before advancing
     bool inPass_ = false;
     bool jumped_ = false;  // play() during this pass
+    bool entryEvents_ = false;  // play() to another state during the last pass: fire its entry events
     std::vector<Binding> bindings_;
     // Bool fields that the state just left turned true in this pass's played time: written true
     // after the new state's values, so a flag at the end of a clip is not lost to the exit.
