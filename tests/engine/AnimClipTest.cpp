@@ -104,6 +104,35 @@ TEST(AnimEvents, StatePlayedFromAnEventFiresItsStartEventOnce) {
     EXPECT_EQ(AnimFixture::probe(a).marks, (Marks{{8, 7}, {37, 8}}));
 }
 
+const char* kNextController = R"({"parameters": [{"name": "Go", "type": "trigger"}],
+  "states": [{"name": "Start", "clip": "c"}, {"name": "Gone", "clip": "c"}],
+  "transitions": [{"from": "Start", "to": "Gone", "when": [{"param": "Go"}]}],
+  "clips": {"c": {"length": 1, "loop": true}}})";
+
+// An event that gives its machine another controller, then sets one of the new one's triggers.
+class ControllerSwapper : public Component {
+  public:
+    std::shared_ptr<AnimatorController> next;
+    void Swap() {
+        auto* a = object().get<Animator>();
+        a->controller = next;
+        a->setTrigger("Go");
+    }
+};
+
+TEST(AnimEvents, ControllerSwappedByAnEventStartsAtItsDefaultStateNextPass) {
+    AnimFixture fx;
+    fx.engine->registry().add<ControllerSwapper>("ControllerSwapper").op("Swap", &ControllerSwapper::Swap);
+    Animator& a = fx.animated(R"({"states": [{"name": "A", "clip": "a"}],
+      "clips": {"a": {"length": 1, "events": [{"time": 0.1, "call": "Swap"}]}}})");
+    a.object().add<ControllerSwapper>().next = fx.controller(kNextController);
+    fx.frames(7);  // pass 7 plays the swap
+    EXPECT_TRUE(a.isInState("Start"));
+    fx.frames(1);
+    EXPECT_TRUE(a.isInState("Gone"));
+    EXPECT_FALSE(a.isTriggerSet("Go"));
+}
+
 // A clip at 60 frames per second whose only track raises `flag` from frame `on` to frame `off`.
 std::string flagController(int on, int off, bool loop) {
     return R"({"states": [{"name": "S", "clip": "f"}],

@@ -398,6 +398,10 @@ void Animator::advance(float dt) {
         if (step > 0) played_ += step;
     }
     fireEvents(lo, played_, fromEntry);
+    if (state_ < 0) {  // an event gave the machine another controller: it starts with the next pass
+        inPass_ = false;
+        return;
+    }
     bool moved = entry || jumped_;
     raised_.clear();
     if (bound_ && !jumped_ && takeTransition(lo, !entry)) {
