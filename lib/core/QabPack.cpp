@@ -9,9 +9,6 @@ namespace tamago {
 
 namespace {
 
-// A declared length is outside input and sizes an allocation; no asset comes near this.
-constexpr size_t kMaxPack = size_t{64} << 20;
-
 // Bounds-checked cursor over a pack's bytes; any read past the end marks the pack malformed.
 struct Reader {
     std::span<const uint8_t> bytes;
@@ -35,12 +32,12 @@ std::nullopt_t fail(std::string& why, const char* what) {
 
 std::optional<QabPackContents> parseQabPackNumbered(std::span<const uint8_t> buffer, std::string& why) {
     Reader r{buffer};
-    if (buffer.size() > kMaxPack) return fail(why, "larger than any pack this library reads");
+    if (buffer.size() > kQabPackMaxBytes) return fail(why, "larger than any pack this library reads");
     if (!r.has(6)) return fail(why, "header runs past the end");
     QabPackContents p;
     p.declared = r.int32();
     const auto count = static_cast<size_t>(r.big(2));
-    if (p.declared < 0 || static_cast<size_t>(p.declared) > kMaxPack)
+    if (p.declared < 0 || static_cast<size_t>(p.declared) > kQabPackMaxBytes)
         return fail(why, "declared data length out of range");
     if (!r.has(8 * count)) return fail(why, "entry table runs past the end");
     p.pos.resize(count);
@@ -54,7 +51,7 @@ std::optional<QabPackContents> parseQabPackNumbered(std::span<const uint8_t> buf
 
 std::optional<QabPackContents> parseQabPackNamed(std::span<const uint8_t> buffer, std::string& why) {
     Reader r{buffer};
-    if (buffer.size() > kMaxPack) return fail(why, "larger than any pack this library reads");
+    if (buffer.size() > kQabPackMaxBytes) return fail(why, "larger than any pack this library reads");
     if (!r.has(2)) return fail(why, "header runs past the end");
     QabPackContents p;
     const auto count = static_cast<size_t>(r.big(2));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace tamago {
+
+// A declared length is outside input and sizes an allocation; no asset comes near this. Packs and
+// declared data lengths beyond it are refused.
+inline constexpr size_t kQabPackMaxBytes = size_t{64} << 20;
 
 struct QabPackContents {
     std::vector<uint8_t> data;                      // the data area, `declared` bytes long

@@ -1,6 +1,7 @@
 // Resource packs in the system object's slots: both formats, lookups, copies and malformed packs.
 #include <gtest/gtest.h>
 
+#include "lib/core/QabPack.h"
 #include "tests/lib/GSystemFixture.h"
 #include "tools/qabpack/src/PackWriter.h"
 
@@ -166,6 +167,18 @@ TEST(PackWriter, RefusesWhatTheFormatsCannotHold) {
     EXPECT_THROW(qabpack::writeNamed({{std::string(256, 'n'), {}}}), std::invalid_argument);
     EXPECT_THROW(qabpack::writeNumbered({{"", {1, 2}}}, 1), std::invalid_argument);
     EXPECT_NO_THROW(qabpack::writeNamed({{std::string(255, 'n'), {}}}));
+}
+
+TEST(PackWriter, RefusesPacksTheLibraryWouldNotLoad) {
+    const std::vector<Entry> big{{"big", Bytes(kQabPackMaxBytes, 0)}};
+    EXPECT_THROW(qabpack::writeNumbered(big), std::invalid_argument);
+    EXPECT_THROW(qabpack::writeNamed(big), std::invalid_argument);
+    EXPECT_THROW(qabpack::writeNumbered({{"", {1}}}, static_cast<int32_t>(kQabPackMaxBytes) + 1),
+                 std::invalid_argument);
+    const Bytes largest = qabpack::writeNumbered({{"", {1}}}, static_cast<int32_t>(kQabPackMaxBytes));
+    Engine engine(EngineConfig{}, nullptr);
+    QabLib_GSystem gs(engine);
+    EXPECT_EQ(gs.setResourceData(0, largest), 1) << gs.lastError();
 }
 
 }  // namespace

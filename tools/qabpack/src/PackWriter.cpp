@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "lib/core/QabLib_GSystem.h"
+#include "lib/core/QabPack.h"
 
 namespace tamago::qabpack {
 
@@ -23,6 +24,13 @@ int32_t dataLength(const std::vector<Entry>& entries) {
 
 void checkCount(const std::vector<Entry>& entries) {
     if (entries.size() > 0xFFFF) throw std::invalid_argument("more than 65535 entries");
+}
+
+// The library refuses anything larger, so writing it would only defer the failure to the load.
+std::vector<uint8_t> checkSize(std::vector<uint8_t> pack, int64_t declared) {
+    if (pack.size() > kQabPackMaxBytes || static_cast<uint64_t>(declared) > kQabPackMaxBytes)
+        throw std::invalid_argument("pack larger than the 64 MiB the library reads");
+    return pack;
 }
 
 void putTable(std::vector<uint8_t>& out, const std::vector<Entry>& entries) {
@@ -50,7 +58,7 @@ std::vector<uint8_t> writeNumbered(const std::vector<Entry>& entries, std::optio
     put(out, static_cast<int64_t>(entries.size()), 2);
     putTable(out, entries);
     putData(out, entries);
-    return out;
+    return checkSize(std::move(out), declaredLength.value_or(length));
 }
 
 std::vector<uint8_t> writeNamed(const std::vector<Entry>& entries) {
@@ -68,7 +76,7 @@ std::vector<uint8_t> writeNamed(const std::vector<Entry>& entries) {
     put(out, length, 4);
     putTable(out, entries);
     putData(out, entries);
-    return out;
+    return checkSize(std::move(out), length);
 }
 
 }  // namespace tamago::qabpack

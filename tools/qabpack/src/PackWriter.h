@@ -18,7 +18,8 @@ struct Entry {
 // the data; a longer one makes the reader zero-fill the tail).
 std::vector<uint8_t> writeNumbered(const std::vector<Entry>& entries,
                                    std::optional<int32_t> declaredLength = {});
-// Names longer than 255 Shift-JIS bytes or more than 65535 entries throw std::invalid_argument.
+// Names longer than 255 Shift-JIS bytes, more than 65535 entries, or a pack or declared length the
+// library would refuse (over 64 MiB) throw std::invalid_argument.
 std::vector<uint8_t> writeNamed(const std::vector<Entry>& entries);
 
 }  // namespace tamago::qabpack
