@@ -18,8 +18,8 @@ class ActorProbe : public Component {
     bool TamagoGuardFlag = false;
     int frame = -1;
 
-    std::vector<uint64_t> strikes;     // frames whose frame step saw OkanAttackFlag rise
-    std::vector<uint64_t> guardSeen;   // frames whose frame step read TamagoGuardFlag true
+    std::vector<uint64_t> strikes;    // frames whose frame step saw OkanAttackFlag rise
+    std::vector<uint64_t> guardSeen;  // frames whose frame step read TamagoGuardFlag true
     std::vector<uint64_t> shocks, tameShocks;
 
     void update() override {
@@ -113,8 +113,8 @@ class AnimArmStrikes : public ::testing::TestWithParam<StrikeCase> {};
 TEST_P(AnimArmStrikes, EveryLaunchRaisesTheFlagOnceAndPlaysItsSoundOnce) {
     const auto& c = GetParam();
     ActorFixture fx;
-    Animator& arm = fx.actor(replaced(
-        kArm, {{"HIT_ON", std::to_string(c.hitOn)}, {"HIT_OFF", std::to_string(c.hitOff)}}));
+    Animator& arm = fx.actor(
+        replaced(kArm, {{"HIT_ON", std::to_string(c.hitOn)}, {"HIT_OFF", std::to_string(c.hitOff)}}));
     arm.setSpeed(c.armSpeed);
     fx.engine->time().setTimeScale(c.timeScale);
     const int launches = 5;

@@ -97,7 +97,8 @@ class Animator : public Component {
     bool fresh_ = false;  // entered by play(): show the entry time before advancing
     bool inPass_ = false;
     bool jumped_ = false;  // play() during this pass
-    bool entryEvents_ = false;  // play() to another state during the last pass: fire its entry events
+    // play() to another state during the last pass: the next one fires its entry-time events.
+    bool entryEvents_ = false;
     std::vector<Binding> bindings_;
     // Bool fields that the state just left turned true in this pass's played time: written true
     // after the new state's values, so a flag at the end of a clip is not lost to the exit.
