@@ -119,6 +119,14 @@ TEST(GSystemCodec, StringLengthPastTheEndThrows) {
     EXPECT_EQ(small, Bytes(3, 0));
 }
 
+TEST(GSystemCodec, StringTooLongForItsLengthFieldIsRefusedNotCut) {
+    Bytes buffer(70000, 0);
+    EXPECT_EQ(GS::ConnectWriteString(std::string(65535, 'x'), buffer, 0), 65537);
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+    EXPECT_THROW(GS::ConnectWriteString(std::string(65536, 'x'), buffer, 0), std::out_of_range);
+    EXPECT_EQ(buffer, Bytes(70000, 0));
+}
+
 TEST(GSystemFlags, FlagZeroIsAlwaysSetAndNegativeAsksForClear) {
     std::vector<int32_t> ef(100, 0);
     EXPECT_TRUE(GS::checkFlag(ef, 0));
