@@ -94,9 +94,10 @@ TEST_F(GSystemObjectTest, SmallUtilities) {
     EXPECT_EQ(QabLib_GSystem::httpGetData("https://example.org"), "");
     EXPECT_FALSE(gs().WWSaveDataFile("x", Bytes{1}, "k"));
     EXPECT_FALSE(std::filesystem::exists(dataDir() / "x.sav"));
-    const int64_t t = QabLib_GSystem::retuCurTimeMill();
-    EXPECT_GE(t, INT32_MIN);
-    EXPECT_LE(t, INT32_MAX);
+    // The tick counter runs forward in milliseconds (across its 32-bit wrap).
+    const int64_t t1 = QabLib_GSystem::retuCurTimeMill();
+    const int64_t t2 = QabLib_GSystem::retuCurTimeMill();
+    EXPECT_LT(static_cast<uint32_t>(t2 - t1), 10'000u);
 }
 
 }  // namespace
