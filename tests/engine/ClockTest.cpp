@@ -29,7 +29,9 @@ TEST_P(FixedSteps, CountMatchesScaledTime) {
     frames(c.frames);
     EXPECT_EQ(counter.fixed, c.expectedSteps) << "scale " << c.scale;
     EXPECT_EQ(counter.updates, c.frames);
-    if (c.expectedSteps > 0) EXPECT_FLOAT_EQ(counter.lastFixedDelta, 0.02f);
+    if (c.expectedSteps > 0) {
+        EXPECT_FLOAT_EQ(counter.lastFixedDelta, 0.02f) << "deltaTime inside fixedUpdate is the fixed step";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, FixedSteps,
