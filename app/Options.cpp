@@ -34,7 +34,7 @@ bool numbersList(const std::string& s, char sep, std::vector<double>& out) {
 const char* usageText() {
     return "usage: tamago [options]\n"
            "       tamago save show|set ...   (see tamago save --help)\n"
-           "  --scene NAME             start in scene NAME (default game_title)\n"
+           "  --scene NAME             start in scene NAME (default: the title screen)\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"

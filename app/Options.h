@@ -12,7 +12,7 @@
 namespace tamago {
 
 struct AppOptions {
-    std::string scene = "game_title";
+    std::string scene;  // empty: the title screen (see firstScene in main.cpp)
     bool headless = false;
     uint64_t frames = 0;  // 0: until quit
     std::string inputFile;

@@ -49,6 +49,12 @@ std::string checkSettings(const Resources& res) {
     return {};
 }
 
+// The title screen starts the game; a build that does not carry it yet opens the engine demo.
+std::string firstScene(const AppOptions& opt, const Resources& res) {
+    if (!opt.scene.empty()) return opt.scene;
+    return res.locate("scenes/game_title.json") ? "game_title" : "engine_demo";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +116,7 @@ int main(int argc, char** argv) {
     const auto animation = installAnimation(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
-    if (auto err = engine.loadSceneNow(opt.scene); !err.empty()) return fail(err, 1);
+    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty()) return fail(err, 1);
     engine.run(opt.frames);
     return 0;
 }
