@@ -187,6 +187,17 @@ TEST(UiScroll, AFlickKeepsGlidingThenStopsInsideTheBounds) {
     EXPECT_EQ(rig.scroll->velocity().y, 0);
 }
 
+TEST(UiScroll, AFlickHeldStillBeforeTheReleaseDoesNotGlide) {
+    UiRig rig(
+        "at 2 press 320 1100\nat 3 move 320 1080\nat 4 move 320 1060\nat 5 move 320 1040\nat 30 release 320 "
+        "1040\n");
+    rig.run(31);
+    const float atRelease = rig.scroll->content->rect().anchoredPosition.y;
+    rig.run(30);
+    EXPECT_NEAR(rig.scroll->content->rect().anchoredPosition.y, atRelease, 0.5f);
+    EXPECT_EQ(rig.scroll->velocity().y, 0);
+}
+
 TEST(UiSlider, DragSetsTheValueAndCallsOnlyOnChange) {
     // Slider 400 wide centred on the screen (x 120..520), at window y 568.
     UiRig rig("at 2 press 220 568\nat 3 move 420 568\nat 4 move 420 568\nat 5 release 420 568\n");

@@ -30,6 +30,7 @@ void ScrollRect::onDrag(const PointerEvent& e) {
     // Velocity follows the recent movement, smoothed so one uneven frame does not decide a flick.
     const float dt = engine().time().unscaledDeltaTime();
     if (dt > 0) velocity_ = velocity_ * 0.5f + d * (0.5f / dt);
+    movedThisFrame_ = true;
 }
 
 void ScrollRect::onEndDrag(const PointerEvent&) {
@@ -40,6 +41,9 @@ void ScrollRect::onEndDrag(const PointerEvent&) {
 void ScrollRect::lateUpdate() {
     SceneObject* c = content.get();
     if (!c) return;
+    // A finger held still fades the speed out, so letting go after a pause does not fling.
+    if (dragging_ && !movedThisFrame_) velocity_ = velocity_ * 0.5f;
+    movedThisFrame_ = false;
     if (!dragging_ && (velocity_.x != 0 || velocity_.y != 0)) {
         const float dt = engine().time().unscaledDeltaTime();
         c->rect().anchoredPosition = c->rect().anchoredPosition + velocity_ * dt;

@@ -30,6 +30,7 @@ class ScrollRect : public Component, public DragHandler {
     void clampContent();
     Vec2 velocity_{};
     bool dragging_ = false;
+    bool movedThisFrame_ = false;
 };
 
 // Kind "GridLayoutGroup": places its active children in rows from the top-left, `columns` per row;
