@@ -217,6 +217,19 @@ TEST(UiSlider, DragSetsTheValueAndCallsOnlyOnChange) {
     EXPECT_EQ(slider.value, 1);
 }
 
+TEST(UiSlider, FollowsSmallMovesWithoutWaitingForTheDragThreshold) {
+    // Slider 400 wide centred on the screen (x 120..520): 4 pixels are a hundredth of its length.
+    UiRig rig("at 2 press 220 568\nat 3 move 224 568\nat 4 release 224 568\n");
+    SceneObject& root = *rig.engine().find("Canvas");
+    SceneObject& track = rig.element(root, "Slider", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 40});
+    track.add<UIImage>();
+    Slider& slider = track.add<Slider>();
+    rig.run(2);
+    EXPECT_NEAR(slider.value, 0.25f, 1e-3);
+    rig.run(1);
+    EXPECT_NEAR(slider.value, 0.26f, 1e-3);
+}
+
 TEST(UiWorld, SpritesWithAColliderGetPointerEventsOnlyWhenNoUiIsHit) {
     // The world button sits under A (upper middle) and at the screen's left edge, clear of the UI.
     UiRig rig("at 2 tap 320 368\nat 4 tap 40 368\n");

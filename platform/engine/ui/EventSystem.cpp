@@ -113,7 +113,7 @@ void EventSystem::move(Vec2 p) {
     DragHandler* h = target ? handlerFor<DragHandler>(target) : nullptr;
     if (!h) return;
     if (!dragging_) {
-        if (distance(p, pressPos_) < kDragThreshold) return;
+        if (h->usesDragThreshold() && distance(p, pressPos_) < kDragThreshold) return;
         dragging_ = true;
         e.dragging = true;
         // The movement below the threshold counts towards the drag.

@@ -43,6 +43,8 @@ class DragHandler {
     virtual void onEndDrag(const PointerEvent&) {}
     // A drag taken by this handler cancels the pending click (scroll views answer true).
     virtual bool dragCancelsClick() const { return false; }
+    // False for controls that follow the pointer from the press on (sliders).
+    virtual bool usesDragThreshold() const { return true; }
 };
 
 // Dispatches the frame's pointer input in beforeUpdate. UI hits (canvases with an enabled

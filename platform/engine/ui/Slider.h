@@ -29,6 +29,7 @@ class Slider : public Component, public PointerDownHandler, public DragHandler {
     void lateUpdate() override { layoutParts(); }
     void onPointerDown(const PointerEvent& e) override;
     void onDrag(const PointerEvent& e) override;
+    bool usesDragThreshold() const override { return false; }
 
   private:
     void layoutParts();
