@@ -26,30 +26,25 @@ int32_t QabLib_GSystem::loadResourceData2(int resdevNumber, std::string_view fil
 }
 
 int32_t QabLib_GSystem::setResourceData(int resdevNumber, std::span<const uint8_t> buffer) {
-    if (!validSlot(resdevNumber)) return -1;
-    resFree(resdevNumber);
-    std::string why;
-    auto parsed = parseQabPackNumbered(buffer, why);
-    if (!parsed) return refuse(resdevNumber, "malformed pack: " + why);
-    resourceFileSize[resdevNumber] = parsed->declared;
-    resourceNumber[resdevNumber] = static_cast<int32_t>(parsed->pos.size());
-    resourcePos[resdevNumber] = std::move(parsed->pos);
-    resourceData[resdevNumber] = std::move(parsed->data);
-    lastError_.clear();
-    return 1;
+    return setPack(resdevNumber, buffer, parseQabPackNumbered);
 }
 
 int32_t QabLib_GSystem::setResourceData2(int resdevNumber, std::span<const uint8_t> buffer) {
-    if (!validSlot(resdevNumber)) return -1;
-    resFree(resdevNumber);
+    return setPack(resdevNumber, buffer, parseQabPackNamed);
+}
+
+int32_t QabLib_GSystem::setPack(int slot, std::span<const uint8_t> buffer,
+                                std::optional<QabPackContents> (*parse)(std::span<const uint8_t>, std::string&)) {
+    if (!validSlot(slot)) return -1;
+    resFree(slot);
     std::string why;
-    auto parsed = parseQabPackNamed(buffer, why);
-    if (!parsed) return refuse(resdevNumber, "malformed pack: " + why);
-    resourceFileSize[resdevNumber] = parsed->declared;
-    resourceNumber[resdevNumber] = static_cast<int32_t>(parsed->pos.size());
-    resourcePos[resdevNumber] = std::move(parsed->pos);
-    resourceName[resdevNumber] = std::move(parsed->names);
-    resourceData[resdevNumber] = std::move(parsed->data);
+    auto parsed = parse(buffer, why);
+    if (!parsed) return refuse(slot, "malformed pack: " + why);
+    resourceFileSize[slot] = parsed->declared;
+    resourceNumber[slot] = static_cast<int32_t>(parsed->pos.size());
+    resourcePos[slot] = std::move(parsed->pos);
+    resourceName[slot] = std::move(parsed->names);  // none for the numbered format
+    resourceData[slot] = std::move(parsed->data);
     lastError_.clear();
     return 1;
 }

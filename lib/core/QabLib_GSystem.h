@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/core/QabCrypto.h"
+#include "lib/core/QabPack.h"
 
 namespace tamago {
 
@@ -172,6 +173,9 @@ class QabLib_GSystem {
   private:
     bool validSlot(int slot) const { return slot >= 0 && slot < RESDEV_MAX; }
     int32_t refuse(int slot, std::string why);
+    // Parses a pack of either format and puts it into the slot.
+    int32_t setPack(int slot, std::span<const uint8_t> buffer,
+                    std::optional<QabPackContents> (*parse)(std::span<const uint8_t>, std::string&));
 
     struct DebugMonitor {
         double windowStart = 0, window = 0.5;
