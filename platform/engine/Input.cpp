@@ -7,6 +7,7 @@ namespace tamago {
 
 void Input::beginFrame(const std::vector<InputEvent>& events) {
     pressed_ = released_ = back_ = false;
+    pointerEvents_.clear();
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) { return t.phase == TouchPhase::Ended; }),
                    touches_.end());
@@ -18,6 +19,9 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
         return nullptr;
     };
     for (const auto& e : events) {
+        if (e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::PointerUp ||
+            e.type == InputEvent::Type::PointerMove)
+            pointerEvents_.push_back(e);
         switch (e.type) {
             case InputEvent::Type::PointerDown:
                 pressed_ = held_ = true;

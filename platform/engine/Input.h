@@ -31,6 +31,9 @@ public:
     bool pointerHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }
     const std::vector<Touch>& touches() const { return touches_; }
+    // The frame's pointer downs, moves and ups in the order they happened (a release and a new press
+    // can fall into one frame).
+    const std::vector<InputEvent>& pointerEvents() const { return pointerEvents_; }
     bool backPressed() const { return back_; }
 
     // Called by the engine with the events gathered since the previous frame.
@@ -40,6 +43,7 @@ private:
     bool pressed_ = false, released_ = false, held_ = false, back_ = false;
     Vec2 position_;
     std::vector<Touch> touches_;
+    std::vector<InputEvent> pointerEvents_;
 };
 
 }  // namespace tamago

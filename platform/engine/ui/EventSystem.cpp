@@ -80,11 +80,25 @@ SceneObject* EventSystem::raycast(Engine& engine, Vec2 screen) const {
 }
 
 void EventSystem::beforeUpdate(Engine& engine) {
-    const Input& in = engine.input();
-    const Vec2 p = in.pointerPosition();
-    if (in.pointerPressed()) press(engine, p);
-    if (down_ && (p.x != lastPos_.x || p.y != lastPos_.y)) move(p);
-    if (in.pointerReleased() && down_) release(engine, p);
+    // In order: a release and the next press may arrive in the same frame.
+    for (const InputEvent& e : engine.input().pointerEvents()) {
+        const Vec2 p = e.position;
+        const bool moved = down_ && (p.x != lastPos_.x || p.y != lastPos_.y);
+        switch (e.type) {
+            case InputEvent::Type::PointerDown:
+                press(engine, p);
+                break;
+            case InputEvent::Type::PointerMove:
+                if (moved) move(p);
+                break;
+            case InputEvent::Type::PointerUp:
+                if (moved) move(p);
+                if (down_) release(engine, p);
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 void EventSystem::press(Engine& engine, Vec2 p) {
