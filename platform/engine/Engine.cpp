@@ -489,7 +489,8 @@ void Engine::runFrame() {
 
     // 9. drawing
     RenderDevice* device = graphics_.device();
-    if (device) device->clear({0, 0, 0, 1});
+    const bool passClears = std::any_of(drawPasses_.begin(), drawPasses_.end(), [](DrawPass* p) { return p->clearsFrame(); });
+    if (device && !passClears) device->clear({0, 0, 0, 1});
     bool guiDone = false;
     auto gui = [&] {
         guiDone = true;

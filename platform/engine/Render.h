@@ -88,6 +88,8 @@ public:
     virtual ~DrawPass() = default;
     virtual int order() const = 0;
     virtual void draw(Engine& engine, RenderDevice* device) = 0;
+    // A pass that paints every pixel first (the world's background) spares the engine its own clear.
+    virtual bool clearsFrame() const { return false; }
 };
 
 // Order of the passes; the engine calls every component's onGui between canvases and overlays.

@@ -15,8 +15,8 @@ namespace tamago {
 void WorldPass::draw(Engine& engine, RenderDevice* device) {
     if (!device) return;
     Camera* camera = Camera::main(engine);
-    if (!camera) return;  // the engine has cleared to black; no camera, no world
-    device->clear(camera->backgroundColor);
+    device->clear(camera ? camera->backgroundColor : Color{0, 0, 0, 1});
+    if (!camera) return;  // no camera, no world
     std::vector<WorldDrawable*> drawables = engine.findAll<WorldDrawable>();
     std::stable_sort(drawables.begin(), drawables.end(),
                      [](const WorldDrawable* a, const WorldDrawable* b) { return a->sortingOrder() < b->sortingOrder(); });

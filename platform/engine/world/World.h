@@ -16,6 +16,7 @@ class WorldPass : public DrawPass {
 public:
     int order() const override { return draw_order::kWorld; }
     void draw(Engine& engine, RenderDevice* device) override;
+    bool clearsFrame() const override { return true; }
 };
 
 }  // namespace tamago
