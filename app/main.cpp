@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "app/Options.h"
 #include "app/SaveCommand.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
+#include "game/shell/MusicTrace.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneDump.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/anim/Animation.h"
@@ -178,6 +181,10 @@ int main(int argc, char** argv) {
     const auto animation = installAnimation(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
+    MusicTrace musicTrace;
+    if (engine.trace().enabled()) engine.addSystem(&musicTrace);
+    SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
+    if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty()) return fail(err, 1);
     engine.run(opt.frames);
     return 0;
