@@ -134,10 +134,9 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (!value(v)) return std::nullopt;
             const auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) ||
-                w < 64 || h < 64 || w > 8192 || h > 8192) {
-                error = "--size expects WIDTHxHEIGHT between 64 and 8192 pixels, such as 540x960, not \"" +
-                        v + "\"";
+            if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 8192 || h > 8192) {
+                error = "--size expects WIDTHxHEIGHT between 64 and 8192 pixels, such as 540x960, not \"" + v + "\"";
                 return std::nullopt;
             }
             o.width = w;

@@ -15,12 +15,12 @@
 #include "app/Kinds.h"
 #include "app/Options.h"
 #include "app/SaveCommand.h"
-#include "game/shell/MusicTrace.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
+#include "game/shell/MusicTrace.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneDump.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
@@ -33,9 +33,7 @@ using namespace tamago;
 
 namespace {
 
-const char* env(const char* name) {
-    return std::getenv(name);
-}
+const char* env(const char* name) { return std::getenv(name); }
 
 int fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "tamago: %s\n", message.c_str());
@@ -67,7 +65,7 @@ std::string firstScene(const AppOptions& opt, const Resources& res) {
 // notifications that the simulated full-screen ads send, and a device shape's safe area (scaled to
 // the window's size when the window is smaller than the device).
 class AppPlatform : public Platform {
-  public:
+public:
     explicit AppPlatform(Platform& inner) : inner_(inner) {}
     void post(AppEvent e) { queued_.push_back(e); }
     void setDevice(int width, int height, RectF safeArea) {
@@ -94,7 +92,7 @@ class AppPlatform : public Platform {
     }
     bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
 
-  private:
+private:
     Platform& inner_;
     std::vector<AppEvent> queued_;
     int deviceW_ = 0, deviceH_ = 0;
@@ -137,8 +135,7 @@ int main(int argc, char** argv) {
         config.seeded = true;
     }
     fs::create_directories(config.dataDir, ec);
-    if (!fs::is_directory(config.dataDir))
-        return fail("cannot use the data folder " + config.dataDir.string());
+    if (!fs::is_directory(config.dataDir)) return fail("cannot use the data folder " + config.dataDir.string());
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
 
     std::unique_ptr<Backend> backend;
@@ -158,10 +155,7 @@ int main(int argc, char** argv) {
         }
         backend = createHeadlessBackend(std::move(headless), error);
     } else {
-        if (!hasDisplay())
-            return fail(
-                "no display found; run it without a window with --headless (for example: tamago --headless "
-                "--frames 600).");
+        if (!hasDisplay()) return fail("no display found; run it without a window with --headless (for example: tamago --headless --frames 600).");
         backend = createWindowBackend(opt.width, opt.height, error);
     }
     if (!backend) return fail(error, 1);
@@ -191,8 +185,7 @@ int main(int argc, char** argv) {
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
-    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
-        return fail(err, 1);
+    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty()) return fail(err, 1);
     engine.run(opt.frames);
     return 0;
 }
