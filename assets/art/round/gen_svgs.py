@@ -156,6 +156,9 @@ def crack(d):
             f'<path d="{d}" fill="none" stroke="{INK}" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>')
 
 
+KARA = []
+
+
 def kara():
     frames = [
         "",
@@ -185,6 +188,7 @@ def kara():
         '<path d="M20 88 l-10 -8"/><path d="M222 80 l10 -10"/></g>'
     )
     frames.append(broken)
+    KARA[:] = frames
     names = ["whole (empty)", "one small crack", "a longer crack with a branch", "cracks all round", "broken"]
     for i, body in enumerate(frames):
         write(f"round/kara/kara_{i}.svg", body + "\n", EGG_W, EGG_H, f"Crack overlay frame {i}: {names[i]}")
@@ -499,6 +503,8 @@ def effects():
              "C276 300 290 320 300 360 C316 310 336 280 350 240 C376 310 390 360 380 420 C400 410 414 390 420 370 "
              "C446 430 446 480 440 510 C426 580 370 620 280 620 Z")
     t = f'<path d="{flame}" fill="#ffffff" fill-opacity="0.9"/><path d="{inner}" fill="#d9d9d9" fill-opacity="0.9"/>'
+    global AURA_FLAME, EFFECT_GUARD
+    AURA_FLAME = t
     write("round/effect/aura_flame.svg", t + "\n", 560, 640, "Super-mood aura flame behind the mother (white, tinted in code)")
     write("round/effect/aura_glow.svg", glow(300, 300, 298, inner=0.85) + "\n", 600, 600, "Super-mood soft glow (white, tinted in code)")
     tongue = "M32 94 C12 94 4 76 8 60 C12 46 22 40 20 24 C30 32 34 42 34 50 C38 34 44 18 42 2 C56 18 62 40 58 58 C60 52 62 48 62 42 C64 60 60 94 32 94 Z"
@@ -542,6 +548,7 @@ def effects():
     t += f'<polygon points="{star_points(150, 100, 8, 56, 28, rot=0.3)}" fill="#fffdf6"/>'
     for (x1, y1, x2, y2) in [(20, 30, 46, 48), (280, 28, 254, 46), (16, 172, 44, 156), (284, 170, 256, 154)]:
         t += f'<path d="M{x1} {y1} L{x2} {y2}" stroke="{INK}" stroke-width="9" stroke-linecap="round"/><path d="M{x1} {y1} L{x2} {y2}" stroke="#ffc531" stroke-width="4" stroke-linecap="round"/>'
+    EFFECT_GUARD = t
     write("round/effect/guard_effect.svg", t + "\n", 300, 200, "The clang of a guarded strike")
     # sparkle of the restore effect
     t = glow(32, 32, 31, "#fff6e0", 0.9)
@@ -551,9 +558,212 @@ def effects():
     write("round/effect/sparkle.svg", t + "\n", 64, 64, "Twinkle particle of the restore sparkle")
 
 
+# ---------------------------------------------------------------- buttons and worded UI pieces
+
+COLOURS = {
+    # face, bottom edge
+    "green": ("#6dbb5a", "#4b953d"),
+    "yolk": ("#ffc531", "#e08a16"),
+    "tomato": ("#e5533d", "#b13b28"),
+    "sky": ("#8fd3f4", "#4fa6d2"),
+    "cream": ("#fff6e0", "#dcc399"),
+    "stone": ("#c4b194", "#8f7d63"),
+}
+LANGS = (("", JP), ("_cn", TC))
+
+
+def label(x, y, text, font, size, fill="#ffffff", stroke=INK, sw=None, anchor="middle", bold=True):
+    sw = sw if sw is not None else max(4, size / 6)
+    weight = ' font-weight="bold"' if bold else ""
+    return (f'<text x="{x}" y="{y}" font-family="{font}"{weight} font-size="{size}" text-anchor="{anchor}" '
+            f'fill="{fill}" stroke="{stroke}" stroke-width="{sw:.1f}" stroke-linejoin="round" paint-order="stroke">{text}</text>')
+
+
+def button_shape(w, h, colour, pressed, radius=None, edge=12):
+    """A rounded button: face over a darker bottom edge; pressed, the face sits down on the edge."""
+    face, shade = COLOURS[colour]
+    r = radius if radius is not None else min(h / 2 - 4, 34)
+    top = 3 + (edge if pressed else 0)
+    fh = h - 6 - edge
+    t = f'<rect x="3" y="{3 + edge}" width="{w - 6}" height="{fh}" rx="{r}" fill="{shade}" stroke="{INK}" stroke-width="5"/>'
+    t += f'<rect x="3" y="{top}" width="{w - 6}" height="{fh}" rx="{r}" fill="{face}" stroke="{INK}" stroke-width="5"/>'
+    t += (f'<rect x="{3 + r * 0.6:.1f}" y="{top + 8}" width="{w - 6 - r * 1.2:.1f}" height="{max(6, fh * 0.16):.1f}" '
+          f'rx="{max(3, fh * 0.08):.1f}" fill="#ffffff" fill-opacity="0.45"/>')
+    return t, top + fh / 2
+
+
+def text_button(rel, w, h, colour, text, font, size, icon=None, comment=""):
+    for pressed in (False, True):
+        t, cy = button_shape(w, h, colour, pressed)
+        tx = w / 2
+        if icon:
+            t += icon(w, cy)
+            tx += 26
+        t += label(tx, cy + size * 0.36, text, font, size)
+        write(rel + ("_pressed" if pressed else "") + ".svg", t + "\n", w, h,
+              comment + (", pressed" if pressed else ""))
+
+
+def icon_button(rel, w, h, colour, glyph, comment, radius=None):
+    for pressed in (False, True):
+        t, cy = button_shape(w, h, colour, pressed, radius=radius)
+        t += glyph(w, cy)
+        write(rel + ("_pressed" if pressed else "") + ".svg", t + "\n", w, h, comment + (", pressed" if pressed else ""))
+
+
+def play_icon(w, cy):
+    x = w / 2 - 62
+    return (f'<circle cx="{x}" cy="{cy}" r="20" fill="#ffffff" stroke="{INK}" stroke-width="4"/>'
+            f'<path d="M{x - 6} {cy - 10} L{x + 10} {cy} L{x - 6} {cy + 10} Z" fill="{INK}"/>')
+
+
+def back_icon(w, cy):
+    x = w / 2 - 74
+    return (f'<path d="M{x - 16} {cy} L{x + 4} {cy - 18} L{x + 4} {cy - 8} L{x + 20} {cy - 8} L{x + 20} {cy + 8} '
+            f'L{x + 4} {cy + 8} L{x + 4} {cy + 18} Z" fill="#ffffff" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
+
+
+def ribbon(cx, cy, w, h, colour, text, font, size):
+    face, shade = COLOURS[colour]
+    x0, x1 = cx - w / 2, cx + w / 2
+    y0, y1 = cy - h / 2, cy + h / 2
+    t = (f'<path d="M{x0 - 36} {y0 + 18} L{x0 + 10} {y0 + 18} L{x0 + 10} {y1 + 14} L{x0 - 36} {y1 + 14} L{x0 - 18} {(y0 + y1) / 2 + 16} Z" '
+         f'fill="{shade}" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+         f'<path d="M{x1 + 36} {y0 + 18} L{x1 - 10} {y0 + 18} L{x1 - 10} {y1 + 14} L{x1 + 36} {y1 + 14} L{x1 + 18} {(y0 + y1) / 2 + 16} Z" '
+         f'fill="{shade}" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+         f'<rect x="{x0}" y="{y0}" width="{w}" height="{h}" rx="14" fill="{face}" stroke="{INK}" stroke-width="6"/>'
+         f'<rect x="{x0 + 14}" y="{y0 + 9}" width="{w - 28}" height="{h * 0.14:.1f}" rx="4" fill="#ffffff" fill-opacity="0.45"/>')
+    return t + label(cx, cy + size * 0.36, text, font, size)
+
+
+def panel(x, y, w, h, fill="#fff6e0", rim="#e0a15a", r=32):
+    return (f'<rect x="{x + 4}" y="{y + 12}" width="{w - 8}" height="{h - 12}" rx="{r}" fill="#000000" fill-opacity="0.15"/>'
+            f'<rect x="{x + 3}" y="{y + 3}" width="{w - 6}" height="{h - 14}" rx="{r}" fill="{rim}" stroke="{INK}" stroke-width="6"/>'
+            f'<rect x="{x + 17}" y="{y + 17}" width="{w - 34}" height="{h - 42}" rx="{r - 12}" fill="{fill}" stroke="{INK}" stroke-width="4"/>')
+
+
+def round_ui():
+    # pause button: cream disc with the pause sign
+    def pause_glyph(w, cy):
+        return (f'<rect x="{w / 2 - 20}" y="{cy - 22}" width="14" height="44" rx="5" fill="{INK}"/>'
+                f'<rect x="{w / 2 + 6}" y="{cy - 22}" width="14" height="44" rx="5" fill="{INK}"/>')
+    icon_button("round/ui/pause_button", 104, 104, "cream", pause_glyph, "Pause button of the round", radius=36)
+    words = {
+        "": dict(pause="ポーズ", resume="つづける", retry="やりなおす", title="タイトルへ", start="タップでスタート！"),
+        "_cn": dict(pause="暫停", resume="繼續", retry="重新開始", title="回到標題", start="點擊畫面開始！"),
+    }
+    for suffix, font in LANGS:
+        w = words[suffix]
+        t = panel(0, 40, 520, 600) + ribbon(260, 72, 300, 72, "tomato", w["pause"], font, 44)
+        write(f"round/ui/pause_panel{suffix}.svg", t + "\n", 520, 640, f"Pause canvas panel ({font})")
+        text_button(f"round/ui/pause_resume{suffix}", 400, 112, "green", w["resume"], font, 44, comment=f"Pause canvas: resume ({font})")
+        text_button(f"round/ui/pause_retry{suffix}", 400, 112, "yolk", w["retry"], font, 44, comment=f"Pause canvas: retry ({font})")
+        text_button(f"round/ui/pause_title{suffix}", 400, 112, "tomato", w["title"], font, 44, comment=f"Pause canvas: back to the title ({font})")
+        t = ribbon(260, 58, 440, 84, "yolk", w["start"], font, 44)
+        write(f"round/ui/start_tap{suffix}.svg", t + "\n", 520, 120, f"Start canvas banner ({font})")
+
+
+# ---------------------------------------------------------------- manual pictures
+
+import re
+
+_nests = [0]
+
+
+def nest(fragment, x, y, w, h, vbw, vbh):
+    """Places a picture's fragment into a box; its ids are renamed so several copies can share a file."""
+    _nests[0] += 1
+    p = f"n{_nests[0]}_"
+    fragment = re.sub(r'id="([^"]+)"', lambda m: f'id="{p}{m.group(1)}"', fragment)
+    fragment = re.sub(r'href="#([^"]+)"', lambda m: f'href="#{p}{m.group(1)}"', fragment)
+    fragment = re.sub(r'url\(#([^)]+)\)', lambda m: f'url(#{p}{m.group(1)})', fragment)
+    return f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="0 0 {vbw} {vbh}" overflow="visible">{fragment}</svg>'
+
+
+def egg_pic(kind, face, x, y, scale, crack=None):
+    body = egg_shell(kind) + f'<g transform="translate(120 186) scale(1.18) translate(-120 -186)">{FACES[face]}</g>'
+    if crack:
+        body += crack
+    return nest(body, x, y, EGG_W * scale, EGG_H * scale, EGG_W, EGG_H)
+
+
+def finger(x, y, s=1.0):
+    """A tapping finger with tap marks, its tip at (x, y)."""
+    return (f'<g transform="translate({x} {y}) scale({s})">'
+            '<g fill="none" stroke="#e5533d" stroke-width="5" stroke-linecap="round">'
+            '<path d="M-30 -18 L-44 -30 M0 -34 L0 -52 M30 -18 L44 -30"/></g>'
+            f'<path d="M-12 8 C-12 -6 12 -6 12 8 L12 44 L30 40 C44 38 50 50 44 60 L28 96 L-22 96 L-36 58 '
+            f'C-40 48 -32 42 -24 46 L-12 54 Z" fill="{SKIN}" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+            f'<path d="M-6 4 Q0 -2 6 4" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/></g>')
+
+
+def arrow_down(cx, y):
+    return (f'<path d="M{cx - 26} {y} H{cx + 26} V{y + 16} H{cx + 42} L{cx} {y + 46} L{cx - 42} {y + 16} H{cx - 26} Z" '
+            f'fill="#ffc531" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>')
+
+
+def caption(cx, y, text, font, size=30, fill=INK):
+    lines = text.split("\n")
+    return "".join(f'<text x="{cx}" y="{y + i * size * 1.3:.0f}" font-family="{font}" font-weight="bold" '
+                   f'font-size="{size}" text-anchor="middle" fill="{fill}">{ln}</text>' for i, ln in enumerate(lines))
+
+
+def step_box(x, y, w, h, n):
+    return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="24" fill="#fffdf6" stroke="{INK}" stroke-width="4"/>'
+            f'<circle cx="{x + 26}" cy="{y + 26}" r="22" fill="#e5533d" stroke="{INK}" stroke-width="4"/>'
+            + label(x + 26, y + 37, str(n), "Noto Sans CJK JP", 30, sw=0.1))
+
+
+def manuals():
+    words = {
+        "": dict(t1="あそびかた", s1="おかんのチョップが\nくるタイミングで…", s2="タップでフライパン\nガード！", n1="ガードできた回数がスコアになるよ！",
+                 t2="ちゅうい！", s3="タップしすぎると\nたまごにヒビが！", s4="ヒビが4つで\nわれちゃう！", s5="おかんが本気になると\nチョップがはやくなる！"),
+        "_cn": dict(t1="遊戲玩法", s1="看準老媽的手刀\n揮下來的時機…", s2="點擊畫面\n用平底鍋防禦！", n1="防禦成功的次數就是分數！",
+                    t2="注意！", s3="點太多下的話\n蛋會裂開！", s4="裂痕到4道\n蛋就破了！", s5="老媽認真起來的話\n手刀會變快！"),
+    }
+    for suffix, font in LANGS:
+        w = words[suffix]
+        # manual 1: strike, guard
+        t = panel(0, 40, 560, 680, fill="#fff6e0", rim="#e0a15a")
+        t += ribbon(280, 66, 300, 72, "tomato", w["t1"], font, 42)
+        t += step_box(36, 124, 488, 236, 1)
+        t += nest(okan_head(130, 160, "cross"), 60, 150, 130, 140, 260, 280)
+        t += egg_pic("white", "middle_0", 190, 250, 0.36)
+        t += f'<g transform="rotate(12 236 136)">{nest(okan_arm(False), 198, 118, 75, 150, 150, 300)}</g>'
+        t += '<g fill="none" stroke="#e5533d" stroke-width="5" stroke-linecap="round"><path d="M180 200 l-16 -6 M178 222 l-18 0"/></g>'
+        t += caption(402, 226, w["s1"], font, 26)
+        t += arrow_down(280, 366)
+        t += step_box(36, 420, 488, 236, 2)
+        t += egg_pic("white", "fun_1", 88, 520, 0.42)
+        t += nest(frypan(), 70, 470, 178, 85, 420, 200)
+        t += nest(EFFECT_GUARD, 74, 436, 150, 100, 300, 200)
+        t += finger(250, 560, 0.8)
+        t += caption(406, 520, w["s2"], font, 26)
+        t += caption(280, 692, w["n1"], font, 24, fill="#c13f2c")
+        write(f"round/manual/GameManualImage{suffix}.svg", t + "\n", 560, 720, f"How to play, picture 1 ({font})")
+        # manual 2: over-tapping, cracks, super mood
+        t = panel(0, 40, 560, 680, fill="#fff6e0", rim="#e0a15a")
+        t += ribbon(280, 66, 300, 72, "yolk", w["t2"], font, 42)
+        t += step_box(36, 124, 488, 168, 1)
+        t += finger(108, 190, 0.62) + finger(150, 206, 0.62)
+        t += egg_pic("brown", "middle_1", 186, 142, 0.46, crack=KARA[2])
+        t += caption(400, 200, w["s3"], font, 26)
+        t += step_box(36, 306, 488, 168, 2)
+        t += egg_pic("white", "fun_2", 70, 322, 0.46, crack=KARA[4])
+        t += egg_pic("brown", "fun_2", 166, 322, 0.46, crack=KARA[4])
+        t += caption(400, 382, w["s4"], font, 26)
+        t += step_box(36, 488, 488, 196, 3)
+        t += nest(AURA_FLAME.replace("#ffffff", "#ff7a5c").replace("#d9d9d9", "#ffc531"), 66, 500, 160, 182, 560, 640)
+        t += nest(okan_head(130, 160, "furious"), 86, 520, 120, 130, 260, 280)
+        t += caption(390, 572, w["s5"], font, 26)
+        write(f"round/manual/GameManualImage02{suffix}.svg", t + "\n", 560, 720, f"How to play, picture 2 ({font})")
+
+
 if __name__ == "__main__":
     eggs()
     kara()
     okan()
     props()
     effects()
+    round_ui()
+    manuals()
