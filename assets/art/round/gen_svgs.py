@@ -759,6 +759,98 @@ def manuals():
         write(f"round/manual/GameManualImage02{suffix}.svg", t + "\n", 560, 720, f"How to play, picture 2 ({font})")
 
 
+# ---------------------------------------------------------------- continue-by-video window
+
+CLOUD = "#ffffff"
+CLOUD_SHADE = "#d7ecf7"
+
+
+def cloud(cx, cy, w, h):
+    d = (f"M{cx - w / 2} {cy + h * 0.2} C{cx - w / 2 - 20} {cy - h * 0.3} {cx - w * 0.3} {cy - h * 0.6} {cx - w * 0.16} {cy - h * 0.4} "
+         f"C{cx - w * 0.1} {cy - h * 0.9} {cx + w * 0.14} {cy - h * 0.9} {cx + w * 0.18} {cy - h * 0.42} "
+         f"C{cx + w * 0.32} {cy - h * 0.64} {cx + w / 2 + 16} {cy - h * 0.3} {cx + w / 2} {cy + h * 0.2} "
+         f"C{cx + w / 2 + 10} {cy + h * 0.6} {cx + w * 0.3} {cy + h * 0.7} {cx + w * 0.16} {cy + h * 0.5} "
+         f"C{cx} {cy + h * 0.8} {cx - w * 0.2} {cy + h * 0.8} {cx - w * 0.26} {cy + h * 0.5} "
+         f"C{cx - w * 0.42} {cy + h * 0.7} {cx - w / 2 - 12} {cy + h * 0.5} {cx - w / 2} {cy + h * 0.2} Z")
+    return shaded(d, CLOUD, CLOUD_SHADE, dx=-6, dy=-10)
+
+
+def god():
+    t = ""
+    # robe: a round body
+    t += shaded("M150 120 C222 120 258 170 258 230 C258 268 220 282 150 282 C80 282 42 268 42 230 C42 170 78 120 150 120 Z",
+                "#fffdf6", "#e7dcc6", dx=-10, dy=-8)
+    t += '<path d="M150 160 V276" stroke="#ffc531" stroke-width="10"/><path d="M150 160 V276" stroke="%s" stroke-width="3" stroke-dasharray="1 0" opacity="0"/>' % INK
+    # head, bald and shiny, with a halo
+    t += '<ellipse cx="150" cy="22" rx="58" ry="14" fill="none" stroke="%s" stroke-width="11"/>' % INK
+    t += '<ellipse cx="150" cy="22" rx="58" ry="14" fill="none" stroke="#ffc531" stroke-width="6"/>'
+    t += shaded("M150 36 C196 36 222 66 222 104 C222 142 196 166 150 166 C104 166 78 142 78 104 C78 66 104 36 150 36 Z",
+                SKIN, SKIN_SHADE, dx=-6, dy=-8)
+    t += '<ellipse cx="124" cy="62" rx="16" ry="8" fill="#ffffff" fill-opacity="0.7" transform="rotate(-24 124 62)"/>'
+    # long white beard and moustache
+    t += shaded("M92 112 C96 196 124 236 150 244 C176 236 204 196 208 112 C190 128 170 126 150 118 C130 126 110 128 92 112 Z",
+                "#ffffff", "#dfe3ea", dx=-8, dy=-4)
+    t += line("M120 170 Q124 190 132 204 M150 176 V214 M180 170 Q176 190 168 204", 3).replace(INK, "#c8ccd6")
+    t += ('<path d="M150 116 C136 104 112 104 100 118 C114 126 136 126 150 120 C164 126 186 126 200 118 C188 104 164 104 150 116 Z" '
+          f'fill="#ffffff" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
+    # kind closed eyes, eyebrows, rosy nose
+    t += line("M116 94 Q126 102 136 94", 5) + line("M164 94 Q174 102 184 94", 5)
+    t += line("M110 80 Q124 72 138 80", 6).replace(INK, "#e7e9ee") + line("M162 80 Q176 72 190 80", 6).replace(INK, "#e7e9ee")
+    t += f'<circle cx="150" cy="108" r="10" fill="#f59a8c" stroke="{INK}" stroke-width="4"/>'
+    # little hands holding the sides of the beard
+    t += f'<circle cx="86" cy="214" r="17" fill="{SKIN}" stroke="{INK}" stroke-width="4"/><circle cx="214" cy="214" r="17" fill="{SKIN}" stroke="{INK}" stroke-width="4"/>'
+    # the cloud he sits on
+    t += cloud(150, 272, 250, 70)
+    return t
+
+
+def god_wing():
+    # left wing, root at (108, 84); feathers fan out to the upper left
+    t = shaded("M108 84 C84 104 40 108 14 86 C30 82 36 76 36 70 C20 66 8 54 6 38 C24 44 38 44 46 38 "
+               "C36 28 34 14 40 4 C62 20 80 36 92 52 C104 60 112 70 108 84 Z", "#ffffff", "#dbe6f0", dx=6, dy=-6)
+    t += line("M100 76 C80 84 56 84 36 74 M96 64 C80 62 60 54 48 42", 3.5)
+    return t
+
+
+def continue_window():
+    write("round/continue/god.svg", god() + "\n", 300, 320, "The god of the continue window, on his cloud (wings are separate)")
+    write("round/continue/god_wing.svg", god_wing() + "\n", 120, 120, "The god's left wing, its root at the lower right")
+    # the question window: parchment with a golden halo rim and a few sparkles; the text is set in code
+    t = panel(0, 0, 560, 480, fill="#fffdf6", rim="#ffc531", r=40)
+    t += '<rect x="40" y="36" width="480" height="268" rx="18" fill="#fff6e0"/>'
+    for (x, y, r) in [(28, 28, 14), (534, 40, 10), (30, 446, 10), (530, 440, 14)]:
+        t += (f'<path d="M{x} {y - r} C{x + 2} {y - 3} {x + 3} {y - 2} {x + r} {y} C{x + 3} {y + 2} {x + 2} {y + 3} {x} {y + r} '
+              f'C{x - 2} {y + 3} {x - 3} {y + 2} {x - r} {y} C{x - 3} {y - 2} {x - 2} {y - 3} {x} {y - r} Z" fill="#ffffff" '
+              f'stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>')
+    write("round/continue/window.svg", t + "\n", 560, 480, "Question window of the continue offer (text set in code)")
+    words = {"": ("みる", "やめる"), "_cn": ("觀看", "不要")}
+    for suffix, font in LANGS:
+        yes, no = words[suffix]
+        text_button(f"round/continue/accept{suffix}", 240, 108, "green", yes, font, 40, icon=play_icon,
+                    comment=f"Continue window: watch the video ({font})")
+        text_button(f"round/continue/decline{suffix}", 240, 108, "stone", no, font, 40,
+                    comment=f"Continue window: decline ({font})")
+    write("round/continue/white.svg", '<rect width="16" height="16" fill="#ffffff"/>\n', 16, 16, "Plain white, stretched over the screen")
+    write("round/continue/black.svg", '<rect width="16" height="16" fill="#000000"/>\n', 16, 16, "Plain black, stretched over the screen")
+    t = ('<path d="M24 70 C22 54 22 40 26 20" fill="none" stroke="%s" stroke-width="4" stroke-linecap="round"/>' % INK
+         + shaded("M26 4 C40 14 44 30 40 44 C36 54 30 58 26 62 C20 56 10 48 8 36 C6 22 14 10 26 4 Z", "#ffffff", "#dbe6f0", dx=-3, dy=-3, stroke=3.5)
+         + line("M26 16 C24 30 24 44 25 58", 2.5))
+    write("round/continue/feather.svg", t + "\n", 48, 72, "A white feather, the particle of the continue window")
+    body = egg_shell("white") + f'<g transform="translate(120 186) scale(1.18) translate(-120 -186)">{FACES["fun_3"]}</g>'
+    t = glow(80, 110, 80, "#fff6e0", 0.9)
+    t += nest(body, 10, 30, 140, 169, EGG_W, EGG_H)
+    t += '<ellipse cx="80" cy="22" rx="40" ry="10" fill="none" stroke="%s" stroke-width="9"/><ellipse cx="80" cy="22" rx="40" ry="10" fill="none" stroke="#ffc531" stroke-width="5"/>' % INK
+    write("round/continue/fall_egg.svg", t + "\n", 160, 200, "The new egg the god drops, with a halo")
+    t = glow(160, 160, 158, "#fff6e0", 0.95)
+    for i in range(16):
+        a = 2 * math.pi * i / 16
+        r0, r1 = 70, 150 if i % 2 == 0 else 118
+        t += (f'<path d="M{160 + r0 * math.cos(a - 0.06):.1f} {160 + r0 * math.sin(a - 0.06):.1f} L{160 + r1 * math.cos(a):.1f} '
+              f'{160 + r1 * math.sin(a):.1f} L{160 + r0 * math.cos(a + 0.06):.1f} {160 + r0 * math.sin(a + 0.06):.1f} Z" fill="#ffe58a"/>')
+    t += '<circle cx="160" cy="160" r="64" fill="none" stroke="#ffffff" stroke-width="12"/><circle cx="160" cy="160" r="64" fill="none" stroke="#ffc531" stroke-width="4"/>'
+    write("round/continue/fall_effect.svg", t + "\n", 320, 320, "Light ring of the falling egg")
+
+
 if __name__ == "__main__":
     eggs()
     kara()
@@ -767,3 +859,4 @@ if __name__ == "__main__":
     effects()
     round_ui()
     manuals()
+    continue_window()
