@@ -642,6 +642,14 @@ def panel(x, y, w, h, fill="#fff6e0", rim="#e0a15a", r=32):
             f'<rect x="{x + 17}" y="{y + 17}" width="{w - 34}" height="{h - 42}" rx="{r - 12}" fill="{fill}" stroke="{INK}" stroke-width="4"/>')
 
 
+def plate(x, y, w, h, fill="#fffdf6", rim="#ffc531", r=24, inset=9):
+    """A low panel for a label and a number: a rim with an even inset face."""
+    return (f'<rect x="{x + 3}" y="{y + 8}" width="{w - 6}" height="{h - 4}" rx="{r}" fill="#000000" fill-opacity="0.15"/>'
+            f'<rect x="{x + 3}" y="{y + 3}" width="{w - 6}" height="{h - 6}" rx="{r}" fill="{rim}" stroke="{INK}" stroke-width="5"/>'
+            f'<rect x="{x + 3 + inset}" y="{y + 3 + inset}" width="{w - 6 - 2 * inset}" height="{h - 6 - 2 * inset}" '
+            f'rx="{r - inset}" fill="{fill}" stroke="{INK}" stroke-width="3.5"/>')
+
+
 def round_ui():
     # pause button: cream disc with the pause sign
     def pause_glyph(w, cy):
@@ -851,6 +859,118 @@ def continue_window():
     write("round/continue/fall_effect.svg", t + "\n", 320, 320, "Light ring of the falling egg")
 
 
+# ---------------------------------------------------------------- result and collection screens
+
+
+def sunburst(cx, cy, r, n, colour, opacity):
+    t = ""
+    for i in range(n):
+        a0 = 2 * math.pi * i / n
+        a1 = a0 + math.pi / n
+        t += (f'<path d="M{cx} {cy} L{cx + r * math.cos(a0):.1f} {cy + r * math.sin(a0):.1f} '
+              f'L{cx + r * math.cos(a1):.1f} {cy + r * math.sin(a1):.1f} Z" fill="{colour}" fill-opacity="{opacity}"/>')
+    return t
+
+
+def wall_and_table(table_y):
+    t = '<rect width="640" height="1136" fill="#fbe3c4"/>'
+    for x in range(0, 640, 64):
+        t += f'<rect x="{x}" y="0" width="32" height="{table_y}" fill="#f6d8b4" fill-opacity="0.55"/>'
+    t += f'<rect x="0" y="{table_y}" width="640" height="{1136 - table_y}" fill="#c98b55"/>'
+    t += f'<rect x="0" y="{table_y}" width="640" height="14" fill="#dba472"/>'
+    for y in range(table_y + 90, 1136, 110):
+        t += f'<path d="M0 {y} H640" stroke="#b57843" stroke-width="5"/>'
+    t += f'<path d="M0 {table_y} H640" stroke="{INK}" stroke-width="6"/>'
+    return t
+
+
+def result_screen():
+    words = {"": dict(title="けっか", score="ガード成功", record="新記録！", share="シェア", retry="もういちど", back="タイトルへ"),
+             "_cn": dict(title="結果", score="防禦成功", record="新紀錄！", share="分享", retry="再玩一次", back="回到標題")}
+    for suffix, font in LANGS:
+        w = words[suffix]
+        t = wall_and_table(742)
+        t += ('<defs><clipPath id="wall"><rect width="640" height="742"/></clipPath></defs>'
+              f'<g clip-path="url(#wall)">{sunburst(320, 496, 460, 18, "#ffffff", 0.35)}</g>')
+        # spotlight plate for the dish picture
+        t += '<circle cx="320" cy="504" r="164" fill="#000000" fill-opacity="0.12"/>'
+        t += f'<circle cx="320" cy="496" r="160" fill="#fff6e0" stroke="{INK}" stroke-width="6"/>'
+        t += '<circle cx="320" cy="496" r="138" fill="none" stroke="#f3e2bf" stroke-width="8"/>'
+        # score card
+        t += plate(120, 206, 400, 120, r=28)
+        t += caption(320, 246, w["score"], font, 26, fill="#c13f2c")
+        # name plate band
+        t += (f'<rect x="80" y="666" width="480" height="64" rx="32" fill="#e5533d" stroke="{INK}" stroke-width="6"/>'
+              f'<rect x="104" y="674" width="432" height="10" rx="5" fill="#ffffff" fill-opacity="0.4"/>')
+        t += ribbon(320, 146, 340, 84, "tomato", w["title"], font, 52)
+        write(f"result/backImageResult{suffix}.svg", t + "\n", 640, 1136, f"Result screen background ({font})")
+        # new record sticker
+        t = (f'<g transform="rotate(-8 110 48)"><rect x="14" y="14" width="192" height="68" rx="20" fill="#e5533d" stroke="{INK}" stroke-width="5"/>'
+             f'<rect x="24" y="22" width="172" height="10" rx="5" fill="#ffffff" fill-opacity="0.4"/>'
+             + label(110, 62, w["record"], font, 38, fill="#ffc531") + '</g>')
+        write(f"result/new_record{suffix}.svg", t + "\n", 220, 96, f"New best score sticker ({font})")
+        text_button(f"result/share{suffix}", 340, 96, "sky", w["share"], font, 40, icon=share_icon, comment=f"Result: share ({font})")
+        text_button(f"result/retry{suffix}", 340, 96, "yolk", w["retry"], font, 40, comment=f"Result: play again ({font})")
+        text_button(f"result/title{suffix}", 340, 96, "tomato", w["back"], font, 40, comment=f"Result: back to the title ({font})")
+    # the star badge of a dish new to the collection
+    t = glow(64, 64, 63, "#fff6e0", 0.9)
+    t += f'<polygon points="{star_points(64, 66, 5, 58, 28)}" fill="#ffc531" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+    t += f'<polygon points="{star_points(58, 58, 5, 30, 14)}" fill="#ffe58a"/>'
+    t += label(64, 80, "NEW", JP, 24, fill="#e5533d", sw=5)
+    write("result/star_badge.svg", t + "\n", 128, 128, "Star badge for a dish new to the collection")
+    # a wooden photo frame, transparent inside
+    t = ('<path fill-rule="evenodd" d="M6 6 H194 V314 H6 Z M20 20 V300 H180 V20 Z" fill="#c98b55" stroke="%s" stroke-width="5" stroke-linejoin="round"/>' % INK
+         + '<path d="M12 12 H188" stroke="#e0a15a" stroke-width="5"/>'
+         + '<rect x="20" y="20" width="160" height="280" fill="none" stroke="%s" stroke-width="4"/>' % INK
+         + '<path d="M6 6 L20 20 M194 6 L180 20 M6 314 L20 300 M194 314 L180 300" stroke="%s" stroke-width="3"/>' % INK)
+    write("result/mini_frame.svg", t + "\n", 200, 320, "Frame of the small captured picture")
+
+
+def share_icon(w, cy):
+    x = w / 2 - 84
+    return (f'<g stroke="{INK}" stroke-width="4"><path d="M{x - 12} {cy} L{x + 12} {cy - 12} M{x - 12} {cy} L{x + 12} {cy + 12}"/>'
+            f'<circle cx="{x - 12}" cy="{cy}" r="9" fill="#ffffff"/><circle cx="{x + 12}" cy="{cy - 12}" r="9" fill="#ffffff"/>'
+            f'<circle cx="{x + 12}" cy="{cy + 12}" r="9" fill="#ffffff"/></g>')
+
+
+def collection_screen():
+    words = {"": dict(title="たまご料理ずかん", best="ベストスコア", back="もどる"),
+             "_cn": dict(title="蛋料理圖鑑", best="最高紀錄", back="返回")}
+    for suffix, font in LANGS:
+        w = words[suffix]
+        t = wall_and_table(940)
+        # best score plate, label on the left half
+        t += plate(80, 206, 480, 80)
+        t += label(110, 256, w["best"], font, 28, fill="#c13f2c", sw=0.1, anchor="start")
+        # the grid panel behind the scrolling icons
+        t += (f'<rect x="28" y="308" width="584" height="626" rx="30" fill="#000000" fill-opacity="0.15"/>'
+              f'<rect x="24" y="300" width="592" height="630" rx="30" fill="#e0a15a" stroke="{INK}" stroke-width="6"/>'
+              f'<rect x="36" y="312" width="568" height="606" rx="22" fill="#fff6e0" stroke="{INK}" stroke-width="4"/>')
+        t += ribbon(320, 146, 420, 84, "green", w["title"], font, 46)
+        write(f"collection/bg_collection{suffix}.svg", t + "\n", 640, 1136, f"Collection screen background ({font})")
+        text_button(f"collection/back{suffix}", 280, 96, "tomato", w["back"], font, 40, icon=back_icon,
+                    comment=f"Collection: back to the title ({font})")
+
+    def cross(w, cy):
+        return (f'<path d="M{w / 2 - 16} {cy - 16} L{w / 2 + 16} {cy + 16} M{w / 2 + 16} {cy - 16} L{w / 2 - 16} {cy + 16}" '
+                f'stroke="{INK}" stroke-width="16" stroke-linecap="round"/>'
+                f'<path d="M{w / 2 - 16} {cy - 16} L{w / 2 + 16} {cy + 16} M{w / 2 + 16} {cy - 16} L{w / 2 - 16} {cy + 16}" '
+                f'stroke="#ffffff" stroke-width="8" stroke-linecap="round"/>')
+    icon_button("collection/close", 96, 96, "tomato", cross, "Close button", radius=38)
+    # information window: header rim, plate spot, name band, description area
+    t = panel(0, 0, 600, 880, fill="#fffdf6", rim="#ffc531", r=40)
+    t += '<circle cx="300" cy="296" r="236" fill="#fff6e0" stroke="#f3e2bf" stroke-width="8"/>'
+    t += f'<rect x="50" y="570" width="500" height="70" rx="35" fill="#e5533d" stroke="{INK}" stroke-width="5"/>'
+    t += '<rect x="76" y="578" width="448" height="10" rx="5" fill="#ffffff" fill-opacity="0.4"/>'
+    t += f'<rect x="40" y="656" width="520" height="160" rx="20" fill="#fff6e0" stroke="#ecd9b4" stroke-width="4"/>'
+    write("collection/info_window.svg", t + "\n", 600, 880, "Information window of an unlocked dish (picture and words set in code)")
+
+
+def screens():
+    result_screen()
+    collection_screen()
+
+
 if __name__ == "__main__":
     eggs()
     kara()
@@ -860,3 +980,4 @@ if __name__ == "__main__":
     round_ui()
     manuals()
     continue_window()
+    screens()
