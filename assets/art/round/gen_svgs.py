@@ -487,11 +487,10 @@ def star_points(cx, cy, n, r_out, r_in, rot=0.0, jitter=()):
 
 
 def glow(cx, cy, r, colour="#ffffff", inner=0.9):
-    _ids[0] += 1
-    i = f"g{_ids[0]}"
-    return (f'<defs><radialGradient id="{i}"><stop offset="0" stop-color="{colour}" stop-opacity="{inner}"/>'
-            f'<stop offset="1" stop-color="{colour}" stop-opacity="0"/></radialGradient></defs>'
-            f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="url(#{i})"/>')
+    """A soft glow as three flat rings: reads as a glow and keeps the pictures small."""
+    a = inner / 3
+    return "".join(f'<circle cx="{cx}" cy="{cy}" r="{r * k:.1f}" fill="{colour}" fill-opacity="{a:.3f}"/>'
+                   for k in (1.0, 0.78, 0.56))
 
 
 def effects():
@@ -763,7 +762,7 @@ def manuals():
         t += step_box(36, 488, 488, 196, 3)
         t += nest(AURA_FLAME.replace("#ffffff", "#ff7a5c").replace("#d9d9d9", "#ffc531"), 66, 500, 160, 182, 560, 640)
         t += nest(okan_head(130, 160, "furious"), 86, 520, 120, 130, 260, 280)
-        t += caption(390, 572, w["s5"], font, 26)
+        t += caption(386, 572, w["s5"], font, 24)
         write(f"round/manual/GameManualImage02{suffix}.svg", t + "\n", 560, 720, f"How to play, picture 2 ({font})")
 
 
