@@ -917,8 +917,9 @@ def result_screen():
     t += f'<polygon points="{star_points(58, 58, 5, 30, 14)}" fill="#ffe58a"/>'
     t += label(64, 80, "NEW", JP, 24, fill="#e5533d", sw=5)
     write("result/star_badge.svg", t + "\n", 128, 128, "Star badge for a dish new to the collection")
-    # a wooden photo frame, transparent inside
-    t = ('<path fill-rule="evenodd" d="M6 6 H194 V314 H6 Z M20 20 V300 H180 V20 Z" fill="#c98b55" stroke="%s" stroke-width="5" stroke-linejoin="round"/>' % INK
+    # a wooden photo frame with a cream mat; the captured picture is drawn over the mat
+    t = ('<rect x="20" y="20" width="160" height="280" fill="#fff6e0"/>'
+         '<path fill-rule="evenodd" d="M6 6 H194 V314 H6 Z M20 20 V300 H180 V20 Z" fill="#c98b55" stroke="%s" stroke-width="5" stroke-linejoin="round"/>' % INK
          + '<path d="M12 12 H188" stroke="#e0a15a" stroke-width="5"/>'
          + '<rect x="20" y="20" width="160" height="280" fill="none" stroke="%s" stroke-width="4"/>' % INK
          + '<path d="M6 6 L20 20 M194 6 L180 20 M6 314 L20 300 M194 314 L180 300" stroke="%s" stroke-width="3"/>' % INK)
