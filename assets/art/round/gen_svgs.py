@@ -389,7 +389,7 @@ def kitchen_bg():
 
 
 def kitchen_table():
-    W, H = 864, 560
+    W, H = 864, 720
     t = '<rect x="0" y="40" width="%d" height="%d" fill="#b57843"/>' % (W, H - 40)
     t += '<rect x="0" y="0" width="%d" height="60" fill="#c98b55" stroke="%s" stroke-width="6"/>' % (W, INK)
     t += '<rect x="0" y="8" width="%d" height="14" fill="#dba472"/>' % W
@@ -464,7 +464,7 @@ def musuko_shout():
 
 def props():
     write("round/kitchen_bg.svg", kitchen_bg() + "\n", 864, 1400, "Kitchen background of the round")
-    write("round/kitchen_table.svg", kitchen_table() + "\n", 864, 560, "The kitchen table in front of the mother")
+    write("round/kitchen_table.svg", kitchen_table() + "\n", 864, 720, "The kitchen table in front of the mother")
     write("round/frypan.svg", frypan() + "\n", 420, 200, "The frying pan: black iron, wooden handle")
     write("round/okan/musuko.svg", musuko() + "\n", 200, 240, "The son who pops up and shouts")
     write("round/okan/musuko_shout.svg", musuko_shout() + "\n", 220, 160, "The son's shout: burst lines and two exclamation marks")
@@ -655,6 +655,10 @@ def round_ui():
         return (f'<rect x="{w / 2 - 20}" y="{cy - 22}" width="14" height="44" rx="5" fill="{INK}"/>'
                 f'<rect x="{w / 2 + 6}" y="{cy - 22}" width="14" height="44" rx="5" fill="{INK}"/>')
     icon_button("round/ui/pause_button", 104, 104, "cream", pause_glyph, "Pause button of the round", radius=36)
+    # the plate behind the score in the top band, a small pan on its left; the digits are set in code
+    t = plate(0, 0, 260, 96, r=40)
+    t += nest(frypan(), 16, 22, 105, 50, 420, 200)
+    write("round/ui/score_plate.svg", t + "\n", 260, 96, "Plate behind the round's score")
     words = {
         "": dict(pause="ポーズ", resume="つづける", retry="やりなおす", title="タイトルへ", start="タップでスタート！"),
         "_cn": dict(pause="暫停", resume="繼續", retry="重新開始", title="回到標題", start="點擊畫面開始！"),
