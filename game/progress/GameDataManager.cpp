@@ -1,7 +1,7 @@
 // The progress store's rules (score clamping, new bests, dish flags, language) and its save sequence.
 #include "game/progress/GameDataManager.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_Audio.h"
@@ -104,29 +104,32 @@ void GameDataManager::BeginNewRun() {
     selectLanguage = 0;
 }
 
+QabSaveRecord GameDataManager::recordInMemory() {
+    QabSaveRecord record;
+    record.score = gdMaxScore;
+    std::copy(ef.begin(), ef.end(), record.flags.begin());
+    return record;
+}
+
+// The record's bytes are built and read by the library's save codec, the same code that the fuzzer
+// and the benchmark drive; this side only decides when, and what the values in memory become.
 bool GameDataManager::MakeSaveData(bool saveFlag) {
-    GameManager* manager = GameManager::Instance();
+    GameManager* manager = GameManager::Instance(engine());
     if (!manager || !manager->gSys) return false;
     QabLib_GSystem& sys = *manager->gSys;
 
-    std::vector<uint8_t> buffer(SAVE_SIZE, 0);
-    auto writeFromMemory = [&] {
+    if (saveFlag || !sys.CheckDataFile(SAVE_FILE_NAME)) {
         gdMaxScore = checkMaxScore(gdMaxScore);
-        QabLib_GSystem::ConnectWrite(gdMaxScore, buffer, 0, 4);
-        for (int k = 0; k < DEF_EVENT_SELECT_SAVE_MAX; ++k)
-            QabLib_GSystem::ConnectWrite(ef[k], buffer, 4 + 4 * k, 4);
         // The system object writes atomically: a failed write keeps the previous file whole.
-        return sys.SaveDataFile(SAVE_FILE_NAME, sys.bytesToAESEncodeBytes(buffer, true));
-    };
-
-    if (saveFlag || !sys.CheckDataFile(SAVE_FILE_NAME)) return writeFromMemory();
+        return sys.SaveDataFile(SAVE_FILE_NAME, encodeSaveFile(sys, recordInMemory()));
+    }
     // An unreadable file keeps the values in memory; the next save replaces it.
+    QabBytes buffer(SAVE_SIZE, 0);
     if (!sys.LoadDataFile(SAVE_FILE_NAME, buffer, false)) return false;
 
-    const std::vector<uint8_t> plain = sys.bytesToAESEncodeBytes(buffer, false);
-    gdMaxScore = checkMaxScore(QabLib_GSystem::ConnectRead(plain, 0, 4));
-    for (int k = 0; k < DEF_EVENT_SELECT_SAVE_MAX; ++k)
-        ef[k] = QabLib_GSystem::ConnectRead(plain, 4 + 4 * k, 4);
+    const QabSaveRecord record = decodeSaveFile(sys, buffer);
+    gdMaxScore = checkMaxScore(record.score);
+    std::copy(record.flags.begin(), record.flags.end(), ef.begin());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lib/core/QabLib_SaveRecord.h"
 #include "platform/engine/SingletonComponent.h"
 #include "platform/engine/System.h"
 
@@ -17,8 +18,8 @@ class Prefs;
 class GameDataManager : public SingletonComponent<GameDataManager> {
   public:
     static constexpr int32_t DEF_SCORE_MAX = 99999;
-    static constexpr int32_t DEF_EVENT_SELECT_SAVE_MAX = 100;
-    static constexpr int32_t SAVE_SIZE = 8192;
+    static constexpr int32_t DEF_EVENT_SELECT_SAVE_MAX = QabSaveRecord::FLAG_WORDS;
+    static constexpr int32_t SAVE_SIZE = QabSaveRecord::SIZE;
     static constexpr const char* SAVE_FILE_NAME = "savedataa";
 
     // Class-wide, so they outlive any one component and are read directly by the screens.
@@ -60,6 +61,7 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
 
   private:
     bool MakeSaveData(bool saveFlag);
+    static QabSaveRecord recordInMemory();
     void Init();
     void handVolumesToAudio(int bgmVolume, int seVolume);
 
