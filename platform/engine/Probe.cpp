@@ -2,6 +2,7 @@
 #include "platform/engine/Probe.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 
 namespace tamago {
 
@@ -31,7 +32,9 @@ void ProbeSceneSwitcher::update() {
     if (++frames_ == afterFrames && !nextScene.empty()) engine().loadScene(nextScene);
 }
 
-void ProbeSpawner::start() { startRoutine(waitThenLog()); }
+void ProbeSpawner::start() {
+    startRoutine(waitThenLog());
+}
 
 void ProbeSpawner::update() {
     if (++frames_ == atFrame) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/anim/Animator.h"
 #include "tests/engine/EngineTestSupport.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/demo/DemoFlagLamp.h"
 #include "platform/engine/fx/ParticleSystem.h"

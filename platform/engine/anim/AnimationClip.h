@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Assets.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/Math.h"
-#include "platform/engine/Registry.h"
 #include "platform/engine/Render.h"
 
 namespace tamago {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/gui/Gui.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"

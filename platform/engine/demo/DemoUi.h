@@ -6,8 +6,8 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/Math.h"
-#include "platform/engine/Registry.h"
 
 namespace tamago {
 

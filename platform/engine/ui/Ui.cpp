@@ -2,6 +2,7 @@
 #include "platform/engine/ui/Ui.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/gui/Gui.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Button.h"
@@ -9,10 +10,10 @@
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/CanvasPass.h"
 #include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/EventTrigger.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Slider.h"
-#include "platform/engine/ui/EventTrigger.h"
 #include "platform/engine/ui/Text.h"
 
 namespace tamago {

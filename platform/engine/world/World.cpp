@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/demo/DemoSpinner.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/demo/DemoCapture.h"
+#include "platform/engine/demo/DemoSpinner.h"
 #include "platform/engine/world/BoxCollider2D.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/SpriteRenderer.h"
@@ -18,8 +19,9 @@ void WorldPass::draw(Engine& engine, RenderDevice* device) {
     device->clear(camera ? camera->backgroundColor : Color{0, 0, 0, 1});
     if (!camera) return;  // no camera, no world
     std::vector<WorldDrawable*> drawables = engine.findAll<WorldDrawable>();
-    std::stable_sort(drawables.begin(), drawables.end(),
-                     [](const WorldDrawable* a, const WorldDrawable* b) { return a->sortingOrder() < b->sortingOrder(); });
+    std::stable_sort(drawables.begin(), drawables.end(), [](const WorldDrawable* a, const WorldDrawable* b) {
+        return a->sortingOrder() < b->sortingOrder();
+    });
     const int w = device->width(), h = device->height();
     WorldDrawContext ctx(*device, camera->worldToTarget(w, h), camera->pixelsPerUnit(h));
     for (WorldDrawable* d : drawables) d->drawWorld(ctx);
