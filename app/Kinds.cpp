@@ -5,16 +5,15 @@
 #include "game/progress/ProgressKinds.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/Probe.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
+#include "samples/engine/SampleKinds.h"
 
 namespace tamago {
 
 void registerAllKinds(Registry& registry) {
-    registerProbeKinds(registry);
     registerWorldKinds(registry);
     registerUiKinds(registry);
     registerAudioKinds(registry);
@@ -23,6 +22,7 @@ void registerAllKinds(Registry& registry) {
     registerShellKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
+    registerSampleKinds(registry);
 }
 
 }  // namespace tamago

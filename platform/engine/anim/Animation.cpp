@@ -5,7 +5,6 @@
 
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animator.h"
-#include "platform/engine/demo/DemoFlagLamp.h"
 #include "platform/engine/fx/ParticleSystem.h"
 
 namespace tamago {
@@ -72,9 +71,6 @@ void registerAnimationKinds(Registry& registry) {
         .op("Play", &ParticleSystem::Play)
         .op("Stop", &ParticleSystem::Stop)
         .op("Clear", &ParticleSystem::Clear);
-    registry.add<DemoFlagLamp>("DemoFlagLamp")
-        .field("lit", &DemoFlagLamp::lit)
-        .field("timesLit", &DemoFlagLamp::timesLit);
 }
 
 AnimationRuntime::AnimationRuntime(Engine& engine)

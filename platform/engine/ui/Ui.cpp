@@ -18,8 +18,6 @@
 
 namespace tamago {
 
-void registerDemoUiKinds(Registry& registry);
-
 void registerUiKinds(Registry& reg) {
     reg.add<Canvas>("Canvas")
         .field("sortOrder", &Canvas::sortOrder)
@@ -77,7 +75,6 @@ void registerUiKinds(Registry& reg) {
         .field("onPointerDown", &EventTrigger::downCalls)
         .field("onPointerUp", &EventTrigger::upCalls)
         .field("onClick", &EventTrigger::clickCalls);
-    registerDemoUiKinds(reg);
 }
 
 class UiRuntime {

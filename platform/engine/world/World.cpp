@@ -5,8 +5,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/demo/DemoCapture.h"
-#include "platform/engine/demo/DemoSpinner.h"
 #include "platform/engine/world/BoxCollider2D.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/SpriteRenderer.h"
@@ -40,14 +38,6 @@ void registerWorldKinds(Registry& registry) {
     registry.add<BoxCollider2D>("BoxCollider2D")
         .field("size", &BoxCollider2D::size)
         .field("offset", &BoxCollider2D::offset);
-    registry.add<DemoSpinner>("DemoSpinner")
-        .field("degreesPerSecond", &DemoSpinner::degreesPerSecond)
-        .op("Reverse", &DemoSpinner::Reverse);
-    registry.add<DemoCapture>("DemoCapture")
-        .field("thumbnail", &DemoCapture::thumbnail)
-        .field("thumbnailHeight", &DemoCapture::thumbnailHeight)
-        .field("atFrame", &DemoCapture::atFrame)
-        .op("Capture", &DemoCapture::Capture);
 }
 
 }  // namespace tamago

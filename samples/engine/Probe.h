@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/KindInfo.h"
 
 namespace tamago {
 
+// The probe scenes switch back and forth for as long as they run, so the log keeps only its first
+// kMaxEntries entries and then one "log truncated" note; the trace still gets every entry.
 struct ProbeLog {
+    static constexpr size_t kMaxEntries = 4096;
+    static constexpr const char* kTruncated = "log truncated";
     static std::vector<std::string>& entries();
     static void add(Component& from, const std::string& label, const char* what);
 };
@@ -87,7 +90,5 @@ class ProbeSpawner : public Component {
     Routine waitThenLog();
     int frames_ = 0;
 };
-
-void registerProbeKinds(Registry& registry);
 
 }  // namespace tamago
