@@ -4,6 +4,7 @@
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
 #include "game/shell/ShellKinds.h"
+#include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
@@ -19,6 +20,7 @@ void registerAllKinds(Registry& registry) {
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
     registerQabAudioKinds(registry);
+    registerQabCoreKinds(registry);
     registerShellKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
