@@ -48,13 +48,17 @@ class DrawRecorder : public RenderDevice {
     int width() const override { return target_.width(); }
     int height() const override { return target_.height(); }
     void clear(Color color) override {
-        if (recording_) calls_.push_back({Call::Clear, color});
+        if (recording_) {
+            Call c(Call::Clear);
+            c.color = color;
+            calls_.push_back(std::move(c));
+        }
         target_.clear(color);
     }
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
                        BlendMode blend) override {
         if (recording_) {
-            Call c{Call::Triangles};
+            Call c(Call::Triangles);
             c.texture = share(texture);
             c.vertices.assign(vertices.begin(), vertices.end());
             c.indices.assign(indices.begin(), indices.end());
@@ -65,7 +69,7 @@ class DrawRecorder : public RenderDevice {
     }
     void setClip(std::optional<RectI> clip) override {
         if (recording_) {
-            Call c{Call::Clip};
+            Call c(Call::Clip);
             c.clip = clip;
             calls_.push_back(std::move(c));
         }
@@ -73,13 +77,15 @@ class DrawRecorder : public RenderDevice {
     }
     Image readPixels() override { return target_.readPixels(); }
     void present() override {
-        if (recording_) calls_.push_back({Call::Present});
+        if (recording_) calls_.push_back(Call{Call::Present});
         target_.present();
     }
 
   private:
     struct Call {
-        enum Type { Clear, Triangles, Clip, Present } type;
+        enum Type { Clear, Triangles, Clip, Present };
+        explicit Call(Type t) : type(t) {}
+        Type type;
         Color color{};
         std::shared_ptr<const Texture> texture;
         std::vector<Vertex> vertices;
