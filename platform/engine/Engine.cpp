@@ -6,8 +6,6 @@
 
 #include "platform/engine/Registry.h"
 #include "platform/engine/SceneLoader.h"
-#include "platform/engine/anim/AnimatorController.h"
-#include "platform/engine/audio/AudioClip.h"
 
 namespace tamago {
 
@@ -20,10 +18,8 @@ Engine::Engine(EngineConfig config, Platform* platform)
       graphics_(*this) {
     if (config_.seeded) random_.seed(config_.seed);
     if (!config_.dataDir.empty()) prefs_ = Prefs(config_.dataDir / "prefs.json");
-    // Every engine reads the assets that scene files name, whatever systems are installed.
+    // Sprites are the engine's own; the areas' asset types bring their loaders (see AssetKind).
     registerSpriteLoader(*this);
-    registerClipLoader(*this);
-    registerAnimationLoaders(*this);
 }
 
 Engine::~Engine() {

@@ -51,6 +51,17 @@ struct FieldInfo {
     std::function<void(void* owner, const ObjectMap&)> remap;
     std::function<float(const void* owner)> getNumber;
     std::function<void(void* owner, float)> setNumber;
+    // The member itself, typed by `type`, for code that writes fields of a known type (animation
+    // tracks); `animated` marks the field that sprite, colour and alpha tracks write on this kind.
+    std::type_index type = typeid(void);
+    std::function<void*(void* owner)> address;
+    bool animated = false;
+
+    // The field in `owner` when it holds an F, else none.
+    template <class F>
+    F* in(void* owner) const {
+        return type == typeid(F) && address ? static_cast<F*>(address(owner)) : nullptr;
+    }
 };
 
 // Fields of a plain record type used inside component fields (lists of records, nested settings).
@@ -69,6 +80,8 @@ struct ComponentKind {
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
+    // The first field marked animated whose member is of type `type`; none when there is none.
+    const FieldInfo* animatedField(std::type_index type) const;
 };
 
 // A call named in scene data: {"target": "Path/To/Object", "kind": "KindName", "call": "Op", "arg": 1}.

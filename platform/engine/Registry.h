@@ -39,6 +39,8 @@ class KindBuilder {
         f.remap = [member](void* o, const ObjectMap& map) {
             FieldCodec<F>::remap(static_cast<T*>(o)->*member, map);
         };
+        f.type = typeid(F);
+        f.address = [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); };
         if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float>) {
             f.numeric = std::is_same_v<F, bool>  ? NumericType::Bool
                         : std::is_same_v<F, int> ? NumericType::Int
@@ -56,6 +58,13 @@ class KindBuilder {
             };
         }
         fields_.push_back(std::move(f));
+        return *this;
+    }
+
+    // Marks the field added last as the one that animation tracks of its type write (a sprite, a
+    // colour, an alpha): .field("color", &SpriteRenderer::color).animated().
+    KindBuilder& animated() {
+        if (!fields_.empty()) fields_.back().animated = true;
         return *this;
     }
 
@@ -111,6 +120,7 @@ class KindBuilder {
         if (f.remap) r.remap = [m = f.remap, up](void* o, const ObjectMap& map) { m(up(o), map); };
         if (f.getNumber) r.getNumber = [g = f.getNumber, cup](const void* o) { return g(cup(o)); };
         if (f.setNumber) r.setNumber = [s = f.setNumber, up](void* o, float v) { s(up(o), v); };
+        if (f.address) r.address = [a = f.address, up](void* o) { return a(up(o)); };
         return r;
     }
     KindBuilder& addOp(std::string name, ArgType arg, std::function<void(Component&, const OpArg&)> call) {

@@ -75,6 +75,7 @@ std::shared_ptr<AnimationClip> parseAnimationClip(Engine& engine, const Json& j,
 template <>
 struct AssetKind<AnimationClip> {
     static constexpr const char* key = "animclip";
+    static std::shared_ptr<AnimationClip> load(Engine& engine, const Json& ref, std::string& error);
 };
 
 }  // namespace tamago

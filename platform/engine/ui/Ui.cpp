@@ -26,7 +26,9 @@ void registerUiKinds(Registry& reg) {
     reg.add<GraphicRaycaster>("GraphicRaycaster");
     reg.add<UIImage>("Image")
         .field("sprite", &UIImage::sprite)
+        .animated()
         .field("color", &UIImage::color)
+        .animated()
         .field("raycastTarget", &UIImage::raycastTarget)
         .op("SetNativeSize", &UIImage::setNativeSize);
     reg.add<UIText>("Text")
@@ -42,6 +44,7 @@ void registerUiKinds(Registry& reg) {
         .op("SetText", &UIText::SetText);
     reg.add<CanvasGroup>("CanvasGroup")
         .field("alpha", &CanvasGroup::alpha)
+        .animated()
         .field("interactable", &CanvasGroup::interactable)
         .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     reg.add<Button>("Button")

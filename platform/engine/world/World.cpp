@@ -31,7 +31,9 @@ void registerWorldKinds(Registry& registry) {
         .field("backgroundColor", &Camera::backgroundColor);
     registry.add<SpriteRenderer>("SpriteRenderer")
         .field("sprite", &SpriteRenderer::sprite)
+        .animated()
         .field("color", &SpriteRenderer::color)
+        .animated()
         .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY)
         .field("sortingOrder", &SpriteRenderer::order);
