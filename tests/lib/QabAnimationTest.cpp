@@ -36,8 +36,8 @@ TEST(QabAnimeRecord, HandMadeRecordParsesWithItsHighByteCorrection) {
     EXPECT_EQ(a->sequenceData, (std::vector<int16_t>{0, 0, 0}));
     EXPECT_EQ(a->end, rec.size());
 
-    Bytes shifted(5, 0xEE);
-    shifted.insert(shifted.end(), rec.begin(), rec.end());
+    Bytes shifted = rec;
+    shifted.insert(shifted.begin(), 5, uint8_t(0xEE));
     EXPECT_TRUE(parseQabAnimeRecord(shifted, 5, 1)) << "read from an offset";
 }
 
