@@ -156,6 +156,9 @@ def crack(d):
             f'<path d="{d}" fill="none" stroke="{INK}" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>')
 
 
+KARA = []
+
+
 def kara():
     frames = [
         "",
@@ -185,6 +188,7 @@ def kara():
         '<path d="M20 88 l-10 -8"/><path d="M222 80 l10 -10"/></g>'
     )
     frames.append(broken)
+    KARA[:] = frames
     names = ["whole (empty)", "one small crack", "a longer crack with a branch", "cracks all round", "broken"]
     for i, body in enumerate(frames):
         write(f"round/kara/kara_{i}.svg", body + "\n", EGG_W, EGG_H, f"Crack overlay frame {i}: {names[i]}")
@@ -483,11 +487,10 @@ def star_points(cx, cy, n, r_out, r_in, rot=0.0, jitter=()):
 
 
 def glow(cx, cy, r, colour="#ffffff", inner=0.9):
-    _ids[0] += 1
-    i = f"g{_ids[0]}"
-    return (f'<defs><radialGradient id="{i}"><stop offset="0" stop-color="{colour}" stop-opacity="{inner}"/>'
-            f'<stop offset="1" stop-color="{colour}" stop-opacity="0"/></radialGradient></defs>'
-            f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="url(#{i})"/>')
+    """A soft glow as three flat rings: reads as a glow and keeps the pictures small."""
+    a = inner / 3
+    return "".join(f'<circle cx="{cx}" cy="{cy}" r="{r * k:.1f}" fill="{colour}" fill-opacity="{a:.3f}"/>'
+                   for k in (1.0, 0.78, 0.56))
 
 
 def effects():
@@ -499,6 +502,8 @@ def effects():
              "C276 300 290 320 300 360 C316 310 336 280 350 240 C376 310 390 360 380 420 C400 410 414 390 420 370 "
              "C446 430 446 480 440 510 C426 580 370 620 280 620 Z")
     t = f'<path d="{flame}" fill="#ffffff" fill-opacity="0.9"/><path d="{inner}" fill="#d9d9d9" fill-opacity="0.9"/>'
+    global AURA_FLAME, EFFECT_GUARD
+    AURA_FLAME = t
     write("round/effect/aura_flame.svg", t + "\n", 560, 640, "Super-mood aura flame behind the mother (white, tinted in code)")
     write("round/effect/aura_glow.svg", glow(300, 300, 298, inner=0.85) + "\n", 600, 600, "Super-mood soft glow (white, tinted in code)")
     tongue = "M32 94 C12 94 4 76 8 60 C12 46 22 40 20 24 C30 32 34 42 34 50 C38 34 44 18 42 2 C56 18 62 40 58 58 C60 52 62 48 62 42 C64 60 60 94 32 94 Z"
@@ -542,6 +547,7 @@ def effects():
     t += f'<polygon points="{star_points(150, 100, 8, 56, 28, rot=0.3)}" fill="#fffdf6"/>'
     for (x1, y1, x2, y2) in [(20, 30, 46, 48), (280, 28, 254, 46), (16, 172, 44, 156), (284, 170, 256, 154)]:
         t += f'<path d="M{x1} {y1} L{x2} {y2}" stroke="{INK}" stroke-width="9" stroke-linecap="round"/><path d="M{x1} {y1} L{x2} {y2}" stroke="#ffc531" stroke-width="4" stroke-linecap="round"/>'
+    EFFECT_GUARD = t
     write("round/effect/guard_effect.svg", t + "\n", 300, 200, "The clang of a guarded strike")
     # sparkle of the restore effect
     t = glow(32, 32, 31, "#fff6e0", 0.9)
@@ -551,9 +557,426 @@ def effects():
     write("round/effect/sparkle.svg", t + "\n", 64, 64, "Twinkle particle of the restore sparkle")
 
 
+# ---------------------------------------------------------------- buttons and worded UI pieces
+
+COLOURS = {
+    # face, bottom edge
+    "green": ("#6dbb5a", "#4b953d"),
+    "yolk": ("#ffc531", "#e08a16"),
+    "tomato": ("#e5533d", "#b13b28"),
+    "sky": ("#8fd3f4", "#4fa6d2"),
+    "cream": ("#fff6e0", "#dcc399"),
+    "stone": ("#c4b194", "#8f7d63"),
+}
+LANGS = (("", JP), ("_cn", TC))
+
+
+def label(x, y, text, font, size, fill="#ffffff", stroke=INK, sw=None, anchor="middle", bold=True):
+    sw = sw if sw is not None else max(4, size / 6)
+    weight = ' font-weight="bold"' if bold else ""
+    return (f'<text x="{x}" y="{y}" font-family="{font}"{weight} font-size="{size}" text-anchor="{anchor}" '
+            f'fill="{fill}" stroke="{stroke}" stroke-width="{sw:.1f}" stroke-linejoin="round" paint-order="stroke">{text}</text>')
+
+
+def button_shape(w, h, colour, pressed, radius=None, edge=12):
+    """A rounded button: face over a darker bottom edge; pressed, the face sits down on the edge."""
+    face, shade = COLOURS[colour]
+    r = radius if radius is not None else min(h / 2 - 4, 34)
+    top = 3 + (edge if pressed else 0)
+    fh = h - 6 - edge
+    t = f'<rect x="3" y="{3 + edge}" width="{w - 6}" height="{fh}" rx="{r}" fill="{shade}" stroke="{INK}" stroke-width="5"/>'
+    t += f'<rect x="3" y="{top}" width="{w - 6}" height="{fh}" rx="{r}" fill="{face}" stroke="{INK}" stroke-width="5"/>'
+    t += (f'<rect x="{3 + r * 0.6:.1f}" y="{top + 8}" width="{w - 6 - r * 1.2:.1f}" height="{max(6, fh * 0.16):.1f}" '
+          f'rx="{max(3, fh * 0.08):.1f}" fill="#ffffff" fill-opacity="0.45"/>')
+    return t, top + fh / 2
+
+
+def text_button(rel, w, h, colour, text, font, size, icon=None, comment=""):
+    for pressed in (False, True):
+        t, cy = button_shape(w, h, colour, pressed)
+        tx = w / 2
+        if icon:
+            t += icon(w, cy)
+            tx += 26
+        t += label(tx, cy + size * 0.36, text, font, size)
+        write(rel + ("_pressed" if pressed else "") + ".svg", t + "\n", w, h,
+              comment + (", pressed" if pressed else ""))
+
+
+def icon_button(rel, w, h, colour, glyph, comment, radius=None):
+    for pressed in (False, True):
+        t, cy = button_shape(w, h, colour, pressed, radius=radius)
+        t += glyph(w, cy)
+        write(rel + ("_pressed" if pressed else "") + ".svg", t + "\n", w, h, comment + (", pressed" if pressed else ""))
+
+
+def play_icon(w, cy):
+    x = w / 2 - 62
+    return (f'<circle cx="{x}" cy="{cy}" r="20" fill="#ffffff" stroke="{INK}" stroke-width="4"/>'
+            f'<path d="M{x - 6} {cy - 10} L{x + 10} {cy} L{x - 6} {cy + 10} Z" fill="{INK}"/>')
+
+
+def back_icon(w, cy):
+    x = w / 2 - 74
+    return (f'<path d="M{x - 16} {cy} L{x + 4} {cy - 18} L{x + 4} {cy - 8} L{x + 20} {cy - 8} L{x + 20} {cy + 8} '
+            f'L{x + 4} {cy + 8} L{x + 4} {cy + 18} Z" fill="#ffffff" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
+
+
+def ribbon(cx, cy, w, h, colour, text, font, size):
+    face, shade = COLOURS[colour]
+    x0, x1 = cx - w / 2, cx + w / 2
+    y0, y1 = cy - h / 2, cy + h / 2
+    t = (f'<path d="M{x0 - 36} {y0 + 18} L{x0 + 10} {y0 + 18} L{x0 + 10} {y1 + 14} L{x0 - 36} {y1 + 14} L{x0 - 18} {(y0 + y1) / 2 + 16} Z" '
+         f'fill="{shade}" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+         f'<path d="M{x1 + 36} {y0 + 18} L{x1 - 10} {y0 + 18} L{x1 - 10} {y1 + 14} L{x1 + 36} {y1 + 14} L{x1 + 18} {(y0 + y1) / 2 + 16} Z" '
+         f'fill="{shade}" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+         f'<rect x="{x0}" y="{y0}" width="{w}" height="{h}" rx="14" fill="{face}" stroke="{INK}" stroke-width="6"/>'
+         f'<rect x="{x0 + 14}" y="{y0 + 9}" width="{w - 28}" height="{h * 0.14:.1f}" rx="4" fill="#ffffff" fill-opacity="0.45"/>')
+    return t + label(cx, cy + size * 0.36, text, font, size)
+
+
+def panel(x, y, w, h, fill="#fff6e0", rim="#e0a15a", r=32):
+    return (f'<rect x="{x + 4}" y="{y + 12}" width="{w - 8}" height="{h - 12}" rx="{r}" fill="#000000" fill-opacity="0.15"/>'
+            f'<rect x="{x + 3}" y="{y + 3}" width="{w - 6}" height="{h - 14}" rx="{r}" fill="{rim}" stroke="{INK}" stroke-width="6"/>'
+            f'<rect x="{x + 17}" y="{y + 17}" width="{w - 34}" height="{h - 42}" rx="{r - 12}" fill="{fill}" stroke="{INK}" stroke-width="4"/>')
+
+
+def plate(x, y, w, h, fill="#fffdf6", rim="#ffc531", r=24, inset=9):
+    """A low panel for a label and a number: a rim with an even inset face."""
+    return (f'<rect x="{x + 3}" y="{y + 8}" width="{w - 6}" height="{h - 4}" rx="{r}" fill="#000000" fill-opacity="0.15"/>'
+            f'<rect x="{x + 3}" y="{y + 3}" width="{w - 6}" height="{h - 6}" rx="{r}" fill="{rim}" stroke="{INK}" stroke-width="5"/>'
+            f'<rect x="{x + 3 + inset}" y="{y + 3 + inset}" width="{w - 6 - 2 * inset}" height="{h - 6 - 2 * inset}" '
+            f'rx="{r - inset}" fill="{fill}" stroke="{INK}" stroke-width="3.5"/>')
+
+
+def round_ui():
+    # pause button: cream disc with the pause sign
+    def pause_glyph(w, cy):
+        return (f'<rect x="{w / 2 - 20}" y="{cy - 22}" width="14" height="44" rx="5" fill="{INK}"/>'
+                f'<rect x="{w / 2 + 6}" y="{cy - 22}" width="14" height="44" rx="5" fill="{INK}"/>')
+    icon_button("round/ui/pause_button", 104, 104, "cream", pause_glyph, "Pause button of the round", radius=36)
+    words = {
+        "": dict(pause="ポーズ", resume="つづける", retry="やりなおす", title="タイトルへ", start="タップでスタート！"),
+        "_cn": dict(pause="暫停", resume="繼續", retry="重新開始", title="回到標題", start="點擊畫面開始！"),
+    }
+    for suffix, font in LANGS:
+        w = words[suffix]
+        t = panel(0, 40, 520, 600) + ribbon(260, 72, 300, 72, "tomato", w["pause"], font, 44)
+        write(f"round/ui/pause_panel{suffix}.svg", t + "\n", 520, 640, f"Pause canvas panel ({font})")
+        text_button(f"round/ui/pause_resume{suffix}", 400, 112, "green", w["resume"], font, 44, comment=f"Pause canvas: resume ({font})")
+        text_button(f"round/ui/pause_retry{suffix}", 400, 112, "yolk", w["retry"], font, 44, comment=f"Pause canvas: retry ({font})")
+        text_button(f"round/ui/pause_title{suffix}", 400, 112, "tomato", w["title"], font, 44, comment=f"Pause canvas: back to the title ({font})")
+        t = ribbon(260, 58, 440, 84, "yolk", w["start"], font, 44)
+        write(f"round/ui/start_tap{suffix}.svg", t + "\n", 520, 120, f"Start canvas banner ({font})")
+
+
+# ---------------------------------------------------------------- manual pictures
+
+import re
+
+_nests = [0]
+
+
+def nest(fragment, x, y, w, h, vbw, vbh):
+    """Places a picture's fragment into a box; its ids are renamed so several copies can share a file."""
+    _nests[0] += 1
+    p = f"n{_nests[0]}_"
+    fragment = re.sub(r'id="([^"]+)"', lambda m: f'id="{p}{m.group(1)}"', fragment)
+    fragment = re.sub(r'href="#([^"]+)"', lambda m: f'href="#{p}{m.group(1)}"', fragment)
+    fragment = re.sub(r'url\(#([^)]+)\)', lambda m: f'url(#{p}{m.group(1)})', fragment)
+    return f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="0 0 {vbw} {vbh}" overflow="visible">{fragment}</svg>'
+
+
+def egg_pic(kind, face, x, y, scale, crack=None):
+    body = egg_shell(kind) + f'<g transform="translate(120 186) scale(1.18) translate(-120 -186)">{FACES[face]}</g>'
+    if crack:
+        body += crack
+    return nest(body, x, y, EGG_W * scale, EGG_H * scale, EGG_W, EGG_H)
+
+
+def finger(x, y, s=1.0):
+    """A tapping finger with tap marks, its tip at (x, y)."""
+    return (f'<g transform="translate({x} {y}) scale({s})">'
+            '<g fill="none" stroke="#e5533d" stroke-width="5" stroke-linecap="round">'
+            '<path d="M-30 -18 L-44 -30 M0 -34 L0 -52 M30 -18 L44 -30"/></g>'
+            f'<path d="M-12 8 C-12 -6 12 -6 12 8 L12 44 L30 40 C44 38 50 50 44 60 L28 96 L-22 96 L-36 58 '
+            f'C-40 48 -32 42 -24 46 L-12 54 Z" fill="{SKIN}" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+            f'<path d="M-6 4 Q0 -2 6 4" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/></g>')
+
+
+def arrow_down(cx, y):
+    return (f'<path d="M{cx - 26} {y} H{cx + 26} V{y + 16} H{cx + 42} L{cx} {y + 46} L{cx - 42} {y + 16} H{cx - 26} Z" '
+            f'fill="#ffc531" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>')
+
+
+def caption(cx, y, text, font, size=30, fill=INK):
+    lines = text.split("\n")
+    return "".join(f'<text x="{cx}" y="{y + i * size * 1.3:.0f}" font-family="{font}" font-weight="bold" '
+                   f'font-size="{size}" text-anchor="middle" fill="{fill}">{ln}</text>' for i, ln in enumerate(lines))
+
+
+def step_box(x, y, w, h, n):
+    return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="24" fill="#fffdf6" stroke="{INK}" stroke-width="4"/>'
+            f'<circle cx="{x + 26}" cy="{y + 26}" r="22" fill="#e5533d" stroke="{INK}" stroke-width="4"/>'
+            + label(x + 26, y + 37, str(n), "Noto Sans CJK JP", 30, sw=0.1))
+
+
+def manuals():
+    words = {
+        "": dict(t1="あそびかた", s1="おかんのチョップが\nくるタイミングで…", s2="タップでフライパン\nガード！", n1="ガードできた回数がスコアになるよ！",
+                 t2="ちゅうい！", s3="タップしすぎると\nたまごにヒビが！", s4="ヒビが4つで\nわれちゃう！", s5="おかんが本気になると\nチョップがはやくなる！"),
+        "_cn": dict(t1="遊戲玩法", s1="看準老媽的手刀\n揮下來的時機…", s2="點擊畫面\n用平底鍋防禦！", n1="防禦成功的次數就是分數！",
+                    t2="注意！", s3="點太多下的話\n蛋會裂開！", s4="裂痕到4道\n蛋就破了！", s5="老媽認真起來的話\n手刀會變快！"),
+    }
+    for suffix, font in LANGS:
+        w = words[suffix]
+        # manual 1: strike, guard
+        t = panel(0, 40, 560, 680, fill="#fff6e0", rim="#e0a15a")
+        t += ribbon(280, 66, 300, 72, "tomato", w["t1"], font, 42)
+        t += step_box(36, 124, 488, 236, 1)
+        t += nest(okan_head(130, 160, "cross"), 60, 150, 130, 140, 260, 280)
+        t += egg_pic("white", "middle_0", 190, 250, 0.36)
+        t += f'<g transform="rotate(12 236 136)">{nest(okan_arm(False), 198, 118, 75, 150, 150, 300)}</g>'
+        t += '<g fill="none" stroke="#e5533d" stroke-width="5" stroke-linecap="round"><path d="M180 200 l-16 -6 M178 222 l-18 0"/></g>'
+        t += caption(402, 226, w["s1"], font, 26)
+        t += arrow_down(280, 366)
+        t += step_box(36, 420, 488, 236, 2)
+        t += egg_pic("white", "fun_1", 88, 520, 0.42)
+        t += nest(frypan(), 70, 470, 178, 85, 420, 200)
+        t += nest(EFFECT_GUARD, 74, 436, 150, 100, 300, 200)
+        t += finger(250, 560, 0.8)
+        t += caption(406, 520, w["s2"], font, 26)
+        t += caption(280, 692, w["n1"], font, 24, fill="#c13f2c")
+        write(f"round/manual/GameManualImage{suffix}.svg", t + "\n", 560, 720, f"How to play, picture 1 ({font})")
+        # manual 2: over-tapping, cracks, super mood
+        t = panel(0, 40, 560, 680, fill="#fff6e0", rim="#e0a15a")
+        t += ribbon(280, 66, 300, 72, "yolk", w["t2"], font, 42)
+        t += step_box(36, 124, 488, 168, 1)
+        t += finger(108, 190, 0.62) + finger(150, 206, 0.62)
+        t += egg_pic("brown", "middle_1", 186, 142, 0.46, crack=KARA[2])
+        t += caption(400, 200, w["s3"], font, 26)
+        t += step_box(36, 306, 488, 168, 2)
+        t += egg_pic("white", "fun_2", 70, 322, 0.46, crack=KARA[4])
+        t += egg_pic("brown", "fun_2", 166, 322, 0.46, crack=KARA[4])
+        t += caption(400, 382, w["s4"], font, 26)
+        t += step_box(36, 488, 488, 196, 3)
+        t += nest(AURA_FLAME.replace("#ffffff", "#ff7a5c").replace("#d9d9d9", "#ffc531"), 66, 500, 160, 182, 560, 640)
+        t += nest(okan_head(130, 160, "furious"), 86, 520, 120, 130, 260, 280)
+        t += caption(386, 572, w["s5"], font, 24)
+        write(f"round/manual/GameManualImage02{suffix}.svg", t + "\n", 560, 720, f"How to play, picture 2 ({font})")
+
+
+# ---------------------------------------------------------------- continue-by-video window
+
+CLOUD = "#ffffff"
+CLOUD_SHADE = "#d7ecf7"
+
+
+def cloud(cx, cy, w, h):
+    d = (f"M{cx - w / 2} {cy + h * 0.2} C{cx - w / 2 - 20} {cy - h * 0.3} {cx - w * 0.3} {cy - h * 0.6} {cx - w * 0.16} {cy - h * 0.4} "
+         f"C{cx - w * 0.1} {cy - h * 0.9} {cx + w * 0.14} {cy - h * 0.9} {cx + w * 0.18} {cy - h * 0.42} "
+         f"C{cx + w * 0.32} {cy - h * 0.64} {cx + w / 2 + 16} {cy - h * 0.3} {cx + w / 2} {cy + h * 0.2} "
+         f"C{cx + w / 2 + 10} {cy + h * 0.6} {cx + w * 0.3} {cy + h * 0.7} {cx + w * 0.16} {cy + h * 0.5} "
+         f"C{cx} {cy + h * 0.8} {cx - w * 0.2} {cy + h * 0.8} {cx - w * 0.26} {cy + h * 0.5} "
+         f"C{cx - w * 0.42} {cy + h * 0.7} {cx - w / 2 - 12} {cy + h * 0.5} {cx - w / 2} {cy + h * 0.2} Z")
+    return shaded(d, CLOUD, CLOUD_SHADE, dx=-6, dy=-10)
+
+
+def god():
+    t = ""
+    # robe: a round body
+    t += shaded("M150 120 C222 120 258 170 258 230 C258 268 220 282 150 282 C80 282 42 268 42 230 C42 170 78 120 150 120 Z",
+                "#fffdf6", "#e7dcc6", dx=-10, dy=-8)
+    t += '<path d="M150 160 V276" stroke="#ffc531" stroke-width="10"/><path d="M150 160 V276" stroke="%s" stroke-width="3" stroke-dasharray="1 0" opacity="0"/>' % INK
+    # head, bald and shiny, with a halo
+    t += '<ellipse cx="150" cy="22" rx="58" ry="14" fill="none" stroke="%s" stroke-width="11"/>' % INK
+    t += '<ellipse cx="150" cy="22" rx="58" ry="14" fill="none" stroke="#ffc531" stroke-width="6"/>'
+    t += shaded("M150 36 C196 36 222 66 222 104 C222 142 196 166 150 166 C104 166 78 142 78 104 C78 66 104 36 150 36 Z",
+                SKIN, SKIN_SHADE, dx=-6, dy=-8)
+    t += '<ellipse cx="124" cy="62" rx="16" ry="8" fill="#ffffff" fill-opacity="0.7" transform="rotate(-24 124 62)"/>'
+    # long white beard and moustache
+    t += shaded("M92 112 C96 196 124 236 150 244 C176 236 204 196 208 112 C190 128 170 126 150 118 C130 126 110 128 92 112 Z",
+                "#ffffff", "#dfe3ea", dx=-8, dy=-4)
+    t += line("M120 170 Q124 190 132 204 M150 176 V214 M180 170 Q176 190 168 204", 3).replace(INK, "#c8ccd6")
+    t += ('<path d="M150 116 C136 104 112 104 100 118 C114 126 136 126 150 120 C164 126 186 126 200 118 C188 104 164 104 150 116 Z" '
+          f'fill="#ffffff" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
+    # kind closed eyes, eyebrows, rosy nose
+    t += line("M116 94 Q126 102 136 94", 5) + line("M164 94 Q174 102 184 94", 5)
+    t += line("M110 80 Q124 72 138 80", 6).replace(INK, "#e7e9ee") + line("M162 80 Q176 72 190 80", 6).replace(INK, "#e7e9ee")
+    t += f'<circle cx="150" cy="108" r="10" fill="#f59a8c" stroke="{INK}" stroke-width="4"/>'
+    # little hands holding the sides of the beard
+    t += f'<circle cx="86" cy="214" r="17" fill="{SKIN}" stroke="{INK}" stroke-width="4"/><circle cx="214" cy="214" r="17" fill="{SKIN}" stroke="{INK}" stroke-width="4"/>'
+    # the cloud he sits on
+    t += cloud(150, 272, 250, 70)
+    return t
+
+
+def god_wing():
+    # left wing, root at (108, 84); feathers fan out to the upper left
+    t = shaded("M108 84 C84 104 40 108 14 86 C30 82 36 76 36 70 C20 66 8 54 6 38 C24 44 38 44 46 38 "
+               "C36 28 34 14 40 4 C62 20 80 36 92 52 C104 60 112 70 108 84 Z", "#ffffff", "#dbe6f0", dx=6, dy=-6)
+    t += line("M100 76 C80 84 56 84 36 74 M96 64 C80 62 60 54 48 42", 3.5)
+    return t
+
+
+def continue_window():
+    write("round/continue/god.svg", god() + "\n", 300, 320, "The god of the continue window, on his cloud (wings are separate)")
+    write("round/continue/god_wing.svg", god_wing() + "\n", 120, 120, "The god's left wing, its root at the lower right")
+    # the question window: parchment with a golden halo rim and a few sparkles; the text is set in code
+    t = panel(0, 0, 560, 480, fill="#fffdf6", rim="#ffc531", r=40)
+    t += '<rect x="40" y="36" width="480" height="268" rx="18" fill="#fff6e0"/>'
+    for (x, y, r) in [(28, 28, 14), (534, 40, 10), (30, 446, 10), (530, 440, 14)]:
+        t += (f'<path d="M{x} {y - r} C{x + 2} {y - 3} {x + 3} {y - 2} {x + r} {y} C{x + 3} {y + 2} {x + 2} {y + 3} {x} {y + r} '
+              f'C{x - 2} {y + 3} {x - 3} {y + 2} {x - r} {y} C{x - 3} {y - 2} {x - 2} {y - 3} {x} {y - r} Z" fill="#ffffff" '
+              f'stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>')
+    write("round/continue/window.svg", t + "\n", 560, 480, "Question window of the continue offer (text set in code)")
+    words = {"": ("みる", "やめる"), "_cn": ("觀看", "不要")}
+    for suffix, font in LANGS:
+        yes, no = words[suffix]
+        text_button(f"round/continue/accept{suffix}", 240, 108, "green", yes, font, 40, icon=play_icon,
+                    comment=f"Continue window: watch the video ({font})")
+        text_button(f"round/continue/decline{suffix}", 240, 108, "stone", no, font, 40,
+                    comment=f"Continue window: decline ({font})")
+    write("round/continue/white.svg", '<rect width="16" height="16" fill="#ffffff"/>\n', 16, 16, "Plain white, stretched over the screen")
+    write("round/continue/black.svg", '<rect width="16" height="16" fill="#000000"/>\n', 16, 16, "Plain black, stretched over the screen")
+    t = ('<path d="M24 70 C22 54 22 40 26 20" fill="none" stroke="%s" stroke-width="4" stroke-linecap="round"/>' % INK
+         + shaded("M26 4 C40 14 44 30 40 44 C36 54 30 58 26 62 C20 56 10 48 8 36 C6 22 14 10 26 4 Z", "#ffffff", "#dbe6f0", dx=-3, dy=-3, stroke=3.5)
+         + line("M26 16 C24 30 24 44 25 58", 2.5))
+    write("round/continue/feather.svg", t + "\n", 48, 72, "A white feather, the particle of the continue window")
+    body = egg_shell("white") + f'<g transform="translate(120 186) scale(1.18) translate(-120 -186)">{FACES["fun_3"]}</g>'
+    t = glow(80, 110, 80, "#fff6e0", 0.9)
+    t += nest(body, 10, 30, 140, 169, EGG_W, EGG_H)
+    t += '<ellipse cx="80" cy="22" rx="40" ry="10" fill="none" stroke="%s" stroke-width="9"/><ellipse cx="80" cy="22" rx="40" ry="10" fill="none" stroke="#ffc531" stroke-width="5"/>' % INK
+    write("round/continue/fall_egg.svg", t + "\n", 160, 200, "The new egg the god drops, with a halo")
+    t = glow(160, 160, 158, "#fff6e0", 0.95)
+    for i in range(16):
+        a = 2 * math.pi * i / 16
+        r0, r1 = 70, 150 if i % 2 == 0 else 118
+        t += (f'<path d="M{160 + r0 * math.cos(a - 0.06):.1f} {160 + r0 * math.sin(a - 0.06):.1f} L{160 + r1 * math.cos(a):.1f} '
+              f'{160 + r1 * math.sin(a):.1f} L{160 + r0 * math.cos(a + 0.06):.1f} {160 + r0 * math.sin(a + 0.06):.1f} Z" fill="#ffe58a"/>')
+    t += '<circle cx="160" cy="160" r="64" fill="none" stroke="#ffffff" stroke-width="12"/><circle cx="160" cy="160" r="64" fill="none" stroke="#ffc531" stroke-width="4"/>'
+    write("round/continue/fall_effect.svg", t + "\n", 320, 320, "Light ring of the falling egg")
+
+
+# ---------------------------------------------------------------- result and collection screens
+
+
+def sunburst(cx, cy, r, n, colour, opacity):
+    t = ""
+    for i in range(n):
+        a0 = 2 * math.pi * i / n
+        a1 = a0 + math.pi / n
+        t += (f'<path d="M{cx} {cy} L{cx + r * math.cos(a0):.1f} {cy + r * math.sin(a0):.1f} '
+              f'L{cx + r * math.cos(a1):.1f} {cy + r * math.sin(a1):.1f} Z" fill="{colour}" fill-opacity="{opacity}"/>')
+    return t
+
+
+def wall_and_table(table_y):
+    t = '<rect width="640" height="1136" fill="#fbe3c4"/>'
+    for x in range(0, 640, 64):
+        t += f'<rect x="{x}" y="0" width="32" height="{table_y}" fill="#f6d8b4" fill-opacity="0.55"/>'
+    t += f'<rect x="0" y="{table_y}" width="640" height="{1136 - table_y}" fill="#c98b55"/>'
+    t += f'<rect x="0" y="{table_y}" width="640" height="14" fill="#dba472"/>'
+    for y in range(table_y + 90, 1136, 110):
+        t += f'<path d="M0 {y} H640" stroke="#b57843" stroke-width="5"/>'
+    t += f'<path d="M0 {table_y} H640" stroke="{INK}" stroke-width="6"/>'
+    return t
+
+
+def result_screen():
+    words = {"": dict(title="けっか", score="ガード成功", record="新記録！", share="シェア", retry="もういちど", back="タイトルへ"),
+             "_cn": dict(title="結果", score="防禦成功", record="新紀錄！", share="分享", retry="再玩一次", back="回到標題")}
+    for suffix, font in LANGS:
+        w = words[suffix]
+        t = wall_and_table(742)
+        t += ('<defs><clipPath id="wall"><rect width="640" height="742"/></clipPath></defs>'
+              f'<g clip-path="url(#wall)">{sunburst(320, 496, 460, 18, "#ffffff", 0.35)}</g>')
+        # spotlight plate for the dish picture
+        t += '<circle cx="320" cy="504" r="164" fill="#000000" fill-opacity="0.12"/>'
+        t += f'<circle cx="320" cy="496" r="160" fill="#fff6e0" stroke="{INK}" stroke-width="6"/>'
+        t += '<circle cx="320" cy="496" r="138" fill="none" stroke="#f3e2bf" stroke-width="8"/>'
+        # score card
+        t += plate(120, 206, 400, 120, r=28)
+        t += caption(320, 246, w["score"], font, 26, fill="#c13f2c")
+        # name plate band
+        t += (f'<rect x="80" y="666" width="480" height="64" rx="32" fill="#e5533d" stroke="{INK}" stroke-width="6"/>'
+              f'<rect x="104" y="674" width="432" height="10" rx="5" fill="#ffffff" fill-opacity="0.4"/>')
+        t += ribbon(320, 146, 340, 84, "tomato", w["title"], font, 52)
+        write(f"result/backImageResult{suffix}.svg", t + "\n", 640, 1136, f"Result screen background ({font})")
+        # new record sticker
+        t = (f'<g transform="rotate(-8 110 48)"><rect x="14" y="14" width="192" height="68" rx="20" fill="#e5533d" stroke="{INK}" stroke-width="5"/>'
+             f'<rect x="24" y="22" width="172" height="10" rx="5" fill="#ffffff" fill-opacity="0.4"/>'
+             + label(110, 62, w["record"], font, 38, fill="#ffc531") + '</g>')
+        write(f"result/new_record{suffix}.svg", t + "\n", 220, 96, f"New best score sticker ({font})")
+        text_button(f"result/share{suffix}", 340, 96, "sky", w["share"], font, 40, icon=share_icon, comment=f"Result: share ({font})")
+        text_button(f"result/retry{suffix}", 340, 96, "yolk", w["retry"], font, 40, comment=f"Result: play again ({font})")
+        text_button(f"result/title{suffix}", 340, 96, "tomato", w["back"], font, 40, comment=f"Result: back to the title ({font})")
+    # the star badge of a dish new to the collection
+    t = glow(64, 64, 63, "#fff6e0", 0.9)
+    t += f'<polygon points="{star_points(64, 66, 5, 58, 28)}" fill="#ffc531" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+    t += f'<polygon points="{star_points(58, 58, 5, 30, 14)}" fill="#ffe58a"/>'
+    t += label(64, 80, "NEW", JP, 24, fill="#e5533d", sw=5)
+    write("result/star_badge.svg", t + "\n", 128, 128, "Star badge for a dish new to the collection")
+    # a wooden photo frame, transparent inside
+    t = ('<path fill-rule="evenodd" d="M6 6 H194 V314 H6 Z M20 20 V300 H180 V20 Z" fill="#c98b55" stroke="%s" stroke-width="5" stroke-linejoin="round"/>' % INK
+         + '<path d="M12 12 H188" stroke="#e0a15a" stroke-width="5"/>'
+         + '<rect x="20" y="20" width="160" height="280" fill="none" stroke="%s" stroke-width="4"/>' % INK
+         + '<path d="M6 6 L20 20 M194 6 L180 20 M6 314 L20 300 M194 314 L180 300" stroke="%s" stroke-width="3"/>' % INK)
+    write("result/mini_frame.svg", t + "\n", 200, 320, "Frame of the small captured picture")
+
+
+def share_icon(w, cy):
+    x = w / 2 - 84
+    return (f'<g stroke="{INK}" stroke-width="4"><path d="M{x - 12} {cy} L{x + 12} {cy - 12} M{x - 12} {cy} L{x + 12} {cy + 12}"/>'
+            f'<circle cx="{x - 12}" cy="{cy}" r="9" fill="#ffffff"/><circle cx="{x + 12}" cy="{cy - 12}" r="9" fill="#ffffff"/>'
+            f'<circle cx="{x + 12}" cy="{cy + 12}" r="9" fill="#ffffff"/></g>')
+
+
+def collection_screen():
+    words = {"": dict(title="たまご料理ずかん", best="ベストスコア", back="もどる"),
+             "_cn": dict(title="蛋料理圖鑑", best="最高紀錄", back="返回")}
+    for suffix, font in LANGS:
+        w = words[suffix]
+        t = wall_and_table(940)
+        # best score plate, label on the left half
+        t += plate(80, 206, 480, 80)
+        t += label(110, 256, w["best"], font, 28, fill="#c13f2c", sw=0.1, anchor="start")
+        # the grid panel behind the scrolling icons
+        t += (f'<rect x="28" y="308" width="584" height="626" rx="30" fill="#000000" fill-opacity="0.15"/>'
+              f'<rect x="24" y="300" width="592" height="630" rx="30" fill="#e0a15a" stroke="{INK}" stroke-width="6"/>'
+              f'<rect x="36" y="312" width="568" height="606" rx="22" fill="#fff6e0" stroke="{INK}" stroke-width="4"/>')
+        t += ribbon(320, 146, 420, 84, "green", w["title"], font, 46)
+        write(f"collection/bg_collection{suffix}.svg", t + "\n", 640, 1136, f"Collection screen background ({font})")
+        text_button(f"collection/back{suffix}", 280, 96, "tomato", w["back"], font, 40, icon=back_icon,
+                    comment=f"Collection: back to the title ({font})")
+
+    def cross(w, cy):
+        return (f'<path d="M{w / 2 - 16} {cy - 16} L{w / 2 + 16} {cy + 16} M{w / 2 + 16} {cy - 16} L{w / 2 - 16} {cy + 16}" '
+                f'stroke="{INK}" stroke-width="16" stroke-linecap="round"/>'
+                f'<path d="M{w / 2 - 16} {cy - 16} L{w / 2 + 16} {cy + 16} M{w / 2 + 16} {cy - 16} L{w / 2 - 16} {cy + 16}" '
+                f'stroke="#ffffff" stroke-width="8" stroke-linecap="round"/>')
+    icon_button("collection/close", 96, 96, "tomato", cross, "Close button", radius=38)
+    # information window: header rim, plate spot, name band, description area
+    t = panel(0, 0, 600, 880, fill="#fffdf6", rim="#ffc531", r=40)
+    t += '<circle cx="300" cy="296" r="236" fill="#fff6e0" stroke="#f3e2bf" stroke-width="8"/>'
+    t += f'<rect x="50" y="570" width="500" height="70" rx="35" fill="#e5533d" stroke="{INK}" stroke-width="5"/>'
+    t += '<rect x="76" y="578" width="448" height="10" rx="5" fill="#ffffff" fill-opacity="0.4"/>'
+    t += f'<rect x="40" y="656" width="520" height="160" rx="20" fill="#fff6e0" stroke="#ecd9b4" stroke-width="4"/>'
+    write("collection/info_window.svg", t + "\n", 600, 880, "Information window of an unlocked dish (picture and words set in code)")
+
+
+def screens():
+    result_screen()
+    collection_screen()
+
+
 if __name__ == "__main__":
     eggs()
     kara()
     okan()
     props()
     effects()
+    round_ui()
+    manuals()
+    continue_window()
+    screens()
