@@ -7,7 +7,6 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
-#include "platform/engine/Registry.h"
 
 namespace tamago {
 
@@ -49,7 +48,5 @@ class DemoGuiShapes : public Component {
     std::string label = "onGui";
     void onGui() override;
 };
-
-void registerDemoUiKinds(Registry& registry);
 
 }  // namespace tamago

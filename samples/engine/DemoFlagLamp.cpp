@@ -1,5 +1,5 @@
 // Demo flag lamp: counts rising edges of its animated flag.
-#include "platform/engine/demo/DemoFlagLamp.h"
+#include "samples/engine/DemoFlagLamp.h"
 
 #include "platform/engine/Engine.h"
 

@@ -1,10 +1,10 @@
 // Demo components of the world: a spinner and a frame capture shown back as a thumbnail.
-#include "platform/engine/demo/DemoSpinner.h"
+#include "samples/engine/DemoSpinner.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/demo/DemoCapture.h"
 #include "platform/engine/world/ScreenCapture.h"
 #include "platform/engine/world/SpriteRenderer.h"
+#include "samples/engine/DemoCapture.h"
 
 namespace tamago {
 

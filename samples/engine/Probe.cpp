@@ -1,5 +1,5 @@
 // The probe components.
-#include "platform/engine/Probe.h"
+#include "samples/engine/Probe.h"
 
 #include "platform/engine/Engine.h"
 
@@ -13,7 +13,11 @@ std::vector<std::string>& ProbeLog::entries() {
 void ProbeLog::add(Component& from, const std::string& label, const char* what) {
     std::string entry = label + ":" + what;
     from.engine().trace().push("probe", entry);
-    entries().push_back(std::move(entry));
+    auto& log = entries();
+    if (log.size() < kMaxEntries)
+        log.push_back(std::move(entry));
+    else if (log.size() == kMaxEntries)
+        log.emplace_back(kTruncated);
 }
 
 void ProbeSingleton::awake() {
@@ -31,7 +35,9 @@ void ProbeSceneSwitcher::update() {
     if (++frames_ == afterFrames && !nextScene.empty()) engine().loadScene(nextScene);
 }
 
-void ProbeSpawner::start() { startRoutine(waitThenLog()); }
+void ProbeSpawner::start() {
+    startRoutine(waitThenLog());
+}
 
 void ProbeSpawner::update() {
     if (++frames_ == atFrame) {
@@ -42,18 +48,6 @@ void ProbeSpawner::update() {
 Routine ProbeSpawner::waitThenLog() {
     co_await waitForSeconds(waitSeconds);
     ProbeLog::add(*this, addedLabel, "routine");
-}
-
-void registerProbeKinds(Registry& registry) {
-    registry.add<ProbeRecorder>("ProbeRecorder").field("label", &ProbeRecorder::label);
-    registry.add<ProbeSingleton>("ProbeSingleton").field("label", &ProbeSingleton::label);
-    registry.add<ProbeSceneSwitcher>("ProbeSceneSwitcher")
-        .field("nextScene", &ProbeSceneSwitcher::nextScene)
-        .field("afterFrames", &ProbeSceneSwitcher::afterFrames);
-    registry.add<ProbeSpawner>("ProbeSpawner")
-        .field("addedLabel", &ProbeSpawner::addedLabel)
-        .field("atFrame", &ProbeSpawner::atFrame)
-        .field("waitSeconds", &ProbeSpawner::waitSeconds);
 }
 
 }  // namespace tamago

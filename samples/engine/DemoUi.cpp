@@ -1,6 +1,6 @@
 // Components of the engine_demo scene's UI part: a button that changes a text, a slider that
 // tints a picture, a filled scroll grid and immediate-mode shapes.
-#include "platform/engine/demo/DemoUi.h"
+#include "samples/engine/DemoUi.h"
 
 #include <cmath>
 
@@ -53,23 +53,6 @@ void DemoGuiShapes::onGui() {
     style.color = {0.36f, 0.29f, 0.24f, 1};
     style.align = LineAlign::Center;
     gui->label({0.71f * sw, sh * (1 - 0.07f), 0.28f * sw, 0.04f * sh}, label, style);
-}
-
-void registerDemoUiKinds(Registry& reg) {
-    reg.add<DemoTextCycler>("DemoTextCycler")
-        .field("target", &DemoTextCycler::target)
-        .field("texts", &DemoTextCycler::texts)
-        .op("Next", &DemoTextCycler::Next);
-    reg.add<DemoTint>("DemoTint")
-        .field("image", &DemoTint::image)
-        .field("sprite", &DemoTint::sprite)
-        .field("from", &DemoTint::from)
-        .field("to", &DemoTint::to)
-        .op("SetAmount", &DemoTint::SetAmount);
-    reg.add<DemoGridFiller>("DemoGridFiller")
-        .field("cellTemplate", &DemoGridFiller::cellTemplate)
-        .field("count", &DemoGridFiller::count);
-    reg.add<DemoGuiShapes>("DemoGuiShapes").field("label", &DemoGuiShapes::label);
 }
 
 }  // namespace tamago

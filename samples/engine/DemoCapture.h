@@ -11,7 +11,7 @@ namespace tamago {
 class SpriteRenderer;
 
 class DemoCapture : public Component {
-public:
+  public:
     Ref<SpriteRenderer> thumbnail;
     float thumbnailHeight = 2.4f;
     int atFrame = 20;  // frames after start; 0: only on request
@@ -19,7 +19,7 @@ public:
     void update() override;
     void Capture();
 
-private:
+  private:
     Routine captureAfterFrame();
     int frames_ = 0;
     RoutineHandle running_;

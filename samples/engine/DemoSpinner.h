@@ -6,7 +6,7 @@
 namespace tamago {
 
 class DemoSpinner : public Component {
-public:
+  public:
     float degreesPerSecond = 45;
 
     void update() override;
