@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
         config.seed = *opt.seed;
         config.seeded = true;
     }
-    fs::create_directories(config.dataDir, ec);
-    if (!fs::is_directory(config.dataDir)) return fail("cannot use the data folder " + config.dataDir.string());
+    if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
 
     std::unique_ptr<Backend> backend;
@@ -146,8 +145,9 @@ int main(int argc, char** argv) {
             headless->setSafeArea({s.x, float(opt.height) - s.y - s.h, s.w, s.h});
         }
         if (!opt.inputFile.empty()) {
-            auto text = readFileBytes(opt.inputFile);
-            if (!text) return fail("cannot read the input script " + opt.inputFile);
+            FileReadError readError;
+            auto text = readFileBytes(opt.inputFile, kMaxInputScriptBytes, &readError);
+            if (!text) return fail("cannot read the input script " + describeReadError(opt.inputFile, readError));
             InputScript script;
             if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
                 return fail(opt.inputFile + ": " + error);
@@ -187,5 +187,6 @@ int main(int argc, char** argv) {
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty()) return fail(err, 1);
     engine.run(opt.frames);
-    return 0;
+    // Each failed screenshot was reported as it happened; a run that could not leave them failed.
+    return backend->screenshotFailures() > 0 ? 1 : 0;
 }

@@ -1,4 +1,4 @@
-// A rectangle of four integer edges, as the library's sprite animations and selection lists use it.
+// A rectangle of four integer edges, used for animation hit rectangles and selection-list areas.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@ struct EdgeRect {
 
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
+    friend bool operator==(const EdgeRect&, const EdgeRect&) = default;
 };
 
 }  // namespace tamago
