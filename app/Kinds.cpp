@@ -11,6 +11,7 @@
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
+#include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
 
 namespace tamago {
@@ -24,6 +25,7 @@ void registerAllKinds(Registry& registry) {
     registerQabCoreKinds(registry);
     registerShellKinds(registry);
     registerAdsManagerKinds(registry);
+    registerShareKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
     registerSampleKinds(registry);

@@ -26,6 +26,8 @@
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/share/DesktopShare.h"
 #include "platform/sdl/SdlFont.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +178,11 @@ int main(int argc, char** argv) {
     adsConfig.loadDelay = opt.adsDelay ? *opt.adsDelay : (opt.headless ? 0.0 : 1.0);
     SimulatedAdsNetwork ads(engine, adsConfig);
     ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
+    // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
+    TraceShareTarget traceShare;
+    std::unique_ptr<DesktopShareTarget> desktopShare;
+    if (opt.headless) engine.setService<ShareTarget>(&traceShare);
+    else desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
     const UiHandle ui = installUi(engine, createSdlFontService());
     const auto audio = installAudio(engine, sound.get());
     const auto animation = installAnimation(engine);
