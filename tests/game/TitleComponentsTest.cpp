@@ -53,6 +53,7 @@ TEST(GameTitleController, BannerCounterStopsAtTen) {
 
 TEST(SpriteButtonScript, PressAndReleasePlayTheirTriggersAndAClickCallsTheList) {
     Engine engine(EngineConfig{}, nullptr);
+    registerShellKinds(engine.registry());
     SceneObject& o = engine.createObject("Egg");
     auto& anim = o.add<Animator>();
     anim.controller = onController(engine);
@@ -61,7 +62,6 @@ TEST(SpriteButtonScript, PressAndReleasePlayTheirTriggersAndAClickCallsTheList) 
     auto& sw = target.add<CanvasOnOffScript>();
     auto& targetAnim = target.add<Animator>();
     targetAnim.controller = onController(engine);
-    registerShellKinds(engine.registry());
     OpCall call;
     call.target = Ref<SceneObject>(&target);
     call.kind = engine.registry().find("CanvasOnOffScript");
