@@ -7,6 +7,7 @@
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 #include "samples/engine/SampleKinds.h"
@@ -18,6 +19,7 @@ void registerAllKinds(Registry& registry) {
     registerUiKinds(registry);
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
+    registerFxKinds(registry);
     registerQabAudioKinds(registry);
     registerShellKinds(registry);
     registerProgressKinds(registry);

@@ -17,6 +17,8 @@
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
@@ -27,7 +29,9 @@ using namespace tamago;
 
 namespace {
 
-const char* env(const char* name) { return std::getenv(name); }
+const char* env(const char* name) {
+    return std::getenv(name);
+}
 
 int fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "tamago: %s\n", message.c_str());
@@ -81,7 +85,8 @@ int main(int argc, char** argv) {
         config.seeded = true;
     }
     fs::create_directories(config.dataDir, ec);
-    if (!fs::is_directory(config.dataDir)) return fail("cannot use the data folder " + config.dataDir.string());
+    if (!fs::is_directory(config.dataDir))
+        return fail("cannot use the data folder " + config.dataDir.string());
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
 
     std::unique_ptr<Backend> backend;
@@ -101,7 +106,10 @@ int main(int argc, char** argv) {
         }
         backend = createHeadlessBackend(std::move(headless), error);
     } else {
-        if (!hasDisplay()) return fail("no display found; run it without a window with --headless (for example: tamago --headless --frames 600).");
+        if (!hasDisplay())
+            return fail(
+                "no display found; run it without a window with --headless (for example: tamago --headless "
+                "--frames 600).");
         backend = createWindowBackend(opt.width, opt.height, error);
     }
     if (!backend) return fail(error, 1);
@@ -111,12 +119,16 @@ int main(int argc, char** argv) {
     Engine engine(config, &backend->platform());
     registerAllKinds(engine.registry());
     backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
+    // Each engine area installs itself; the UI before the immediate-mode list that shares its texts.
     const UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
     const auto animation = installAnimation(engine);
+    const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
-    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty()) return fail(err, 1);
+    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
+        return fail(err, 1);
     engine.run(opt.frames);
     return 0;
 }
