@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "tests/common/TempDir.h"
 #include "tools/synth/src/Render.h"
 #include "tools/synth/src/Score.h"
 #include "tools/synth/src/Wav.h"
@@ -145,8 +144,8 @@ TEST(Synth, RefusesScoresLongerThanTenMinutes) {
 }
 
 TEST(Wav, RoundTripsThroughAFile) {
-    fs::path dir = fs::temp_directory_path() / ("synth_wav_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const tamago::test::TempDir tmp;
+    const fs::path& dir = tmp.path();
     WavData wav;
     wav.samples = toPcm16({0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f});
     EXPECT_EQ(wav.samples, (std::vector<int16_t>{0, 16384, -16384, 32767, -32767, 32767}));
@@ -157,7 +156,6 @@ TEST(Wav, RoundTripsThroughAFile) {
     EXPECT_EQ(back.channels, 1);
     EXPECT_EQ(back.samples, wav.samples);
     EXPECT_THROW(readWav((dir / "missing.wav").string()), std::runtime_error);
-    fs::remove_all(dir);
 }
 
 // The game's sounds, as the build renders them.
