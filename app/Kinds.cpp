@@ -10,6 +10,7 @@
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 #include "platform/share/Share.h"
@@ -22,6 +23,7 @@ void registerAllKinds(Registry& registry) {
     registerUiKinds(registry);
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
+    registerFxKinds(registry);
     registerQabAudioKinds(registry);
     registerQabCoreKinds(registry);
     registerShellKinds(registry);

@@ -23,6 +23,8 @@
 #include "platform/engine/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
@@ -186,15 +188,21 @@ int main(int argc, char** argv) {
     ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
     DesktopShareSink desktopShare;
     if (!opt.headless) engine.setService<ShareSink>(&desktopShare);
+    // Each engine area installs itself; the UI before the immediate-mode list that shares its texts.
     const UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
     const auto animation = installAnimation(engine);
+    const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
+<<<<<<< HEAD
     MusicTrace musicTrace;
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
+=======
+>>>>>>> wip/structure
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
     engine.run(opt.frames);
