@@ -196,13 +196,10 @@ int main(int argc, char** argv) {
     const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
-<<<<<<< HEAD
     MusicTrace musicTrace;
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
-=======
->>>>>>> wip/structure
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
     engine.run(opt.frames);
