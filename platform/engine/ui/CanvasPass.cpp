@@ -2,9 +2,11 @@
 #include "platform/engine/ui/CanvasPass.h"
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Pool.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasGroup.h"
@@ -67,10 +69,15 @@ void CanvasPass::drawText(Engine& engine, Painter& painter, const UIText& t, con
         oc.a *= alpha;
         const float d = t.outlineDistance * v.scale;
         constexpr int kSteps = 12;
+        // The glyph quad repeated around a circle; the vertex list is borrowed, not allocated per text.
+        auto vertices = ListPool<Vertex>::get();
         for (int i = 0; i < kSteps; ++i) {
             const float a = 2 * kPi * i / kSteps;
-            painter.rect({x + d * std::cos(a), y + d * std::sin(a), w, hgt}, oc, e->texture.get());
+            painter.appendRect(*vertices, {x + d * std::cos(a), y + d * std::sin(a), w, hgt}, oc);
         }
+        for (size_t q = 0; q + 4 <= vertices->size(); q += 4)
+            painter.quad(std::span<const Vertex>(vertices->data() + q, 4), e->texture.get());
+        ListPool<Vertex>::release(std::move(vertices));
     }
     Color c = t.color;
     c.a *= alpha;
