@@ -13,20 +13,6 @@ Painter::Painter(RenderDevice& device, int screenW, int screenH)
       kx_(screenW > 0 ? float(device.width()) / screenW : 1),
       ky_(screenH > 0 ? float(device.height()) / screenH : 1) {}
 
-void Painter::appendRect(std::vector<Vertex>& out, const RectF& r, Color color, RectF uv) const {
-    if (r.w <= 0 || r.h <= 0 || color.a <= 0) return;
-    const Vec2 tl = toTarget({r.x, r.y + r.h}), br = toTarget({r.x + r.w, r.y});
-    out.push_back({{tl.x, tl.y}, color, {uv.x, uv.y}});
-    out.push_back({{br.x, tl.y}, color, {uv.x + uv.w, uv.y}});
-    out.push_back({{br.x, br.y}, color, {uv.x + uv.w, uv.y + uv.h}});
-    out.push_back({{tl.x, br.y}, color, {uv.x, uv.y + uv.h}});
-}
-
-void Painter::quad(std::span<const Vertex> corners, const Texture* texture) {
-    static constexpr std::array<int, 6> idx{0, 1, 2, 0, 2, 3};
-    if (corners.size() == 4) device_.drawTriangles(texture, corners, idx);
-}
-
 void Painter::rect(const RectF& r, Color color, const Texture* texture, RectF uv) {
     if (r.w <= 0 || r.h <= 0 || color.a <= 0) return;
     const Vec2 tl = toTarget({r.x, r.y + r.h}), br = toTarget({r.x + r.w, r.y});
@@ -34,7 +20,8 @@ void Painter::rect(const RectF& r, Color color, const Texture* texture, RectF uv
                                    {{br.x, tl.y}, color, {uv.x + uv.w, uv.y}},
                                    {{br.x, br.y}, color, {uv.x + uv.w, uv.y + uv.h}},
                                    {{tl.x, br.y}, color, {uv.x, uv.y + uv.h}}}};
-    quad(v, texture);
+    static constexpr std::array<int, 6> idx{0, 1, 2, 0, 2, 3};
+    device_.drawTriangles(texture, v, idx);
 }
 
 void Painter::clip(const std::optional<RectF>& screen) {

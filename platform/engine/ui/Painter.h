@@ -3,8 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
-#include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Render.h"
@@ -19,11 +17,6 @@ class Painter {
     Vec2 toTarget(Vec2 screen) const { return {screen.x * kx_, (screenH_ - screen.y) * ky_}; }
     // A screen rectangle, optionally textured over the texture region `uv` (u0, v0 top-left, u1, v1).
     void rect(const RectF& screen, Color color, const Texture* texture = nullptr, RectF uv = {0, 0, 1, 1});
-    // The four corners of rect() appended to `out` (nothing for an empty or invisible rectangle).
-    void appendRect(std::vector<Vertex>& out, const RectF& screen, Color color,
-                    RectF uv = {0, 0, 1, 1}) const;
-    // Four corners as appended by appendRect, drawn as one rectangle.
-    void quad(std::span<const Vertex> corners, const Texture* texture);
     // Clip to a screen rectangle, or none.
     void clip(const std::optional<RectF>& screen);
 
