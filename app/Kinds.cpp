@@ -4,6 +4,7 @@
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
 #include "game/shell/ShellKinds.h"
+#include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Probe.h"
 #include "platform/engine/anim/Animation.h"
@@ -20,6 +21,7 @@ void registerAllKinds(Registry& registry) {
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
     registerQabAudioKinds(registry);
+    registerQabCoreKinds(registry);
     registerShellKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
