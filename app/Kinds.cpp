@@ -14,7 +14,7 @@
 #include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
-#include "platform/share/Share.h"
+#include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
 
 namespace tamago {
