@@ -1,6 +1,7 @@
 // One line per area; each area registers its own kinds, fields and operations.
 #include "app/Kinds.h"
 
+#include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
 #include "game/shell/ShellKinds.h"
@@ -21,6 +22,7 @@ void registerAllKinds(Registry& registry) {
     registerAnimationKinds(registry);
     registerQabAudioKinds(registry);
     registerShellKinds(registry);
+    registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
 }

@@ -29,7 +29,25 @@ struct AppOptions {
     std::vector<uint64_t> screenshotAt;
     std::string outDir;
     bool help = false;
+    // The simulated ad network: its outcome and load delay (none: instant headless, 1 s in a window).
+    std::string ads = "fill";
+    std::optional<double> adsDelay;
+    // Device shape by name (sets the size and the safe area); "list" prints the table.
+    std::string device;
+    std::optional<RectF> deviceSafeArea;  // from the lower-left, set by --device
+    // Scene dumps at the end of these frames (needs --out).
+    std::vector<uint64_t> dumpAt;
 };
+
+// A named device shape: screen size and safe area (pixels, origin at the lower-left corner).
+struct DeviceShape {
+    const char* name;
+    const char* description;
+    int width, height;
+    RectF safeArea;
+};
+const std::vector<DeviceShape>& deviceShapes();
+std::string deviceListText();
 
 // Parses argv[1..]; on failure answers none and sets `error` to one clear sentence.
 std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std::string& error);

@@ -1,5 +1,7 @@
 // The `tamago` program: reads the command line, picks the backend, registers the kinds and runs the
 // first scene.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "app/Kinds.h"
 #include "app/Options.h"
 #include "app/SaveCommand.h"
+#include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
@@ -55,6 +58,44 @@ std::string firstScene(const AppOptions& opt, const Resources& res) {
     return res.locate("scenes/game_title.json") ? "game_title" : "engine_demo";
 }
 
+// The backend's platform as the engine sees it, plus what the app adds: the pause and resume
+// notifications that the simulated full-screen ads send, and a device shape's safe area (scaled to
+// the window's size when the window is smaller than the device).
+class AppPlatform : public Platform {
+public:
+    explicit AppPlatform(Platform& inner) : inner_(inner) {}
+    void post(AppEvent e) { queued_.push_back(e); }
+    void setDevice(int width, int height, RectF safeArea) {
+        deviceW_ = width;
+        deviceH_ = height;
+        deviceSafe_ = safeArea;
+    }
+
+    void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
+        inner_.poll(input, app);
+        app.insert(app.end(), queued_.begin(), queued_.end());
+        queued_.clear();
+    }
+    double frameStep(int fps) override { return inner_.frameStep(fps); }
+    void present(int fps) override { inner_.present(fps); }
+    RenderDevice* renderer() override { return inner_.renderer(); }
+    ImageCodec* imageCodec() override { return inner_.imageCodec(); }
+    int screenWidth() const override { return inner_.screenWidth(); }
+    int screenHeight() const override { return inner_.screenHeight(); }
+    RectF safeArea() const override {
+        if (deviceW_ <= 0) return inner_.safeArea();
+        const float sx = float(screenWidth()) / deviceW_, sy = float(screenHeight()) / deviceH_;
+        return {deviceSafe_.x * sx, deviceSafe_.y * sy, deviceSafe_.w * sx, deviceSafe_.h * sy};
+    }
+    bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
+
+private:
+    Platform& inner_;
+    std::vector<AppEvent> queued_;
+    int deviceW_ = 0, deviceH_ = 0;
+    RectF deviceSafe_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +112,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     AppOptions& opt = *options;
+    if (opt.device == "list") {
+        std::fputs(deviceListText().c_str(), stdout);
+        return 0;
+    }
+    // A window for a device shape keeps its proportions at a size that fits a desktop screen.
+    const int deviceW = opt.width, deviceH = opt.height;
+    if (!opt.headless && opt.deviceSafeArea && opt.height > 960) {
+        opt.width = std::max(64, int(std::lround(opt.width * 960.0 / opt.height)));
+        opt.height = 960;
+    }
 
     EngineConfig config;
     config.resourceRoot = opt.resources.empty() ? Resources::findRoot(exe) : fs::path(opt.resources);
@@ -108,9 +159,20 @@ int main(int argc, char** argv) {
 
     // Sound in window and headless runs alike when a device opens; silent on the null device otherwise.
     const std::unique_ptr<AudioDevice> sound = openSdlAudio();
-    Engine engine(config, &backend->platform());
+    AppPlatform platform(backend->platform());
+    if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
+    Engine engine(config, &platform);
     registerAllKinds(engine.registry());
     backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
+    // Installed before the UI, so a full-screen ad takes the pointer before the UI sees it.
+    // Headless runs load ads at once, so runs stay short and reproducible.
+    SimulatedAdsConfig adsConfig;
+    adsConfig.fill = opt.ads == "nofill" ? SimulatedAdsConfig::Fill::NoFill
+                     : opt.ads == "fail" ? SimulatedAdsConfig::Fill::Fail
+                                         : SimulatedAdsConfig::Fill::Fill;
+    adsConfig.loadDelay = opt.adsDelay ? *opt.adsDelay : (opt.headless ? 0.0 : 1.0);
+    SimulatedAdsNetwork ads(engine, adsConfig);
+    ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
     const UiHandle ui = installUi(engine, createSdlFontService());
     const auto audio = installAudio(engine, sound.get());
     const auto animation = installAnimation(engine);
