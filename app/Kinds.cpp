@@ -4,6 +4,7 @@
 #include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
+#include "game/round/GameMainController.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Probe.h"
@@ -25,6 +26,7 @@ void registerAllKinds(Registry& registry) {
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
+    registerRoundKinds(registry);
 }
 
 }  // namespace tamago

@@ -27,7 +27,8 @@ namespace tamago {
 void RewardVideoScript::start() {
     Engine& e = engine();
     // 1. The ads manager outlives this window; its callbacks reach the window only while it lives.
-    if (SceneObject* promo = e.find("ManagerObject/PromoManager")) adsManager = Ref<AdsManager>(promo->get<AdsManager>());
+    if (SceneObject* promo = e.find("ManagerObject/PromoManager"))
+        adsManager = Ref<AdsManager>(promo->get<AdsManager>());
     if (AdsManager* ads = adsManager.get()) {
         Ref<RewardVideoScript> self(this);
         ads->rewardClose = [self] {
@@ -243,8 +244,10 @@ const char* const RewardLangChangeScript::kQuestionChinese =
 void RewardLangChangeScript::start() {
     auto* text = object().get<UIText>();
     if (!text) return;
-    if (GameDataManager::selectLanguage == 0) text->text = kQuestionJapanese;
-    else if (GameDataManager::selectLanguage == 1) text->text = kQuestionChinese;
+    if (GameDataManager::selectLanguage == 0)
+        text->text = kQuestionJapanese;
+    else if (GameDataManager::selectLanguage == 1)
+        text->text = kQuestionChinese;
 }
 
 void registerRewardVideoKinds(Registry& registry) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/ads/AdsManager.h"
 #include "game/ads/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/RoundActors.h"
@@ -23,8 +24,10 @@ namespace {
 // Shows `sprite` on the object's sprite renderer, or on its UI image when it is a UI object.
 void setSpriteOn(SceneObject* object, const std::shared_ptr<Sprite>& sprite) {
     if (!object) return;
-    if (auto* r = object->get<SpriteRenderer>()) r->sprite = sprite;
-    else if (auto* i = object->get<UIImage>()) i->sprite = sprite;
+    if (auto* r = object->get<SpriteRenderer>())
+        r->sprite = sprite;
+    else if (auto* i = object->get<UIImage>())
+        i->sprite = sprite;
 }
 
 constexpr const char* kManualCount = "ManualCount";
@@ -87,14 +90,16 @@ bool GameMainController::findSceneObjects() {
     {
         Ref<SceneObject> promo;
         if (need(promo, e.find("ManagerObject/PromoManager"), "ManagerObject/PromoManager")) {
-            adsManager = round_links::ads(e);
+            adsManager = Ref<AdsManager>(round_links::ads(e));
             if (!adsManager) lacks("an ads manager on \"ManagerObject/PromoManager\"");
         }
     }
     need(goButtonFrypanPush, e.find("GameMain/FryPan/ButtonFrypanPush"), "GameMain/FryPan/ButtonFrypanPush");
     need(goTamago, e.find("GameMain/TamagoAll/Tamago"), "GameMain/TamagoAll/Tamago");
-    need(goTamagoNormal, e.find("GameMain/TamagoAll/Tamago/TamagoNormal"), "GameMain/TamagoAll/Tamago/TamagoNormal");
-    need(goTamagoMiddle, e.find("GameMain/TamagoAll/Tamago/TamagoMiddle"), "GameMain/TamagoAll/Tamago/TamagoMiddle");
+    need(goTamagoNormal, e.find("GameMain/TamagoAll/Tamago/TamagoNormal"),
+         "GameMain/TamagoAll/Tamago/TamagoNormal");
+    need(goTamagoMiddle, e.find("GameMain/TamagoAll/Tamago/TamagoMiddle"),
+         "GameMain/TamagoAll/Tamago/TamagoMiddle");
     need(goOkan, e.find("GameMain/Okan"), "GameMain/Okan");
     need(goOkanUde, e.find("GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime"),
          "GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime");
@@ -118,12 +123,14 @@ bool GameMainController::findSceneObjects() {
         lacks("two egg characters in the TamagoBigScript of \"GameMain/TamagoAll/Tamago/TamagoBig\"");
     else
         for (const auto& c : bigFace_->tamagoSpriteManager)
-            if (c.tamagoFunSprite.size() < 3) lacks("three fun faces for every egg character (TamagoBigScript)");
+            if (c.tamagoFunSprite.size() < 3)
+                lacks("three fun faces for every egg character (TamagoBigScript)");
     if (!normal || normal->tamagoSpriteManager.size() < 2)
         lacks("two egg characters in the TamagoNormalScript of \"GameMain/TamagoAll/Tamago/TamagoNormal\"");
     else
         for (const auto& c : normal->tamagoSpriteManager)
-            if (c.tamagoNormalSprite.size() < 6) lacks("six normal faces for every egg character (TamagoNormalScript)");
+            if (c.tamagoNormalSprite.size() < 6)
+                lacks("six normal faces for every egg character (TamagoNormalScript)");
     return setupError_.empty();
 }
 
@@ -203,6 +210,9 @@ void GameMainController::update() {
     traceStrike_ = nullptr;
     traceMoodChange_ = -1;
     if (!ready_) return;
+    traceA_ = arm_->OkanAttackFlag;
+    traceG_ = egg_->TamagoGuardFlag;
+    traceAssist_ = guardHojoTimer;
     Engine& e = engine();
     const float dt = e.time().deltaTime();
     const bool pressed = e.input().pointerPressed();
@@ -225,7 +235,8 @@ void GameMainController::update() {
     if (SceneObject* startCanvas = goGameStartCanvas.get(); startCanvas && startCanvas->activeSelf()) {
         if (Animator* a = startCanvas->get<Animator>(); a && pressed && a->getInteger("On") == 0)
             a->setInteger("On", 1);
-        if (auto* canvas = startCanvas->get<Canvas>(); canvas && !canvas->enabled()) startCanvas->setActive(false);
+        if (auto* canvas = startCanvas->get<Canvas>(); canvas && !canvas->enabled())
+            startCanvas->setActive(false);
         return;
     }
     // 4. The logical screen is 1138 units high; y counts down from the top edge.
@@ -267,6 +278,7 @@ void GameMainController::update() {
         guardHojoTimer -= 1;
         g = true;
     }
+    traceAssist_ = guardHojoTimer;
     // 10. The mood-change face.
     OkanKaoOffHyperChangeTimer -= 1;
     if (OkanKaoOffHyperChangeTimer <= 0) {
@@ -322,7 +334,9 @@ void GameMainController::lateUpdate() {
     traceFrame();
 }
 
-void GameMainController::onDestroy() { StopScreenShotRoutine(); }
+void GameMainController::onDestroy() {
+    StopScreenShotRoutine();
+}
 
 void GameMainController::StopScreenShotRoutine() {
     if (screenShotRoutine) stopRoutine(screenShotRoutine);
@@ -340,8 +354,12 @@ void GameMainController::leaveRound(const char* scene) {
     round_links::hideRectangle(e);
 }
 
-void GameMainController::ReturnTitleScreen() { leaveRound("game_title"); }
-void GameMainController::RetryGameScreen() { leaveRound("game_main"); }
+void GameMainController::ReturnTitleScreen() {
+    leaveRound("game_title");
+}
+void GameMainController::RetryGameScreen() {
+    leaveRound("game_main");
+}
 
 // ------------------------------------------------------------------ trace
 
@@ -365,7 +383,7 @@ void GameMainController::traceFrame() {
     t.set("mood", okanState);
     t.set("hate", OkanHate);
     t.set("next", TraceValue(nextAttackTime));
-    t.set("assist", guardHojoTimer);
+    t.set("assist", traceAssist_);
     t.set("taps", guardSelfDamege);
     t.set("a", TraceValue(traceA_));
     t.set("guardAnim", TraceValue(traceG_));

@@ -112,7 +112,9 @@ class GameMainController : public Component {
     // Over-tapping between two strikes.
     void ExcessDefence(bool guardFlag);
 
-    // The scheduler and the moods.
+    // The scheduler and the moods. RhythmRow: the row that the draw `a` (0–99) picks in `mood` (a tempo
+    // factor of 1 in mood 0, 0.5 otherwise), or -1 for no strike.
+    static int RhythmRow(int a, int mood);
     void OkanAttackInterval();
     void CheckOkanState(float _OkanHateOld);
     void OkanSuperMode(int _state);
@@ -150,6 +152,7 @@ class GameMainController : public Component {
     bool leaving_ = false;    // a scene change away from the round was requested
     // Values of this frame for the trace.
     bool traceA_ = false, traceG_ = false;
+    int traceAssist_ = 0;
     const char* traceDecision_ = nullptr;
     double traceInterval_ = 0;
     const char* traceStrike_ = nullptr;

@@ -34,8 +34,9 @@ void GameMainController::CheckGuardFlag(bool _guardFlag, float _OkanHateOld) {
         OkanHate = std::min(OkanHate + 1, 100.0f);
         if (SceneObject* s = goScoreText.get())
             if (auto* text = s->get<UIText>())
-                text->text = std::to_string(guardCount < GameDataManager::DEF_SCORE_MAX ? guardCount
-                                                                                        : GameDataManager::DEF_SCORE_MAX);
+                text->text = std::to_string(guardCount < GameDataManager::DEF_SCORE_MAX
+                                                ? guardCount
+                                                : GameDataManager::DEF_SCORE_MAX);
         if (auto* sound = goTamago->get<AudioSource>()) sound->Play();
         setGuardEffect(true);
         CheckOkanState(_OkanHateOld);

@@ -26,6 +26,16 @@ constexpr int kSuperStrikes = 28;
 
 // ------------------------------------------------------------------ strike timer
 
+int GameMainController::RhythmRow(int a, int mood) {
+    const double b = mood == 0 ? 1.0 : 0.5;
+    const int k = static_cast<int>(16 / b);
+    for (int i = 0; i < 2; ++i) {
+        a -= k + kRhythm[i].weight;
+        if (a < 0) return i;
+    }
+    return -1;
+}
+
 void GameMainController::OkanAttackInterval() {
     if (damegeCount > 3) return;
     nextAttackTime -= engine().time().deltaTime();
@@ -49,18 +59,10 @@ void GameMainController::OkanAttackInterval() {
         if (lastAttackFlag) {
             finalStrike();
         } else {
-            int a = engine().random().range(0, 100);
+            const int a = engine().random().range(0, 100);
             const double r = engine().random().range(0.2f, 1.0f);
             const double b = okanState == 0 ? 1.0 : 0.5;
-            const int k = static_cast<int>(16 / b);
-            int row = -1;
-            for (int i = 0; i < 2; ++i) {
-                a -= k + kRhythm[i].weight;
-                if (a < 0) {
-                    row = i;
-                    break;
-                }
-            }
+            const int row = RhythmRow(a, okanState);
             if (row >= 0) {
                 launch(static_cast<float>(1 / b), "OkanAttackTrigger");
                 nextAttackTime = (r + kRhythm[row].base) * b;
@@ -150,10 +152,14 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
         }
         return;
     }
-    if (okanState == 1) OkanSuperMode(2);
-    else if (okanState == 10) OkanSuperMode(11);
-    else if (okanState == 2) OkanSuperSpecialMode(28);
-    else if (okanState == 11) OkanSuperSpecialMode(27);
+    if (okanState == 1)
+        OkanSuperMode(2);
+    else if (okanState == 10)
+        OkanSuperMode(11);
+    else if (okanState == 2)
+        OkanSuperSpecialMode(28);
+    else if (okanState == 11)
+        OkanSuperSpecialMode(27);
 }
 
 void GameMainController::OkanSuperMode(int _state) {

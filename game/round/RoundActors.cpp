@@ -27,9 +27,15 @@ void OkanUdeScript::PlayEffectShock01TameSE() {
     dipPan(goFryPan);
 }
 
-void OkanHontaiScript::PlaySEHyperChange() { playRoundSE(engine(), "se04"); }
-void OkanHontaiScript::PlaySEHyperReverse() { playRoundSE(engine(), "se05"); }
-void OkanHontaiScript::PlaySESuperChangeSecondStart() { playRoundSE(engine(), "se15"); }
+void OkanHontaiScript::PlaySEHyperChange() {
+    playRoundSE(engine(), "se04");
+}
+void OkanHontaiScript::PlaySEHyperReverse() {
+    playRoundSE(engine(), "se05");
+}
+void OkanHontaiScript::PlaySESuperChangeSecondStart() {
+    playRoundSE(engine(), "se15");
+}
 
 // ------------------------------------------------------------------ crack overlay
 

@@ -24,7 +24,8 @@ void registerRoundActorKinds(Registry& registry) {
     registry.record<TamagoSprite>().field("tamagoFunSprite", &TamagoSprite::tamagoFunSprite);
     registry.add<TamagoBigScript>("TamagoBigScript")
         .field("tamagoSpriteManager", &TamagoBigScript::tamagoSpriteManager);
-    registry.record<TamagoNormalSprite>().field("tamagoNormalSprite", &TamagoNormalSprite::tamagoNormalSprite);
+    registry.record<TamagoNormalSprite>().field("tamagoNormalSprite",
+                                                &TamagoNormalSprite::tamagoNormalSprite);
     registry.add<TamagoNormalScript>("TamagoNormalScript")
         .field("tamagoSpriteManager", &TamagoNormalScript::tamagoSpriteManager);
     registry.add<TamagoMiddleScript>("TamagoMiddleScript")

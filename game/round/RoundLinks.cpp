@@ -18,7 +18,9 @@ bool isFade(Engine& engine) {
     return s && s->isFade();
 }
 
-float fadeAlpha(Engine&) { return SceneChangeManager::FadeAlpha(); }
+float fadeAlpha(Engine&) {
+    return SceneChangeManager::FadeAlpha();
+}
 
 void changeScene(Engine& engine, const std::string& scene, float time, Color color) {
     if (SceneChangeManager* s = SceneChangeManager::Instance(engine)) s->changeScene(scene, time, color);

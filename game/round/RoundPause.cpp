@@ -17,8 +17,12 @@ void ButtonStop::OnClick() {
     if (!round_links::isFade(engine())) changePauseMode(3);
 }
 
-void ButtonStop::OnClickPause() { changePauseMode(1); }
-void ButtonStop::OnClickRestart() { changePauseMode(0); }
+void ButtonStop::OnClickPause() {
+    changePauseMode(1);
+}
+void ButtonStop::OnClickRestart() {
+    changePauseMode(0);
+}
 
 void ButtonStop::Pause() {
     engine().time().setTimeScale(0);
@@ -31,21 +35,27 @@ void ButtonStop::changePauseMode(int mode) {
     e.time().setTimeScale(pause ? 0.0f : 1.0f);
     isPaused = pause;
     if (SceneObject* canvas = goCanvasStop.get()) canvas->setActive(pause);
-    if (pause) round_links::showRectangle(e);
-    else round_links::hideRectangle(e);
+    if (pause)
+        round_links::showRectangle(e);
+    else
+        round_links::hideRectangle(e);
 }
 
 void ButtonStop::onApplicationPause(bool pauseStatus) {
     if (!round_links::isFade(engine()) && GameMainController::rewardFinish && pauseStatus) changePauseMode(1);
 }
 
-void ButtonRetryScript::start() { round_links::addUiObject(engine(), object()); }
+void ButtonRetryScript::start() {
+    round_links::addUiObject(engine(), object());
+}
 
 void ButtonRetryScript::OnClick() {
     if (!round_links::isFade(engine())) round_links::changeScene(engine(), "game_main", -1);
 }
 
-void ButtonTitleScript::start() { round_links::addUiObject(engine(), object()); }
+void ButtonTitleScript::start() {
+    round_links::addUiObject(engine(), object());
+}
 
 void ButtonTitleScript::OnClick() {
     if (!round_links::isFade(engine())) round_links::changeScene(engine(), "game_title", -1);
