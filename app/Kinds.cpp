@@ -4,28 +4,30 @@
 #include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
-#include "game/round/GameMainController.h"
+#include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
+#include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/Probe.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
+#include "samples/engine/SampleKinds.h"
 
 namespace tamago {
 
 void registerAllKinds(Registry& registry) {
-    registerProbeKinds(registry);
     registerWorldKinds(registry);
     registerUiKinds(registry);
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
     registerQabAudioKinds(registry);
+    registerQabCoreKinds(registry);
     registerShellKinds(registry);
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
+    registerSampleKinds(registry);
     registerRoundKinds(registry);
 }
 

@@ -1,8 +1,13 @@
 // Command-line parsing with one clear message per mistake.
 #include "app/Options.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 
 namespace tamago {
 
@@ -21,7 +26,8 @@ bool numbersList(const std::string& s, char sep, std::vector<double>& out) {
         const size_t at = s.find(sep, start);
         const std::string part = s.substr(start, at == std::string::npos ? std::string::npos : at - start);
         double v = 0;
-        if (part.empty() || !number(part, v)) return false;
+        // "nan" and "inf" parse as numbers but measure nothing.
+        if (part.empty() || !number(part, v) || !std::isfinite(v)) return false;
         out.push_back(v);
         if (at == std::string::npos) break;
         start = at + 1;
@@ -134,9 +140,10 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (!value(v)) return std::nullopt;
             const auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 8192 || h > 8192) {
-                error = "--size expects WIDTHxHEIGHT between 64 and 8192 pixels, such as 540x960, not \"" + v + "\"";
+            if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size expects WIDTHxHEIGHT between 64 and 8192 pixels, such as 540x960, not \"" +
+                        v + "\"";
                 return std::nullopt;
             }
             o.width = w;
@@ -164,7 +171,7 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             for (double f : n) {
-                if (f < 1 || f != static_cast<double>(static_cast<uint64_t>(f))) {
+                if (f < 1 || f > 1e15 || f != std::floor(f)) {
                     error = "--screenshot-at expects frame numbers of 1 or more";
                     return std::nullopt;
                 }
@@ -246,6 +253,21 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
     }
     return o;
+}
+
+std::string prepareDataFolder(const std::filesystem::path& dir) {
+    const std::string lead = "cannot use the data folder " + dir.string() + ": ";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::error_code statEc;
+    const auto status = std::filesystem::status(dir, statEc);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        return lead + "it is a file, not a folder";
+    if (ec) return lead + ec.message();
+    if (!std::filesystem::is_directory(status))
+        return lead + (statEc ? statEc.message() : "it is not a folder");
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return lead + std::strerror(errno);
+    return {};
 }
 
 }  // namespace tamago

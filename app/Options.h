@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,5 +53,10 @@ std::string deviceListText();
 // Parses argv[1..]; on failure answers none and sets `error` to one clear sentence.
 std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usageText();
+
+// Creates the data folder when missing. "" when it is a usable folder, otherwise one line:
+// "cannot use the data folder DIR: <why>". The game and `tamago save` both exit with 1 on it.
+std::string prepareDataFolder(const std::filesystem::path& dir);
+inline constexpr int kDataFolderExitCode = 1;
 
 }  // namespace tamago

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "app/Options.h"
 #include "app/SaveCommand.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
+#include "game/shell/MusicTrace.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneDump.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/anim/Animation.h"
@@ -131,8 +134,7 @@ int main(int argc, char** argv) {
         config.seed = *opt.seed;
         config.seeded = true;
     }
-    fs::create_directories(config.dataDir, ec);
-    if (!fs::is_directory(config.dataDir)) return fail("cannot use the data folder " + config.dataDir.string());
+    if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
 
     std::unique_ptr<Backend> backend;
@@ -143,8 +145,9 @@ int main(int argc, char** argv) {
             headless->setSafeArea({s.x, float(opt.height) - s.y - s.h, s.w, s.h});
         }
         if (!opt.inputFile.empty()) {
-            auto text = readFileBytes(opt.inputFile);
-            if (!text) return fail("cannot read the input script " + opt.inputFile);
+            FileReadError readError;
+            auto text = readFileBytes(opt.inputFile, kMaxInputScriptBytes, &readError);
+            if (!text) return fail("cannot read the input script " + describeReadError(opt.inputFile, readError));
             InputScript script;
             if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
                 return fail(opt.inputFile + ": " + error);
@@ -178,7 +181,12 @@ int main(int argc, char** argv) {
     const auto animation = installAnimation(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
+    MusicTrace musicTrace;
+    if (engine.trace().enabled()) engine.addSystem(&musicTrace);
+    SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
+    if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty()) return fail(err, 1);
     engine.run(opt.frames);
-    return 0;
+    // Each failed screenshot was reported as it happened; a run that could not leave them failed.
+    return backend->screenshotFailures() > 0 ? 1 : 0;
 }

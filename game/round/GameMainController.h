@@ -159,6 +159,4 @@ class GameMainController : public Component {
     int traceMoodChange_ = -1;
 };
 
-void registerRoundKinds(Registry& registry);
-
 }  // namespace tamago

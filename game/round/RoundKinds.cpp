@@ -1,4 +1,6 @@
 // Component kinds of the round (and of its continue window), by the names scene files use.
+#include "game/round/RoundKinds.h"
+
 #include "game/ads/RewardVideoScript.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"

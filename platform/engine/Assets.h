@@ -15,7 +15,9 @@ namespace tamago {
 class Engine;
 
 // The key under which scene data names an asset of type T: {"sprite": "art/egg.png"}.
-// Each asset type specialises this next to its own definition.
+// Each asset type specialises this next to its own definition. An area's asset type may also bring
+// its own loader, `static std::shared_ptr<T> load(Engine&, const nlohmann::json& ref, std::string&)`:
+// every engine then reads that asset without the area being installed or named by the engine.
 template <class T>
 struct AssetKind;
 
@@ -39,6 +41,8 @@ public:
     // loaded on first use and cached; none with `error` set when it cannot be loaded.
     template <class T>
     std::shared_ptr<T> load(const nlohmann::json& ref, std::string& error) {
+        if constexpr (requires { &AssetKind<T>::load; })
+            if (!hasLoader<T>()) setLoader<T>(&AssetKind<T>::load);
         return std::static_pointer_cast<T>(loadErased(typeid(T), ref, error));
     }
     void clear() { cache_.clear(); }

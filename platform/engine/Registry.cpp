@@ -17,6 +17,12 @@ const FieldInfo* ComponentKind::field(std::string_view n) const {
     return nullptr;
 }
 
+const FieldInfo* ComponentKind::animatedField(std::type_index type) const {
+    for (auto& f : fields)
+        if (f.animated && f.type == type) return &f;
+    return nullptr;
+}
+
 const OpInfo* ComponentKind::op(std::string_view n) const {
     for (auto& o : ops)
         if (o.name == n) return &o;

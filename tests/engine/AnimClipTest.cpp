@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/engine/Registry.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/world/SpriteRenderer.h"
 #include "tests/engine/AnimTestSupport.h"

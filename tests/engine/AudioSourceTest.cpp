@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/audio/RecordingAudioDevice.h"

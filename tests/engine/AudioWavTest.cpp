@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "tests/engine/AudioTestSupport.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/progress/GameDataManager.h"
+#include "lib/core/QabLib_SaveRecord.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace tamago {
@@ -99,6 +100,38 @@ TEST_F(GameDataManagerTest, SavedRecordHoldsBestScoreAndDishWordsBigEndian) {
     start();  // a new run reads it back
     EXPECT_EQ(GameDataManager::gdMaxScore, 1234);
     for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 41) << "dish " << d;
+}
+
+// The game's Save and Load and the library codec that the fuzzer and the benchmark drive are one path:
+// each reads the other's file, and both write the same bytes for the same values.
+TEST_F(GameDataManagerTest, GamePathAndSharedSaveCodecReadEachOthersFiles) {
+    start();
+    const QabSaveKeySettings keys = gameManager().gSys->saveKeySettings();  // outlives the run
+    store().SetGameScore(4321);
+    store().onEggGetFlag(7);
+    store().onEggGetFlag(30);
+    ASSERT_TRUE(store().Save());
+
+    const Bytes gameFile = testing::readFile(saveFile());
+    const QabSaveRecord decoded = decodeSaveFile(keys, gameFile);
+    EXPECT_EQ(decoded.score, 4321);
+    QabSaveRecord expected;
+    expected.score = 4321;
+    QabLib_GSystem::flagOn(expected.flags, 107);
+    QabLib_GSystem::flagOn(expected.flags, 130);
+    EXPECT_EQ(decoded.flags, expected.flags);
+    EXPECT_EQ(encodeSaveFile(keys, expected), gameFile);
+
+    QabSaveRecord written;
+    written.score = 999;
+    QabLib_GSystem::flagOn(written.flags, 112);
+    written.flags[99] = -1;
+    testing::writeFile(saveFile(), encodeSaveFile(keys, written));
+    start();
+    EXPECT_EQ(GameDataManager::gdMaxScore, 999);
+    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 12) << "dish " << d;
+    ASSERT_TRUE(store().Save());
+    EXPECT_EQ(decodeSaveFile(keys, testing::readFile(saveFile())).flags, written.flags);
 }
 
 TEST_F(GameDataManagerTest, LoadClampsTheStoredScoreAndTakesFlagWordsAsTheyAre) {

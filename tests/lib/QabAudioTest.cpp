@@ -10,6 +10,7 @@
 
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/audio/RecordingAudioDevice.h"

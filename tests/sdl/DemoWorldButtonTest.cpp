@@ -3,12 +3,12 @@
 
 #include "app/Kinds.h"
 #include "platform/engine/InputScript.h"
-#include "platform/engine/demo/DemoSpinner.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
+#include "samples/engine/DemoSpinner.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago::test {
@@ -40,8 +40,8 @@ TEST(DemoWorldButton, ClickOnTheSpriteCallsItsOperation) {
     const Vec2 at = camera->worldToScreen({w.x, w.y});  // pixels from the bottom-left
     InputScript script;
     std::string err;
-    ASSERT_TRUE(InputScript::parse("at 2 tap " + std::to_string(at.x) + " " + std::to_string(kH - at.y) + "\n" +
-                                       "at 6 tap 5 5\n",  // a miss changes nothing
+    ASSERT_TRUE(InputScript::parse("at 2 tap " + std::to_string(at.x) + " " + std::to_string(kH - at.y) +
+                                       "\n" + "at 6 tap 5 5\n",  // a miss changes nothing
                                    script, err))
         << err;
     platform.setScript(script);

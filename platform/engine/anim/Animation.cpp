@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animator.h"
-#include "platform/engine/demo/DemoFlagLamp.h"
 #include "platform/engine/fx/ParticleSystem.h"
 
 namespace tamago {
@@ -71,9 +71,6 @@ void registerAnimationKinds(Registry& registry) {
         .op("Play", &ParticleSystem::Play)
         .op("Stop", &ParticleSystem::Stop)
         .op("Clear", &ParticleSystem::Clear);
-    registry.add<DemoFlagLamp>("DemoFlagLamp")
-        .field("lit", &DemoFlagLamp::lit)
-        .field("timesLit", &DemoFlagLamp::timesLit);
 }
 
 AnimationRuntime::AnimationRuntime(Engine& engine)

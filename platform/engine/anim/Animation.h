@@ -29,7 +29,7 @@ class AnimationSystem : public EngineSystem {
     std::vector<Entry> entries_;
 };
 
-// Animator, ParticleSystem, the demo components of this area.
+// Animator and ParticleSystem.
 void registerAnimationKinds(Registry& registry);
 
 // Owns the animation and particle systems while the engine runs; destroy it before the engine.

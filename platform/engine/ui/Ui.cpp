@@ -2,6 +2,7 @@
 #include "platform/engine/ui/Ui.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/gui/Gui.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Button.h"
@@ -9,15 +10,13 @@
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/CanvasPass.h"
 #include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/EventTrigger.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Slider.h"
-#include "platform/engine/ui/EventTrigger.h"
 #include "platform/engine/ui/Text.h"
 
 namespace tamago {
-
-void registerDemoUiKinds(Registry& registry);
 
 void registerUiKinds(Registry& reg) {
     reg.add<Canvas>("Canvas")
@@ -27,7 +26,9 @@ void registerUiKinds(Registry& reg) {
     reg.add<GraphicRaycaster>("GraphicRaycaster");
     reg.add<UIImage>("Image")
         .field("sprite", &UIImage::sprite)
+        .animated()
         .field("color", &UIImage::color)
+        .animated()
         .field("raycastTarget", &UIImage::raycastTarget)
         .op("SetNativeSize", &UIImage::setNativeSize);
     reg.add<UIText>("Text")
@@ -43,6 +44,7 @@ void registerUiKinds(Registry& reg) {
         .op("SetText", &UIText::SetText);
     reg.add<CanvasGroup>("CanvasGroup")
         .field("alpha", &CanvasGroup::alpha)
+        .animated()
         .field("interactable", &CanvasGroup::interactable)
         .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     reg.add<Button>("Button")
@@ -76,7 +78,6 @@ void registerUiKinds(Registry& reg) {
         .field("onPointerDown", &EventTrigger::downCalls)
         .field("onPointerUp", &EventTrigger::upCalls)
         .field("onClick", &EventTrigger::clickCalls);
-    registerDemoUiKinds(reg);
 }
 
 class UiRuntime {

@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "platform/engine/Registry.h"
 #include "platform/engine/ui/Font.h"
 
 namespace tamago {
 
 class Engine;
+class Registry;
 
 void registerUiKinds(Registry& registry);
 
