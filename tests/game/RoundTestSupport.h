@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Kinds.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/RewardVideoScript.h"
