@@ -4,7 +4,9 @@
 #include "game/ads/RewardVideoScript.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"
+#include "game/round/RoundLangImage.h"
 #include "game/round/RoundPause.h"
+#include "platform/engine/Graphics.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/world/SpriteRenderer.h"
@@ -63,6 +65,9 @@ void registerRoundKinds(Registry& registry) {
     registerRoundActorKinds(registry);
     registerRoundPauseKinds(registry);
     registerRewardVideoKinds(registry);
+    registry.add<RoundLangImage>("RoundLangImage")
+        .field("baseName", &RoundLangImage::baseName)
+        .field("pressed", &RoundLangImage::pressed);
     // Scene settings, and the round's state for the scene dump (written by the round, not by scenes).
     registry.add<GameMainController>("GameMainController")
         .field("rewardVideoScript", &GameMainController::rewardVideoScript)
