@@ -4,6 +4,7 @@
 #include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
+#include "game/result/GameResultScript.h"
 #include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
@@ -12,6 +13,7 @@
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
+#include "platform/share/Share.h"
 #include "samples/engine/SampleKinds.h"
 
 namespace tamago {
@@ -27,6 +29,8 @@ void registerAllKinds(Registry& registry) {
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
+    registerResultKinds(registry);
+    registerShareKinds(registry);
     registerSampleKinds(registry);
     registerRoundKinds(registry);
 }

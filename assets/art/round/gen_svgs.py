@@ -6,7 +6,9 @@ in many near-identical copies, so they are generated from one description here; 
 are checked in and rendered by the manifest like any hand-drawn source. Run it from anywhere:
     python3 assets/art/round/gen_svgs.py
 """
+import math
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ART = os.path.dirname(HERE)
@@ -472,8 +474,6 @@ def props():
 
 # ---------------------------------------------------------------- effects (white and grey, tinted in code)
 
-import math
-
 
 def star_points(cx, cy, n, r_out, r_in, rot=0.0, jitter=()):
     pts = []
@@ -675,8 +675,6 @@ def round_ui():
 
 
 # ---------------------------------------------------------------- manual pictures
-
-import re
 
 _nests = [0]
 
