@@ -5,6 +5,7 @@
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
 #include "game/result/GameResultScript.h"
+#include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
@@ -35,6 +36,7 @@ void registerAllKinds(Registry& registry) {
     registerResultKinds(registry);
     registerShareKinds(registry);
     registerSampleKinds(registry);
+    registerRoundKinds(registry);
 }
 
 }  // namespace tamago
