@@ -15,14 +15,16 @@
 #include "app/Kinds.h"
 #include "app/Options.h"
 #include "app/SaveCommand.h"
-#include "platform/ads/SimulatedAdsNetwork.h"
 #include "game/shell/MusicTrace.h"
+#include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/SceneDump.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "app/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
@@ -35,7 +37,9 @@ using namespace tamago;
 
 namespace {
 
-const char* env(const char* name) { return std::getenv(name); }
+const char* env(const char* name) {
+    return std::getenv(name);
+}
 
 int fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "tamago: %s\n", message.c_str());
@@ -67,7 +71,7 @@ std::string firstScene(const AppOptions& opt, const Resources& res) {
 // notifications that the simulated full-screen ads send, and a device shape's safe area (scaled to
 // the window's size when the window is smaller than the device).
 class AppPlatform : public Platform {
-public:
+  public:
     explicit AppPlatform(Platform& inner) : inner_(inner) {}
     void post(AppEvent e) { queued_.push_back(e); }
     void setDevice(int width, int height, RectF safeArea) {
@@ -94,7 +98,7 @@ public:
     }
     bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
 
-private:
+  private:
     Platform& inner_;
     std::vector<AppEvent> queued_;
     int deviceW_ = 0, deviceH_ = 0;
@@ -149,7 +153,8 @@ int main(int argc, char** argv) {
         if (!opt.inputFile.empty()) {
             FileReadError readError;
             auto text = readFileBytes(opt.inputFile, kMaxInputScriptBytes, &readError);
-            if (!text) return fail("cannot read the input script " + describeReadError(opt.inputFile, readError));
+            if (!text)
+                return fail("cannot read the input script " + describeReadError(opt.inputFile, readError));
             InputScript script;
             if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
                 return fail(opt.inputFile + ": " + error);
@@ -157,7 +162,10 @@ int main(int argc, char** argv) {
         }
         backend = createHeadlessBackend(std::move(headless), error);
     } else {
-        if (!hasDisplay()) return fail("no display found; run it without a window with --headless (for example: tamago --headless --frames 600).");
+        if (!hasDisplay())
+            return fail(
+                "no display found; run it without a window with --headless (for example: tamago --headless "
+                "--frames 600).");
         backend = createWindowBackend(opt.width, opt.height, error);
     }
     if (!backend) return fail(error, 1);
@@ -184,15 +192,18 @@ int main(int argc, char** argv) {
     if (opt.headless) engine.setService<ShareTarget>(&traceShare);
     else desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
     const UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
     const auto animation = installAnimation(engine);
+    const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
     MusicTrace musicTrace;
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
-    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty()) return fail(err, 1);
+    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
+        return fail(err, 1);
     engine.run(opt.frames);
     // Each failed screenshot was reported as it happened; a run that could not leave them failed.
     return backend->screenshotFailures() > 0 ? 1 : 0;

@@ -56,7 +56,7 @@ TEST(GameTitleController, BannerCounterStopsAtTen) {
 
 TEST(SpriteButtonScript, PressAndReleasePlayTheirTriggersAndAClickCallsTheList) {
     Engine engine(EngineConfig{}, nullptr);
-    registerShellKinds(engine.registry());
+    registerShellKinds(engine.registry());  // before the components are added, so they carry their kinds
     SceneObject& o = engine.createObject("Egg");
     auto& anim = o.add<Animator>();
     anim.controller = onController(engine);

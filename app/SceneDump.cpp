@@ -1,5 +1,5 @@
 // Scene tree to JSON: paths, active flags, screen rectangles and the fields worth checking.
-#include "platform/engine/SceneDump.h"
+#include "app/SceneDump.h"
 
 #include <algorithm>
 #include <cmath>
