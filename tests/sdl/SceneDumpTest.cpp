@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/SceneDump.h"
+#include "app/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Slider.h"
