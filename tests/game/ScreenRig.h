@@ -12,6 +12,7 @@
 #include "app/Kinds.h"
 #include "app/SaveCommand.h"
 #include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
 #include "game/shell/SceneChangeManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
@@ -52,6 +53,7 @@ class ScreenRig {
     void start(const std::string& scene, int frames = 1, const std::function<void()>& beforeLoad = {},
                const std::function<void()>& afterLoad = {}) {
         GameDataManager::BeginNewRun();
+        SaveNoticeScript::BeginNewRun();
         SceneChangeManager::BeginNewRun();
         if (beforeLoad) beforeLoad();
         EngineConfig config{TAMAGO_RESOURCES_DIR, data()};
