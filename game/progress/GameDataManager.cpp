@@ -127,6 +127,10 @@ void GameDataManager::tell(std::string line) {
 
 void GameDataManager::takeSaveLock() {
     const std::filesystem::path folder = engine().dataDir();
+    if (folder.empty()) {  // an engine without a data folder keeps its progress in memory
+        lockProblem_ = "there is no data folder";
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string why;
