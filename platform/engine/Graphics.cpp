@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -31,20 +33,41 @@ private:
     int w_, h_;
 };
 
-// Width and height from a PNG file's signature and header chunk, the first 24 bytes.
+// [x, y, w, h] of whole numbers in the int range (2.0 counts; 2.5, "2" and 1e10 do not).
+std::optional<RectI> parseRect(const nlohmann::json& v) {
+    if (!v.is_array() || v.size() != 4) return std::nullopt;
+    int out[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& n = v[i];
+        if (n.is_number_unsigned()) {
+            if (n.get<uint64_t>() > uint64_t{INT32_MAX}) return std::nullopt;
+            out[i] = static_cast<int>(n.get<uint64_t>());
+        } else if (n.is_number_integer()) {
+            const int64_t x = n.get<int64_t>();
+            if (x > INT32_MAX || x < INT32_MIN) return std::nullopt;
+            out[i] = static_cast<int>(x);
+        } else if (n.is_number_float()) {
+            const double d = n.get<double>();
+            if (!(d >= INT32_MIN && d <= INT32_MAX) || d != std::floor(d)) return std::nullopt;
+            out[i] = static_cast<int>(d);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return RectI{out[0], out[1], out[2], out[3]};
+}
+
+// Width and height from a PNG file's signature and header chunk, the first 24 bytes; none when they
+// are not a picture's the engine takes (pictureHeaderProblem).
 std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::array<uint8_t, 24> b{};
     std::ifstream in(file, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(b.data()), b.size())) return std::nullopt;
-    if (!std::equal(std::begin(kSignature), std::end(kSignature), b.begin())) return std::nullopt;
-    if (b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R') return std::nullopt;
+    if (!pictureHeaderProblem(b).empty()) return std::nullopt;
     auto be = [&](size_t at) {
         return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
     };
-    const uint32_t w = be(16), h = be(20);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) return std::nullopt;
-    return std::make_pair(int(w), int(h));
+    return std::make_pair(int(be(16)), int(be(20)));
 }
 
 // One picture's decoding, shared by the picture and the worker that may decode it ahead.
@@ -102,6 +125,23 @@ private:
 };
 
 }  // namespace
+
+std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static constexpr uint8_t kHeaderChunk[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (bytes.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()) ||
+        !std::equal(std::begin(kHeaderChunk), std::end(kHeaderChunk), bytes.begin() + 8))
+        return "it is not a PNG picture";
+    auto word = [&](size_t at) {
+        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    const uint32_t w = word(16), h = word(20);
+    if (w == 0 || h == 0) return "it declares an empty picture";
+    if (w > uint32_t(kMaxPictureSide) || h > uint32_t(kMaxPictureSide))
+        return "it declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
+               std::to_string(kMaxPictureSide) + " a side";
+    return {};
+}
 
 // Decodes queued pictures on a few threads, oldest first; joined when the engine's graphics go.
 class Graphics::PictureDecoder {
@@ -235,7 +275,12 @@ std::shared_ptr<Sprite> Graphics::loadSprite(std::string_view resourcePath, Vec2
 
 void registerSpriteLoader(Engine& engine) {
     engine.assets().setLoader<Sprite>([](Engine& e, const nlohmann::json& ref, std::string& error) -> std::shared_ptr<Sprite> {
-        const auto path = ref["sprite"].get<std::string>();
+        const auto named = ref.is_object() ? ref.find("sprite") : ref.end();
+        if (named == ref.end() || !named->is_string()) {
+            error = "\"sprite\" must name a picture resource";
+            return nullptr;
+        }
+        const auto path = named->get<std::string>();
         Vec2 pivot{0.5f, 0.5f};
         float ppu = 100;
         std::optional<RectI> region;
@@ -245,8 +290,12 @@ void registerSpriteLoader(Engine& engine) {
                 pivot = {v[0].get<float>(), v[1].get<float>()};
             } else if (k == "ppu" && v.is_number() && v.get<float>() > 0) {
                 ppu = v.get<float>();
-            } else if (k == "rect" && v.is_array() && v.size() == 4) {
-                region = RectI{v[0].get<int>(), v[1].get<int>(), v[2].get<int>(), v[3].get<int>()};
+            } else if (k == "rect") {
+                region = parseRect(v);
+                if (!region) {
+                    error = "\"rect\" must be four whole numbers [x, y, width, height], not " + v.dump();
+                    return nullptr;
+                }
             } else {
                 error = "bad sprite option \"" + k + "\"";
                 return nullptr;
@@ -263,15 +312,18 @@ void registerSpriteLoader(Engine& engine) {
             auto bytes = readFileBytes(*file);
             auto image = bytes ? e.graphics().decode(*bytes) : std::nullopt;
             if (!image) {
-                error = "not a picture";
+                const std::string why = bytes ? pictureHeaderProblem(*bytes) : std::string();
+                error = why.empty() ? "not a picture" : why;
                 return nullptr;
             }
             texture = e.graphics().upload(*image);
         }
         const int w = texture->width(), h = texture->height();
         RectI r = region.value_or(RectI{0, 0, w, h});
-        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > w || r.y + r.h > h) {
-            error = "sprite rect lies outside the picture";
+        // Summed in 64 bits: a corner near the int range must not wrap round into the picture.
+        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || int64_t{r.x} + r.w > w || int64_t{r.y} + r.h > h) {
+            error = "sprite rect " + ref["rect"].dump() + " lies outside the " + std::to_string(w) + "x" +
+                    std::to_string(h) + " picture";
             return nullptr;
         }
         return e.graphics().createSprite(std::move(texture), r, pivot, ppu, path);

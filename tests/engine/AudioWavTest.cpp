@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/audio/AudioClip.h"
@@ -22,7 +24,7 @@ TEST(AudioWav, ReadsMonoAndStereoPcm) {
     EXPECT_EQ(mono->samples, (std::vector<int16_t>{100, -200, 300, -400}));
     EXPECT_EQ(mono->frames(), 4u);
 
-    WavSpec st;
+    WavFormat st;
     st.channels = 2;
     st.rate = 8000;
     st.samples.assign(16000, 7);
@@ -37,7 +39,7 @@ TEST(AudioWav, SkipsUnknownAndOddSizedChunksAndDropsAPartialFrame) {
     putTag(list, "LIST");
     putLe(list, 3, 4);
     list.insert(list.end(), {'a', 'b', 'c', 0});  // three bytes and the pad byte
-    WavSpec st;
+    WavFormat st;
     st.channels = 2;
     st.samples = {1, 2, 3, 4, 5};  // two whole frames and half of a third
     std::string error;
@@ -57,9 +59,9 @@ std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
 }
 
 TEST(AudioWav, RefusesMalformedFiles) {
-    auto withSpec = [](auto change) {
+    auto withFormat = [](auto change) {
         return [change] {
-            WavSpec s;
+            WavFormat s;
             change(s);
             return wavBytes(s);
         };
@@ -86,21 +88,21 @@ TEST(AudioWav, RefusesMalformedFiles) {
              b[16] = b[17] = b[18] = b[19] = 0xff;
              return b;
          }},
-        {"8-bit", withSpec([](WavSpec& s) { s.bits = 8; })},
-        {"float format", withSpec([](WavSpec& s) {
+        {"8-bit", withFormat([](WavFormat& s) { s.bits = 8; })},
+        {"float format", withFormat([](WavFormat& s) {
              s.format = 3;
              s.bits = 32;
          })},
-        {"no channels", withSpec([](WavSpec& s) { s.channels = 0; })},
-        {"sample rate 0", withSpec([](WavSpec& s) { s.rate = 0; })},
-        {"wrong block size", withSpec([](WavSpec& s) { s.blockAlign = 3; })},
-        {"no samples", withSpec([](WavSpec& s) { s.samples.clear(); })},
+        {"no channels", withFormat([](WavFormat& s) { s.channels = 0; })},
+        {"sample rate 0", withFormat([](WavFormat& s) { s.rate = 0; })},
+        {"wrong block size", withFormat([](WavFormat& s) { s.blockAlign = 3; })},
+        {"no samples", withFormat([](WavFormat& s) { s.samples.clear(); })},
         {"data before format",
          [] {
-             WavSpec s;
+             WavFormat s;
              return riff({dataChunk(s.samples), fmtChunk(s)});
          }},
-        {"no data", [] { return riff({fmtChunk(WavSpec{})}); }},
+        {"no data", [] { return riff({fmtChunk(WavFormat{})}); }},
         {"no format",
          [] {
              return riff({dataChunk({1, 2})});

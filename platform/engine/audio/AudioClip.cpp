@@ -219,13 +219,11 @@ std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath,
     return probeClipFile(*file, std::move(name), error);
 }
 
-void registerClipLoader(Engine& engine) {
-    engine.assets().setLoader<AudioClip>(
-        [](Engine& e, const nlohmann::json& ref, std::string& error) -> std::shared_ptr<AudioClip> {
-            for (auto& [k, v] : ref.items())
-                if (k != "clip") return refuse(error, "bad clip option \"" + k + "\"");
-            return loadClip(e, ref["clip"].get<std::string>(), error);
-        });
+std::shared_ptr<AudioClip> AssetKind<AudioClip>::load(Engine& engine, const nlohmann::json& ref,
+                                                      std::string& error) {
+    for (auto& [k, v] : ref.items())
+        if (k != "clip") return refuse(error, "bad clip option \"" + k + "\"");
+    return loadClip(engine, ref["clip"].get<std::string>(), error);
 }
 
 }  // namespace tamago

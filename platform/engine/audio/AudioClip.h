@@ -48,6 +48,8 @@ struct AudioClip {
 template <>
 struct AssetKind<AudioClip> {
     static constexpr const char* key = "clip";
+    // {"clip": "audio/se06.wav"} or {"clip": "se06"}.
+    static std::shared_ptr<AudioClip> load(Engine& engine, const nlohmann::json& ref, std::string& error);
 };
 
 // Reads a RIFF/WAVE file of 16-bit PCM. Anything else, or a file whose chunks run past its end, is
@@ -61,8 +63,5 @@ std::shared_ptr<AudioClip> probeClipFile(const std::filesystem::path& file, std:
 
 // A clip by resource path ("audio/se06.wav") or by bare name ("se06" → "audio/se06.ogg" or .wav).
 std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath, std::string& error);
-
-// Lets scene data name clips; installAudio calls it, tests without audio may call it themselves.
-void registerClipLoader(Engine& engine);
 
 }  // namespace tamago
