@@ -5,6 +5,7 @@
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
 #include "game/result/GameResultScript.h"
+#include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
@@ -14,7 +15,7 @@
 #include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
-#include "platform/share/Share.h"
+#include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
 
 namespace tamago {
@@ -35,6 +36,7 @@ void registerAllKinds(Registry& registry) {
     registerResultKinds(registry);
     registerShareKinds(registry);
     registerSampleKinds(registry);
+    registerRoundKinds(registry);
 }
 
 }  // namespace tamago

@@ -16,6 +16,7 @@
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animation.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlImageCodec.h"
@@ -54,6 +55,7 @@ class ScreenRig {
         engine_ = std::make_unique<Engine>(config, &platform_);
         registerAllKinds(engine_->registry());
         ui_ = installUi(*engine_, createSdlFontService());
+        gui_ = installGui(*engine_);
         animation_ = installAnimation(*engine_);
         ASSERT_EQ(engine_->loadSceneNow(scene), "");
         run(frames);
@@ -77,6 +79,7 @@ class ScreenRig {
     SystemLanguage language_;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;
+    GuiHandle gui_;
     std::unique_ptr<AnimationRuntime> animation_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/InputScript.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
@@ -52,6 +53,7 @@ class QabDrawRig {
         engine_ = std::make_unique<Engine>(EngineConfig{dir_.path(), dir_.path() / "data"}, &platform_);
         engine_->addDrawPass(&world_);
         ui_ = installUi(*engine_, createSdlFontService());
+        gui_ = installGui(*engine_);
         SceneObject& cam = engine_->createObject("Camera");
         cam.setLocalPosition({0, 0, -10});
         Camera& c = cam.add<Camera>();
@@ -80,6 +82,7 @@ class QabDrawRig {
     WorldPass world_;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;
+    GuiHandle gui_;
     LambdaHost* host_ = nullptr;
 };
 
