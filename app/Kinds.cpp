@@ -12,6 +12,7 @@
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 #include "samples/engine/SampleKinds.h"
+#include "samples/library/LibrarySampleKinds.h"
 
 namespace tamago {
 
@@ -27,6 +28,7 @@ void registerAllKinds(Registry& registry) {
     registerProgressKinds(registry);
     registerDishesKinds(registry);
     registerSampleKinds(registry);
+    registerLibrarySampleKinds(registry);
 }
 
 }  // namespace tamago
