@@ -121,6 +121,8 @@ class QabLib_Host : public Component {
     QabLib_Graphics graphics_;
     Fresh<std::unique_ptr<Feeder>> feeder_;
     std::vector<Ref<QabLib_Part>> parts_;
+    // Fingers cancelled by a pause that the platform still reports: ignored until they lift.
+    std::vector<int32_t> cancelled_;
     int viewW_ = 0, viewH_ = 0;
 };
 

@@ -261,6 +261,45 @@ TEST(QabHost, ClicksArriveInLogicalUnitsBeforeThePartsRun) {
     EXPECT_EQ(rig.gs().ppClickY[0], 30);
 }
 
+TEST(QabHost, FingersTakeSlotsOfTheirOwnAndAPauseCancelsThem) {
+    // 200 x 200 over 100 x 100: logical = pixels / 2, y counted from the top (engine y from the bottom).
+    test::QabDrawRig rig(200, 200, 100, 100);
+    using T = InputEvent::Type;
+    auto at = [](float x, float y) { return Vec2{x * 2, 200 - y * 2}; };
+    auto& ev = rig.platform().events;
+    ev[2] = {{T::TouchDown, at(10, 10), 7},
+             {T::PointerDown, at(10, 10), 7},  // the primary finger, twice
+             {T::TouchDown, at(60, 60), 8}};
+    ev[3] = {{T::TouchUp, at(10, 10), 7}, {T::PointerUp, at(10, 10), 7}};
+    ev[4] = {{T::TouchDown, at(80, 20), 9}, {T::TouchUp, at(80, 20), 9}};  // down and up within one frame
+    rig.platform().appEvents[6] = {AppEvent::Pause};
+    struct Seen {
+        int held = 0;
+        bool clickA = false, clickC = false, holdB = false;
+    };
+    std::vector<Seen> frames;
+    rig.host().onUpdate = [&](QabLib_Host& h) {
+        QabLib_GSystem& gs = h.gSys();
+        Seen s;
+        for (int i = 0; i < 5; ++i) s.held += gs.getMTouch(i) >= 0;
+        s.clickA = gs.checkClickRect(5, 5, 10, 10);
+        s.clickC = gs.checkClickRect(75, 15, 10, 10);
+        s.holdB = gs.checkStartRect(55, 55, 10, 10);
+        frames.push_back(s);
+    };
+    for (int i = 0; i < 7; ++i) rig.engine().runFrame();
+    ASSERT_EQ(frames.size(), 7u);
+    EXPECT_EQ(frames[1].held, 2) << "two fingers, two slots: the primary finger's pointer copy takes none";
+    EXPECT_TRUE(frames[1].holdB);
+    EXPECT_TRUE(frames[2].clickA);
+    EXPECT_EQ(frames[2].held, 1);
+    EXPECT_TRUE(frames[3].clickC) << "a touch that began and ended in one frame still clicks";
+    EXPECT_FALSE(frames[3].clickA) << "a click shows for one frame";
+    EXPECT_TRUE(frames[4].holdB);
+    EXPECT_EQ(frames[6].held, 0) << "going to the background cancels the finger still down";
+    EXPECT_FALSE(frames[6].holdB);
+}
+
 TEST(QabHost, DebugRectanglesAreOutlinedInTheirColours) {
     test::QabDrawRig rig(200, 200, 100, 100);
     rig.host().debugRects = true;
