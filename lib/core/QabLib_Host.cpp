@@ -161,10 +161,6 @@ void QabLib_Host::feedInput() {
                 break;
         }
     }
-    std::erase_if(cancelled_, [&](int32_t id) {
-        return std::none_of(touches.begin(), touches.end(),
-                            [id](const Touch& t) { return t.id == id && t.phase != TouchPhase::Ended; });
-    });
     for (const Touch& t : touches) {
         if (std::find(cancelled_.begin(), cancelled_.end(), t.id) != cancelled_.end()) continue;
         const int32_t id = t.id == -1 ? kMouseId - 1 : t.id;  // -1 means a free slot
@@ -190,6 +186,10 @@ void QabLib_Host::feedInput() {
                 break;
         }
     }
+    std::erase_if(cancelled_, [&](int32_t id) {
+        return std::none_of(touches.begin(), touches.end(),
+                            [id](const Touch& t) { return t.id == id && t.phase != TouchPhase::Ended; });
+    });
     // A finger the platform no longer reports (the app was paused) is cancelled, not released.
     for (int i = 0; i < QabLib_GSystem::TOUCH_MAX; ++i) {
         const int32_t id = gs.getMTouch(i);

@@ -273,9 +273,11 @@ TEST(QabHost, FingersTakeSlotsOfTheirOwnAndAPauseCancelsThem) {
     ev[3] = {{T::TouchUp, at(10, 10), 7}, {T::PointerUp, at(10, 10), 7}};
     ev[4] = {{T::TouchDown, at(80, 20), 9}, {T::TouchUp, at(80, 20), 9}};  // down and up within one frame
     rig.platform().appEvents[6] = {AppEvent::Pause};
+    ev[8] = {{T::TouchUp, at(60, 60), 8}};  // the cancelled finger lifts: no release, no click
+    ev[9] = {{T::TouchDown, at(60, 60), 8}};
     struct Seen {
         int held = 0;
-        bool clickA = false, clickC = false, holdB = false;
+        bool clickA = false, clickC = false, holdB = false, pushB = false;
     };
     std::vector<Seen> frames;
     rig.host().onUpdate = [&](QabLib_Host& h) {
@@ -285,10 +287,11 @@ TEST(QabHost, FingersTakeSlotsOfTheirOwnAndAPauseCancelsThem) {
         s.clickA = gs.checkClickRect(5, 5, 10, 10);
         s.clickC = gs.checkClickRect(75, 15, 10, 10);
         s.holdB = gs.checkStartRect(55, 55, 10, 10);
+        s.pushB = gs.checkPushRect(55, 55, 10, 10) || gs.checkClickRect(55, 55, 10, 10);
         frames.push_back(s);
     };
-    for (int i = 0; i < 7; ++i) rig.engine().runFrame();
-    ASSERT_EQ(frames.size(), 7u);
+    for (int i = 0; i < 9; ++i) rig.engine().runFrame();
+    ASSERT_EQ(frames.size(), 9u);
     EXPECT_EQ(frames[1].held, 2) << "two fingers, two slots: the primary finger's pointer copy takes none";
     EXPECT_TRUE(frames[1].holdB);
     EXPECT_TRUE(frames[2].clickA);
@@ -298,6 +301,8 @@ TEST(QabHost, FingersTakeSlotsOfTheirOwnAndAPauseCancelsThem) {
     EXPECT_TRUE(frames[4].holdB);
     EXPECT_EQ(frames[6].held, 0) << "going to the background cancels the finger still down";
     EXPECT_FALSE(frames[6].holdB);
+    EXPECT_FALSE(frames[7].pushB) << "lifting a cancelled finger counts for nothing";
+    EXPECT_TRUE(frames[8].holdB) << "the same id pressed again is a new touch";
 }
 
 TEST(QabHost, DebugRectanglesAreOutlinedInTheirColours) {
