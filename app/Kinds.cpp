@@ -4,13 +4,17 @@
 #include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
+#include "game/result/GameResultScript.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
+#include "lib/script/QabScriptKinds.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
+#include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
 #include "samples/library/LibrarySampleKinds.h"
 
@@ -21,12 +25,16 @@ void registerAllKinds(Registry& registry) {
     registerUiKinds(registry);
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
+    registerFxKinds(registry);
     registerQabAudioKinds(registry);
     registerQabCoreKinds(registry);
+    registerQabScriptKinds(registry);
     registerShellKinds(registry);
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
+    registerResultKinds(registry);
+    registerShareKinds(registry);
     registerSampleKinds(registry);
     registerLibrarySampleKinds(registry);
 }

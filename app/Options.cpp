@@ -184,7 +184,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 for (const DeviceShape& d : deviceShapes())
                     if (o.device == d.name) shape = &d;
                 if (!shape) {
-                    error = "--device expects one of the names that --device list prints, not \"" + o.device + "\"";
+                    error = "--device expects one of the names that --device list prints, not \"" + o.device +
+                            "\"";
                     return std::nullopt;
                 }
             }

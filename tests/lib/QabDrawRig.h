@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/InputScript.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
@@ -72,6 +73,7 @@ class QabDrawRig {
         engine_ = std::make_unique<Engine>(EngineConfig{dir_.path(), dir_.path() / "data"}, &platform_);
         engine_->addDrawPass(&world_);
         ui_ = installUi(*engine_, createSdlFontService());
+        gui_ = installGui(*engine_);
         SceneObject& cam = engine_->createObject("Camera");
         cam.setLocalPosition({0, 0, -10});
         Camera& c = cam.add<Camera>();
@@ -101,6 +103,7 @@ class QabDrawRig {
     WorldPass world_;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;
+    GuiHandle gui_;
     LambdaHost* host_ = nullptr;
 };
 

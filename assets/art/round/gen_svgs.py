@@ -6,7 +6,9 @@ in many near-identical copies, so they are generated from one description here; 
 are checked in and rendered by the manifest like any hand-drawn source. Run it from anywhere:
     python3 assets/art/round/gen_svgs.py
 """
+import math
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ART = os.path.dirname(HERE)
@@ -389,7 +391,7 @@ def kitchen_bg():
 
 
 def kitchen_table():
-    W, H = 864, 560
+    W, H = 864, 720
     t = '<rect x="0" y="40" width="%d" height="%d" fill="#b57843"/>' % (W, H - 40)
     t += '<rect x="0" y="0" width="%d" height="60" fill="#c98b55" stroke="%s" stroke-width="6"/>' % (W, INK)
     t += '<rect x="0" y="8" width="%d" height="14" fill="#dba472"/>' % W
@@ -464,15 +466,13 @@ def musuko_shout():
 
 def props():
     write("round/kitchen_bg.svg", kitchen_bg() + "\n", 864, 1400, "Kitchen background of the round")
-    write("round/kitchen_table.svg", kitchen_table() + "\n", 864, 560, "The kitchen table in front of the mother")
+    write("round/kitchen_table.svg", kitchen_table() + "\n", 864, 720, "The kitchen table in front of the mother")
     write("round/frypan.svg", frypan() + "\n", 420, 200, "The frying pan: black iron, wooden handle")
     write("round/okan/musuko.svg", musuko() + "\n", 200, 240, "The son who pops up and shouts")
     write("round/okan/musuko_shout.svg", musuko_shout() + "\n", 220, 160, "The son's shout: burst lines and two exclamation marks")
 
 
 # ---------------------------------------------------------------- effects (white and grey, tinted in code)
-
-import math
 
 
 def star_points(cx, cy, n, r_out, r_in, rot=0.0, jitter=()):
@@ -655,6 +655,10 @@ def round_ui():
         return (f'<rect x="{w / 2 - 20}" y="{cy - 22}" width="14" height="44" rx="5" fill="{INK}"/>'
                 f'<rect x="{w / 2 + 6}" y="{cy - 22}" width="14" height="44" rx="5" fill="{INK}"/>')
     icon_button("round/ui/pause_button", 104, 104, "cream", pause_glyph, "Pause button of the round", radius=36)
+    # the plate behind the score in the top band, a small pan on its left; the digits are set in code
+    t = plate(0, 0, 260, 96, r=40)
+    t += nest(frypan(), 16, 22, 105, 50, 420, 200)
+    write("round/ui/score_plate.svg", t + "\n", 260, 96, "Plate behind the round's score")
     words = {
         "": dict(pause="ポーズ", resume="つづける", retry="やりなおす", title="タイトルへ", start="タップでスタート！"),
         "_cn": dict(pause="暫停", resume="繼續", retry="重新開始", title="回到標題", start="點擊畫面開始！"),
@@ -671,8 +675,6 @@ def round_ui():
 
 
 # ---------------------------------------------------------------- manual pictures
-
-import re
 
 _nests = [0]
 
@@ -917,8 +919,9 @@ def result_screen():
     t += f'<polygon points="{star_points(58, 58, 5, 30, 14)}" fill="#ffe58a"/>'
     t += label(64, 80, "NEW", JP, 24, fill="#e5533d", sw=5)
     write("result/star_badge.svg", t + "\n", 128, 128, "Star badge for a dish new to the collection")
-    # a wooden photo frame, transparent inside
-    t = ('<path fill-rule="evenodd" d="M6 6 H194 V314 H6 Z M20 20 V300 H180 V20 Z" fill="#c98b55" stroke="%s" stroke-width="5" stroke-linejoin="round"/>' % INK
+    # a wooden photo frame with a cream mat; the captured picture is drawn over the mat
+    t = ('<rect x="20" y="20" width="160" height="280" fill="#fff6e0"/>'
+         '<path fill-rule="evenodd" d="M6 6 H194 V314 H6 Z M20 20 V300 H180 V20 Z" fill="#c98b55" stroke="%s" stroke-width="5" stroke-linejoin="round"/>' % INK
          + '<path d="M12 12 H188" stroke="#e0a15a" stroke-width="5"/>'
          + '<rect x="20" y="20" width="160" height="280" fill="none" stroke="%s" stroke-width="4"/>' % INK
          + '<path d="M6 6 L20 20 M194 6 L180 20 M6 314 L20 300 M194 314 L180 300" stroke="%s" stroke-width="3"/>' % INK)
