@@ -86,6 +86,12 @@ TEST(QabGraphics, PackedColoursReadTheTopByteUnsigned) {
     g.setColor(10, 20, 30);
     EXPECT_EQ(g.nowColor[3], 128) << "three-part setColor keeps alpha";
     g.setAlpha(50);
+    g.SetGUIView(0, 0, 1.5f);
+    g.baseWidth = 640;
+    g.setFont(24);
+    g.drawString("x", 0, 0, 0);
+    EXPECT_EQ(g.myGUIStyle.fontSize, 46) << "scale 1.5 x width 640 x size 24 / 500";
+    EXPECT_NEAR(g.myGUIStyle.color.r, 10 / 255.0f, 1e-6) << "text takes the colour, not the filter";
     QabLib_Image image;  // no texture: nothing to draw, alpha untouched
     g.drawAlphaImage(&image, 0, 0, 0, 128);
     EXPECT_EQ(g.nowColor[3], 50);
