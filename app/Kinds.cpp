@@ -17,6 +17,7 @@
 #include "platform/engine/world/World.h"
 #include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
+#include "samples/library/LibrarySampleKinds.h"
 
 namespace tamago {
 
@@ -37,6 +38,7 @@ void registerAllKinds(Registry& registry) {
     registerShareKinds(registry);
     registerSampleKinds(registry);
     registerRoundKinds(registry);
+    registerLibrarySampleKinds(registry);
 }
 
 }  // namespace tamago
