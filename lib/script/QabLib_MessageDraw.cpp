@@ -68,7 +68,7 @@ void QabLib_Message::drawText(const std::string& utf8, float x, float y, int32_t
         const std::string ch = toUtf8(std::u16string_view(units).substr(i, n));
         out(ch, pen + static_cast<float>(shakeOffset(shakeFrame_, static_cast<uint32_t>(i), 0)),
             y + static_cast<float>(shakeOffset(shakeFrame_, static_cast<uint32_t>(i), 1)));
-        pen += measureText(ch);
+        pen += measured(ch);
         i += n - 1;
     }
 }
@@ -115,7 +115,7 @@ void QabLib_Message::DrawStringColor(int32_t, const std::u16string& text, float 
             std::u16string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
         const std::string utf8 = toUtf8(part);
         drawText(utf8, pen, y, c[0], c[1], c[2], false);
-        pen += measureText(utf8);
+        pen += measured(utf8);
     };
     int32_t drawn = 0;
     int32_t k = 0;
@@ -149,7 +149,7 @@ void QabLib_Message::drawVibstring(int32_t row, int32_t length, bool vib) {
     if (!utf8.empty())
         drawText(utf8, static_cast<float>(getDrawX(row)) + vibDrawX, static_cast<float>(getDrawY(row)), c[0],
                  c[1], c[2], vib);
-    vibDrawW = measureText(utf8);
+    vibDrawW = measured(utf8);
     vibDrawX += vibDrawW;
     vibDrawCount = length;
 }
