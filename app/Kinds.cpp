@@ -1,32 +1,40 @@
 // One line per area; each area registers its own kinds, fields and operations.
 #include "app/Kinds.h"
 
+#include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
+#include "game/result/GameResultScript.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
 #include "lib/script/QabScriptKinds.h"
-#include "platform/engine/Probe.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
+#include "platform/share/Share.h"
+#include "samples/engine/SampleKinds.h"
 
 namespace tamago {
 
 void registerAllKinds(Registry& registry) {
-    registerProbeKinds(registry);
     registerWorldKinds(registry);
     registerUiKinds(registry);
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
+    registerFxKinds(registry);
     registerQabAudioKinds(registry);
     registerQabCoreKinds(registry);
     registerQabScriptKinds(registry);
     registerShellKinds(registry);
+    registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
+    registerResultKinds(registry);
+    registerShareKinds(registry);
+    registerSampleKinds(registry);
 }
 
 }  // namespace tamago

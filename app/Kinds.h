@@ -1,8 +1,7 @@
 // Registers every component kind of the engine, the library and the game with the registry.
 #pragma once
 
-#include "platform/engine/Registry.h"
-
 namespace tamago {
+class Registry;
 void registerAllKinds(Registry& registry);
-}
+}  // namespace tamago

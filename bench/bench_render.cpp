@@ -1,6 +1,6 @@
 // Headless drawing cost at 640 × 1136: a world of 300 sprites (first argument 1: all turned) and, with
 // the second argument 1, a canvas of 60 UI elements (40 images, 20 texts), against a bare clear and
-// present of the same surface.
+// present of the same surface and against the frame's own draw calls replayed straight to the renderer.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,16 +9,18 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/world/Camera.h"
-#include "platform/engine/world/SpriteRenderer.h"
-#include "platform/engine/world/World.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Ui.h"
+#include "platform/engine/world/Camera.h"
+#include "platform/engine/world/SpriteRenderer.h"
+#include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
+#include "bench/DrawRecorder.h"
 
 using namespace tamago;
 
@@ -58,18 +60,20 @@ BENCHMARK(BM_ClearPresent)->Unit(benchmark::kMillisecond);
 
 void BM_Frame300Sprites(benchmark::State& state) {
     auto off = OffscreenRenderer::create(kW, kH);
+    bench::DrawRecorder recorder(off->device());
     SdlImageCodec codec;
     HeadlessPlatform platform(kW, kH);
-    platform.setRenderer(&off->device());
+    platform.setRenderer(&recorder);
     platform.setImageCodec(&codec);
     const auto dir = std::filesystem::temp_directory_path() / "tamago_bench_render";
     Engine engine(EngineConfig{dir, dir / "data"}, &platform);
     WorldPass pass;
     engine.addDrawPass(&pass);
     engine.createObject("Camera").add<Camera>();
-    std::shared_ptr<Sprite> sprites[4] = {
-        engine.graphics().createSprite(picture(64, 255, 197, 49)), engine.graphics().createSprite(picture(96, 229, 83, 61)),
-        engine.graphics().createSprite(picture(48, 109, 187, 90)), engine.graphics().createSprite(picture(80, 143, 211, 244))};
+    std::shared_ptr<Sprite> sprites[4] = {engine.graphics().createSprite(picture(64, 255, 197, 49)),
+                                          engine.graphics().createSprite(picture(96, 229, 83, 61)),
+                                          engine.graphics().createSprite(picture(48, 109, 187, 90)),
+                                          engine.graphics().createSprite(picture(80, 143, 211, 244))};
     for (int i = 0; i < 300; ++i) {
         SceneObject& o = engine.createObject("Sprite");
         o.setLocalPosition({-3.0f + (i % 20) * 0.32f, -5.4f + (i / 20) * 0.72f, 0});
@@ -79,8 +83,10 @@ void BM_Frame300Sprites(benchmark::State& state) {
         r.order = i % 3;
     }
     UiHandle ui;
+    GuiHandle gui;
     if (state.range(1)) {
         ui = installUi(engine, createSdlFontService());
+        gui = installGui(engine);
         SceneObject& canvas = engine.createObject("Canvas");
         canvas.add<Canvas>();
         for (int i = 0; i < 60; ++i) {
@@ -97,13 +103,24 @@ void BM_Frame300Sprites(benchmark::State& state) {
         }
     }
     engine.runFrame();
+    recorder.begin();
+    engine.runFrame();
+    recorder.end();
     const double baseline = clearPresentMs(off->device(), 200);
+    const auto r0 = std::chrono::steady_clock::now();
+    constexpr int kReplays = 100;
+    for (int i = 0; i < kReplays; ++i) recorder.replay();
+    const double bareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count() / kReplays;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) engine.runFrame();
     const double frameMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / double(state.iterations());
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        double(state.iterations());
     state.counters["clear_present_ms"] = baseline;
     state.counters["ratio_to_clear_present"] = frameMs / baseline;
+    // The same draw calls straight to the renderer: what the frame costs beyond its pixels.
+    state.counters["bare_sdl_ms"] = bareMs;
+    state.counters["ratio_to_bare_sdl"] = frameMs / bareMs;
 }
 BENCHMARK(BM_Frame300Sprites)
     ->ArgsProduct({{0, 1}, {0, 1}})

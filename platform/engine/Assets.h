@@ -15,7 +15,9 @@ namespace tamago {
 class Engine;
 
 // The key under which scene data names an asset of type T: {"sprite": "art/egg.png"}.
-// Each asset type specialises this next to its own definition.
+// Each asset type specialises this next to its own definition. An area's asset type may also bring
+// its own loader, `static std::shared_ptr<T> load(Engine&, const nlohmann::json& ref, std::string&)`:
+// every engine then reads that asset without the area being installed or named by the engine.
 template <class T>
 struct AssetKind;
 
@@ -23,7 +25,7 @@ template <class T>
 using AssetLoader = std::function<std::shared_ptr<T>(Engine&, const nlohmann::json& ref, std::string& error)>;
 
 class Assets {
-public:
+  public:
     explicit Assets(Engine& engine) : engine_(engine) {}
 
     template <class T>
@@ -33,17 +35,21 @@ public:
         };
     }
     template <class T>
-    bool hasLoader() const { return loaders_.count(typeid(T)) != 0; }
+    bool hasLoader() const {
+        return loaders_.count(typeid(T)) != 0;
+    }
 
     // The asset that `ref` names (the whole reference object: {"sprite": "...", "pivot": [0, 0]}),
     // loaded on first use and cached; none with `error` set when it cannot be loaded.
     template <class T>
     std::shared_ptr<T> load(const nlohmann::json& ref, std::string& error) {
+        if constexpr (requires { &AssetKind<T>::load; })
+            if (!hasLoader<T>()) setLoader<T>(&AssetKind<T>::load);
         return std::static_pointer_cast<T>(loadErased(typeid(T), ref, error));
     }
     void clear() { cache_.clear(); }
 
-private:
+  private:
     using ErasedLoader = std::function<std::shared_ptr<void>(Engine&, const nlohmann::json&, std::string&)>;
     std::shared_ptr<void> loadErased(std::type_index type, const nlohmann::json& ref, std::string& error);
 

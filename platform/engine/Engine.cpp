@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/engine/Registry.h"
 #include "platform/engine/SceneLoader.h"
-#include "platform/engine/anim/AnimatorController.h"
-#include "platform/engine/audio/AudioClip.h"
 
 namespace tamago {
 
@@ -14,14 +13,13 @@ Engine::Engine(EngineConfig config, Platform* platform)
     : config_(std::move(config)),
       platform_(platform),
       resources_(config_.resourceRoot),
+      registry_(std::make_unique<Registry>()),
       assets_(*this),
       graphics_(*this) {
     if (config_.seeded) random_.seed(config_.seed);
     if (!config_.dataDir.empty()) prefs_ = Prefs(config_.dataDir / "prefs.json");
-    // Every engine reads the assets that scene files name, whatever systems are installed.
+    // Sprites are the engine's own; the areas' asset types bring their loaders (see AssetKind).
     registerSpriteLoader(*this);
-    registerClipLoader(*this);
-    registerAnimationLoaders(*this);
 }
 
 Engine::~Engine() {
@@ -34,12 +32,18 @@ Engine::~Engine() {
     flushRemovals();
 }
 
-int Engine::screenWidth() const { return platform_ ? platform_->screenWidth() : 640; }
-int Engine::screenHeight() const { return platform_ ? platform_->screenHeight() : 1136; }
+int Engine::screenWidth() const {
+    return platform_ ? platform_->screenWidth() : 640;
+}
+int Engine::screenHeight() const {
+    return platform_ ? platform_->screenHeight() : 1136;
+}
 RectF Engine::safeArea() const {
     return platform_ ? platform_->safeArea() : RectF{0, 0, float(screenWidth()), float(screenHeight())};
 }
-bool Engine::openUrl(const std::string& url) { return platform_ && platform_->openUrl(url); }
+bool Engine::openUrl(const std::string& url) {
+    return platform_ && platform_->openUrl(url);
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -77,8 +81,10 @@ std::unique_ptr<SceneObject> copyTree(const SceneObject& src, const Registry& re
         if (c->removed()) continue;
         const ComponentKind* kind = c->kind() ? c->kind() : reg.find(typeid(*c));
         std::unique_ptr<Component> copy;
-        if (kind && kind->clone) copy = kind->clone(*c);
-        else if (Component* raw = c->clone()) copy.reset(raw);
+        if (kind && kind->clone)
+            copy = kind->clone(*c);
+        else if (Component* raw = c->clone())
+            copy.reset(raw);
         if (!copy) continue;  // kinds that cannot be copied are left out of the copy
         copy->bindKind(kind);
         copy->setEnabled(c->enabled());
@@ -93,14 +99,14 @@ std::unique_ptr<SceneObject> copyTree(const SceneObject& src, const Registry& re
 
 SceneObject& Engine::instantiate(const SceneObject& original, SceneObject* parent) {
     std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
-    auto copy = copyTree(original, registry_, pairs);
+    auto copy = copyTree(original, *registry_, pairs);
     // References inside the copied tree point at the copies, as they did at the originals.
     ObjectMap map = [&pairs](SceneObject* o) -> SceneObject* {
         for (auto& [from, to] : pairs)
             if (from == o) return to;
         return o;
     };
-    codec_detail::setRemapRegistry(&registry_);
+    codec_detail::setRemapRegistry(registry_.get());
     for (auto& [from, to] : pairs)
         for (auto& c : to->components())
             if (c->kind())
@@ -148,7 +154,7 @@ std::unique_ptr<SceneObject> Engine::detachRoot(SceneObject& obj) {
 }
 
 void Engine::componentAdded(Component& c) {
-    if (!c.kind()) c.bindKind(registry_.find(typeid(c)));
+    if (!c.kind()) c.bindKind(registry_->find(typeid(c)));
     hierarchyChanged();
     if (c.object().activeInHierarchy()) awake(c);
 }
@@ -267,7 +273,8 @@ void Engine::flushRemovals() {
         for (Component* c : comps) {
             if (c->object_->removed_) continue;
             auto& list = c->object_->components_;
-            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }),
+                       list.end());
         }
         for (SceneObject* o : tops) {
             std::function<void(SceneObject&)> end = [&](SceneObject& x) {
@@ -277,10 +284,12 @@ void Engine::flushRemovals() {
             end(*o);
             if (o->parent_) {
                 auto& sib = o->parent_->children_;
-                sib.erase(std::remove_if(sib.begin(), sib.end(), [o](auto& p) { return p.get() == o; }), sib.end());
+                sib.erase(std::remove_if(sib.begin(), sib.end(), [o](auto& p) { return p.get() == o; }),
+                          sib.end());
             } else {
-                roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [o](auto& p) { return p.get() == o; }),
-                             roots_.end());
+                roots_.erase(
+                    std::remove_if(roots_.begin(), roots_.end(), [o](auto& p) { return p.get() == o; }),
+                    roots_.end());
             }
         }
         hierarchyChanged();
@@ -373,10 +382,17 @@ void Engine::resumeRoutines(bool endOfFrame) {
         const bool later = time_.frameCount() > e.armedFrame;
         bool ready = false;
         switch (p.wait) {
-            case RoutineWait::EndOfFrame: ready = endOfFrame; break;
-            case RoutineWait::NextFrame: ready = !endOfFrame && later; break;
-            case RoutineWait::Seconds: ready = !endOfFrame && later && time_.time() + 1e-9 >= p.resumeAt; break;
-            case RoutineWait::None: break;
+            case RoutineWait::EndOfFrame:
+                ready = endOfFrame;
+                break;
+            case RoutineWait::NextFrame:
+                ready = !endOfFrame && later;
+                break;
+            case RoutineWait::Seconds:
+                ready = !endOfFrame && later && time_.time() + 1e-9 >= p.resumeAt;
+                break;
+            case RoutineWait::None:
+                break;
         }
         if (ready) step(i);
     }
@@ -451,8 +467,10 @@ void Engine::runFrame() {
     if (platform_) platform_->poll(inputEvents_, appEvents_);
     input_.beginFrame(inputEvents_);
     for (AppEvent e : appEvents_) {
-        if (e == AppEvent::Quit) quit();
-        else appPause(e == AppEvent::Pause);
+        if (e == AppEvent::Quit)
+            quit();
+        else
+            appPause(e == AppEvent::Pause);
     }
 
     // 2. clocks
@@ -489,7 +507,8 @@ void Engine::runFrame() {
 
     // 9. drawing
     RenderDevice* device = graphics_.device();
-    const bool passClears = std::any_of(drawPasses_.begin(), drawPasses_.end(), [](DrawPass* p) { return p->clearsFrame(); });
+    const bool passClears =
+        std::any_of(drawPasses_.begin(), drawPasses_.end(), [](DrawPass* p) { return p->clearsFrame(); });
     if (device && !passClears) device->clear({0, 0, 0, 1});
     bool guiDone = false;
     auto gui = [&] {

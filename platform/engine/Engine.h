@@ -24,7 +24,6 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Random.h"
-#include "platform/engine/Registry.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
@@ -34,9 +33,12 @@
 
 namespace tamago {
 
+// Kinds and their fields: KindInfo.h for lookups, Registry.h to register kinds.
+class Registry;
+
 // Where an engine-level system (animation, audio, particles, UI input) plugs into the frame.
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual void beforeUpdate(Engine&) {}      // after start, before fixed steps (UI input dispatch)
     virtual void fixedStep(Engine&) {}         // once per fixed step, after the components' fixedUpdate
@@ -54,7 +56,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     Engine(EngineConfig config, Platform* platform);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -69,7 +71,7 @@ public:
     Resources& resources() { return resources_; }
     Assets& assets() { return assets_; }
     Graphics& graphics() { return graphics_; }
-    Registry& registry() { return registry_; }
+    Registry& registry() { return *registry_; }
     Platform* platform() { return platform_; }
     const EngineConfig& config() const { return config_; }
     SystemLanguage language() const { return config_.language; }
@@ -134,7 +136,9 @@ public:
     void removeDrawPass(DrawPass* pass);
     // Named services of later layers (the audio mixer, the UI event system): one per type.
     template <class T>
-    void setService(T* service) { services_[typeid(T)] = service; }
+    void setService(T* service) {
+        services_[typeid(T)] = service;
+    }
     template <class T>
     T* service() const {
         auto it = services_.find(typeid(T));
@@ -153,6 +157,9 @@ public:
     void run(uint64_t maxFrames = 0);
     uint64_t frame() const { return time_.frameCount(); }
 
+  private:
+    friend class SceneObject;
+
     // Called by SceneObject when a component is added, objects become active or the tree changes.
     void componentAdded(Component& c);
     void objectsActivated(const std::vector<SceneObject*>& objects);
@@ -160,7 +167,6 @@ public:
     void attachRoot(std::unique_ptr<SceneObject> obj);
     std::unique_ptr<SceneObject> detachRoot(SceneObject& obj);
 
-private:
     struct RoutineEntry {
         uint64_t id;
         Routine::Handle handle;
@@ -194,7 +200,7 @@ private:
     Prefs prefs_;
     Trace trace_;
     Resources resources_;
-    Registry registry_;
+    std::unique_ptr<Registry> registry_;
     Assets assets_;
     Graphics graphics_;
 

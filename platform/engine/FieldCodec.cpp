@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/KindInfo.h"
 
 namespace tamago {
 
@@ -31,19 +32,29 @@ SceneObject* LoadContext::findObject(std::string_view path) const {
     return engine.find(path);
 }
 
-Assets& loadContextAssets(LoadContext& ctx) { return ctx.engine.assets(); }
+Assets& loadContextAssets(LoadContext& ctx) {
+    return ctx.engine.assets();
+}
 
 const char* jsonTypeName(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "something else";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -53,19 +64,22 @@ namespace {
 const Registry* gRemapRegistry = nullptr;
 }
 
-void setRemapRegistry(const Registry* registry) { gRemapRegistry = registry; }
+void setRemapRegistry(const Registry* registry) {
+    gRemapRegistry = registry;
+}
 
 bool typeError(LoadContext& ctx, const std::string& path, const char* expected, const Json& j) {
     return ctx.fail(path, std::string("expected ") + expected + ", found " + jsonTypeName(j));
 }
 
-bool decodeVec(const Json& j, float* out, size_t minN, size_t maxN, LoadContext& ctx, const std::string& path) {
+bool decodeVec(const Json& j, float* out, size_t minN, size_t maxN, LoadContext& ctx,
+               const std::string& path) {
     static const char* names[] = {"x", "y", "z", "w"};
     if (j.is_array()) {
         if (j.size() < minN || j.size() > maxN)
             return ctx.fail(path, "expected " + std::to_string(minN) +
-                                      (minN == maxN ? "" : " to " + std::to_string(maxN)) + " numbers, found " +
-                                      std::to_string(j.size()));
+                                      (minN == maxN ? "" : " to " + std::to_string(maxN)) +
+                                      " numbers, found " + std::to_string(j.size()));
         for (size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) return typeError(ctx, jsonPathJoin(path, i), "a number", j[i]);
             out[i] = j[i].get<float>();
@@ -118,8 +132,8 @@ bool decodeObjectRef(const Json& j, Ref<SceneObject>& out, LoadContext& ctx, con
     return true;
 }
 
-bool decodeComponentRef(const Json& j, std::function<bool(Component*)> accept, std::function<void(Component*)> set,
-                        LoadContext& ctx, const std::string& path) {
+bool decodeComponentRef(const Json& j, std::function<bool(Component*)> accept,
+                        std::function<void(Component*)> set, LoadContext& ctx, const std::string& path) {
     if (j.is_null()) {
         set(nullptr);
         return true;
@@ -127,12 +141,15 @@ bool decodeComponentRef(const Json& j, std::function<bool(Component*)> accept, s
     if (!j.is_object() || !j.contains("component") || !j["component"].is_string())
         return ctx.fail(path, "expected {\"component\": \"<path>\", \"kind\": \"<kind>\"}");
     for (auto& [k, v] : j.items())
-        if (k != "component" && k != "kind") return ctx.fail(jsonPathJoin(path, k), "unknown key of a component reference");
+        if (k != "component" && k != "kind")
+            return ctx.fail(jsonPathJoin(path, k), "unknown key of a component reference");
     const ComponentKind* kind = nullptr;
     if (j.contains("kind")) {
         if (!j["kind"].is_string()) return typeError(ctx, jsonPathJoin(path, "kind"), "a string", j["kind"]);
         kind = ctx.engine.registry().find(j["kind"].get<std::string>());
-        if (!kind) return ctx.fail(jsonPathJoin(path, "kind"), "unknown kind \"" + j["kind"].get<std::string>() + "\"");
+        if (!kind)
+            return ctx.fail(jsonPathJoin(path, "kind"),
+                            "unknown kind \"" + j["kind"].get<std::string>() + "\"");
     }
     const auto target = j["component"].get<std::string>();
     ctx.defer([=](LoadContext& c) {
@@ -145,7 +162,8 @@ bool decodeComponentRef(const Json& j, std::function<bool(Component*)> accept, s
                 return true;
             }
         }
-        return c.fail(path, "object \"" + target + "\" has no component" + (kind ? " of kind " + kind->name : " of this type"));
+        return c.fail(path, "object \"" + target + "\" has no component" +
+                                (kind ? " of kind " + kind->name : " of this type"));
     });
     return true;
 }
@@ -172,7 +190,8 @@ bool decodeOpCall(const Json& j, OpCall& out, LoadContext& ctx, const std::strin
             if (a) return ctx.fail(argPath, opName + " takes no argument");
             break;
         case ArgType::Int:
-            if (!a || !a->is_number_integer()) return ctx.fail(argPath, opName + " takes an integer argument");
+            if (!a || !a->is_number_integer())
+                return ctx.fail(argPath, opName + " takes an integer argument");
             arg = a->get<int>();
             break;
         case ArgType::Float:
@@ -223,7 +242,9 @@ Component* remapComponent(Component* c, const ObjectMap& map) {
     return c;
 }
 
-void remapOpCall(OpCall& call, const ObjectMap& map) { remapObjectRef(call.target, map); }
+void remapOpCall(OpCall& call, const ObjectMap& map) {
+    remapObjectRef(call.target, map);
+}
 
 }  // namespace codec_detail
 }  // namespace tamago

@@ -17,6 +17,13 @@ namespace tamago {
 
 class Engine;
 
+// Pictures larger than this on either side are refused before decoding: a small file can declare
+// a picture of gigabytes.
+inline constexpr int kMaxPictureSide = 8192;
+// Reads a PNG's header only. "" when it is a PNG of 1 to kMaxPictureSide pixels a side; otherwise why
+// not, completing "<file>: ...": "it is not a PNG picture", "it declares 60000x60000 pixels, ...".
+std::string pictureHeaderProblem(std::span<const uint8_t> bytes);
+
 class Graphics {
 public:
     explicit Graphics(Engine& engine) : engine_(engine) {}

@@ -16,7 +16,7 @@ class ImageCodec;
 enum class AppEvent { Pause, Resume, Quit };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Gathers input and app events since the last frame (step 1 of the frame).
@@ -36,6 +36,8 @@ public:
 
     // Opens a web address in the user's browser; answers false when nothing could open it.
     virtual bool openUrl(const std::string& url) = 0;
+    // Puts text on the system clipboard; answers false where there is none (headless).
+    virtual bool setClipboardText(const std::string& /*text*/) { return false; }
 };
 
 }  // namespace tamago

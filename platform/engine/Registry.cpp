@@ -17,6 +17,12 @@ const FieldInfo* ComponentKind::field(std::string_view n) const {
     return nullptr;
 }
 
+const FieldInfo* ComponentKind::animatedField(std::type_index type) const {
+    for (auto& f : fields)
+        if (f.animated && f.type == type) return &f;
+    return nullptr;
+}
+
 const OpInfo* ComponentKind::op(std::string_view n) const {
     for (auto& o : ops)
         if (o.name == n) return &o;
@@ -58,7 +64,8 @@ int Registry::callOnObject(SceneObject& object, std::string_view name, const OpA
         if (c->removed() || !c->kind()) continue;
         const OpInfo* op = c->kind()->op(name);
         if (!op) continue;
-        const bool fits = (op->arg == ArgType::None) || (op->arg == ArgType::Int && std::holds_alternative<int>(arg)) ||
+        const bool fits = (op->arg == ArgType::None) ||
+                          (op->arg == ArgType::Int && std::holds_alternative<int>(arg)) ||
                           (op->arg == ArgType::Float && std::holds_alternative<float>(arg)) ||
                           (op->arg == ArgType::String && std::holds_alternative<std::string>(arg));
         if (!fits) continue;

@@ -1,131 +1,31 @@
-// The component registry: every kind registers its name, its scene fields and its callable operations
-// once, one line each:
+// The component registry's builder: every kind registers its name, its scene fields and its callable
+// operations once, one line each:
 //
 //   reg.add<FryPan>("FryPanScript").field("guardFrames", &FryPan::guardFrames).op("Raise", &FryPan::Raise);
 //
 // Scene files create components by kind name and set fields by these names; buttons, sliders and
-// animation events call the operations.
+// animation events call the operations. This header brings in the JSON library and the field codecs:
+// only the files that register kinds (the *Kinds.cpp files and the areas' registration) include it;
+// the lookups are in KindInfo.h.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <typeindex>
-#include <unordered_map>
-#include <variant>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/Math.h"
-
-namespace tamago {
-
-class Engine;
-class SceneObject;
-class LoadContext;
-using Json = nlohmann::json;
-
-// Maps objects of an original hierarchy to their copies while instantiating.
-using ObjectMap = std::function<SceneObject*(SceneObject*)>;
-
-// Argument of an operation call from scene data.
-using OpArg = std::variant<std::monostate, int, float, std::string>;
-enum class ArgType { None, Int, Float, String };
-
-struct OpInfo {
-    std::string name;
-    ArgType arg = ArgType::None;
-    std::function<void(Component&, const OpArg&)> call;
-};
-
-// Numeric view of bool, int and float fields, for animation tracks.
-enum class NumericType { None, Bool, Int, Float };
-
-struct FieldInfo {
-    std::string name;
-    NumericType numeric = NumericType::None;
-    // Reads the JSON value into the field; on failure reports through the context and answers false.
-    std::function<bool(void* owner, const Json&, LoadContext&, const std::string& path)> load;
-    std::function<void(void* owner, const ObjectMap&)> remap;
-    std::function<float(const void* owner)> getNumber;
-    std::function<void(void* owner, float)> setNumber;
-};
-
-// Fields of a plain record type used inside component fields (lists of records, nested settings).
-struct RecordInfo {
-    std::vector<FieldInfo> fields;
-    const FieldInfo* field(std::string_view n) const;
-};
-
-struct ComponentKind {
-    std::string name;
-    std::type_index type = typeid(void);
-    std::function<std::unique_ptr<Component>()> make;
-    std::function<std::unique_ptr<Component>(const Component&)> clone;
-    std::vector<FieldInfo> fields;
-    std::vector<OpInfo> ops;
-
-    const FieldInfo* field(std::string_view n) const;
-    const OpInfo* op(std::string_view n) const;
-};
-
-// A call named in scene data: {"target": "Path/To/Object", "kind": "KindName", "call": "Op", "arg": 1}.
-struct OpCall {
-    Ref<SceneObject> target;
-    const ComponentKind* kind = nullptr;
-    const OpInfo* op = nullptr;
-    OpArg arg;
-
-    bool valid() const { return kind && op; }
-    // Calls the operation on the target's first component of the kind; answers false when there is none.
-    bool invoke() const;
-};
-
-class Registry;
-
-template <class T>
-class KindBuilder;
-
-class Registry {
-public:
-    template <class T>
-    KindBuilder<T> add(std::string name);
-    template <class R>
-    KindBuilder<R> record();
-
-    const ComponentKind* find(std::string_view name) const;
-    const ComponentKind* find(std::type_index type) const;
-    const RecordInfo* findRecord(std::type_index type) const;
-    const std::vector<std::unique_ptr<ComponentKind>>& kinds() const { return kinds_; }
-
-    // Calls the operation `name` on every component of `object` whose kind has it (animation events).
-    // Answers how many were called.
-    int callOnObject(SceneObject& object, std::string_view name, const OpArg& arg = {}) const;
-    // A field of a component by name, for animation tracks; none when the kind has no such field.
-    const FieldInfo* numericField(const Component& c, std::string_view name) const;
-
-private:
-    template <class T>
-    friend class KindBuilder;
-    std::vector<std::unique_ptr<ComponentKind>> kinds_;
-    std::unordered_map<std::string, ComponentKind*> byName_;
-    std::unordered_map<std::type_index, ComponentKind*> byType_;
-    std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records_;
-};
-
-}  // namespace tamago
-
 #include "platform/engine/FieldCodec.h"
+#include "platform/engine/KindInfo.h"
 
 namespace tamago {
 
 template <class T>
 class KindBuilder {
-public:
+  public:
     KindBuilder(Registry& reg, std::vector<FieldInfo>& fields, std::vector<OpInfo>* ops)
         : reg_(reg), fields_(fields), ops_(ops) {}
 
@@ -136,24 +36,41 @@ public:
         f.load = [member](void* o, const Json& j, LoadContext& ctx, const std::string& path) {
             return FieldCodec<F>::decode(j, static_cast<T*>(o)->*member, ctx, path);
         };
-        f.remap = [member](void* o, const ObjectMap& map) { FieldCodec<F>::remap(static_cast<T*>(o)->*member, map); };
+        f.remap = [member](void* o, const ObjectMap& map) {
+            FieldCodec<F>::remap(static_cast<T*>(o)->*member, map);
+        };
+        f.type = typeid(F);
+        f.address = [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); };
         if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float>) {
-            f.numeric = std::is_same_v<F, bool> ? NumericType::Bool
+            f.numeric = std::is_same_v<F, bool>  ? NumericType::Bool
                         : std::is_same_v<F, int> ? NumericType::Int
                                                  : NumericType::Float;
-            f.getNumber = [member](const void* o) { return static_cast<float>(static_cast<const T*>(o)->*member); };
+            f.getNumber = [member](const void* o) {
+                return static_cast<float>(static_cast<const T*>(o)->*member);
+            };
             f.setNumber = [member](void* o, float v) {
-                if constexpr (std::is_same_v<F, bool>) static_cast<T*>(o)->*member = v != 0;
-                else if constexpr (std::is_same_v<F, int>) static_cast<T*>(o)->*member = static_cast<int>(std::lround(v));
-                else static_cast<T*>(o)->*member = v;
+                if constexpr (std::is_same_v<F, bool>)
+                    static_cast<T*>(o)->*member = v != 0;
+                else if constexpr (std::is_same_v<F, int>)
+                    static_cast<T*>(o)->*member = static_cast<int>(std::lround(v));
+                else
+                    static_cast<T*>(o)->*member = v;
             };
         }
         fields_.push_back(std::move(f));
         return *this;
     }
 
+    // Marks the field added last as the one that animation tracks of its type write (a sprite, a
+    // colour, an alpha): .field("color", &SpriteRenderer::color).animated().
+    KindBuilder& animated() {
+        if (!fields_.empty()) fields_.back().animated = true;
+        return *this;
+    }
+
     KindBuilder& op(std::string name, void (T::*fn)()) {
-        return addOp(std::move(name), ArgType::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
+        return addOp(std::move(name), ArgType::None,
+                     [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
     }
     KindBuilder& op(std::string name, void (T::*fn)(int)) {
         return addOp(std::move(name), ArgType::Int,
@@ -164,12 +81,14 @@ public:
                      [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); });
     }
     KindBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
-        return addOp(std::move(name), ArgType::String,
-                     [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+        return addOp(std::move(name), ArgType::String, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+        });
     }
     KindBuilder& op(std::string name, void (T::*fn)(std::string)) {
-        return addOp(std::move(name), ArgType::String,
-                     [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+        return addOp(std::move(name), ArgType::String, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+        });
     }
 
     // Takes over the fields and operations of an already registered base kind.
@@ -185,17 +104,23 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class B>
     static FieldInfo rebase(const FieldInfo& f) {
         // Base fields were registered against B*; convert the derived pointer before forwarding.
         FieldInfo r = f;
         auto up = [](void* o) -> void* { return static_cast<B*>(static_cast<T*>(o)); };
-        auto cup = [](const void* o) -> const void* { return static_cast<const B*>(static_cast<const T*>(o)); };
-        if (f.load) r.load = [l = f.load, up](void* o, const Json& j, LoadContext& c, const std::string& p) { return l(up(o), j, c, p); };
+        auto cup = [](const void* o) -> const void* {
+            return static_cast<const B*>(static_cast<const T*>(o));
+        };
+        if (f.load)
+            r.load = [l = f.load, up](void* o, const Json& j, LoadContext& c, const std::string& p) {
+                return l(up(o), j, c, p);
+            };
         if (f.remap) r.remap = [m = f.remap, up](void* o, const ObjectMap& map) { m(up(o), map); };
         if (f.getNumber) r.getNumber = [g = f.getNumber, cup](const void* o) { return g(cup(o)); };
         if (f.setNumber) r.setNumber = [s = f.setNumber, up](void* o, float v) { s(up(o), v); };
+        if (f.address) r.address = [a = f.address, up](void* o) { return a(up(o)); };
         return r;
     }
     KindBuilder& addOp(std::string name, ArgType arg, std::function<void(Component&, const OpArg&)> call) {

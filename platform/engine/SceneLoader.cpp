@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 
 namespace tamago {
 
@@ -19,7 +20,7 @@ namespace {
 constexpr int kMaxPrefabDepth = 16;
 
 class Builder {
-public:
+  public:
     Builder(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
 
     std::unique_ptr<SceneObject> object(const Json& j, const std::string& path, int depth = 0) {
@@ -29,7 +30,8 @@ public:
             obj = prefab(j, path, depth);
             if (!obj) return nullptr;
         } else {
-            if (!j.contains("name") || !j["name"].is_string()) return fail(jsonPathJoin(path, "name"), "expected the object's name");
+            if (!j.contains("name") || !j["name"].is_string())
+                return fail(jsonPathJoin(path, "name"), "expected the object's name");
             obj = std::make_unique<SceneObject>(j["name"].get<std::string>());
         }
         for (auto& [key, v] : j.items()) {
@@ -40,16 +42,20 @@ public:
             } else if (key == "active" || key == "survives") {
                 bool on = true;
                 if (!FieldCodec<bool>::decode(v, on, ctx_, p)) return nullptr;
-                if (key == "active") obj->setActive(on);
-                else obj->setSurvivesSceneLoad(on);
+                if (key == "active")
+                    obj->setActive(on);
+                else
+                    obj->setSurvivesSceneLoad(on);
             } else if (key == "position") {
                 Vec3 pos = obj->localPosition();
                 if (!FieldCodec<Vec3>::decode(v, pos, ctx_, p)) return nullptr;
                 obj->setLocalPosition(pos);
             } else if (key == "scale") {
                 Vec3 scale = obj->localScale();
-                if (v.is_number()) scale = {v.get<float>(), v.get<float>(), v.get<float>()};
-                else if (!FieldCodec<Vec3>::decode(v, scale, ctx_, p)) return nullptr;
+                if (v.is_number())
+                    scale = {v.get<float>(), v.get<float>(), v.get<float>()};
+                else if (!FieldCodec<Vec3>::decode(v, scale, ctx_, p))
+                    return nullptr;
                 obj->setLocalScale(scale);
             } else if (key == "rotation") {
                 float deg = 0;
@@ -75,7 +81,7 @@ public:
         return obj;
     }
 
-private:
+  private:
     std::unique_ptr<SceneObject> fail(const std::string& path, const std::string& msg) {
         ctx_.fail(path, msg);
         return nullptr;
@@ -86,7 +92,7 @@ private:
         if (!j["prefab"].is_string()) return fail(p, "expected a prefab name");
         if (depth >= kMaxPrefabDepth) return fail(p, "prefabs nest too deeply");
         const auto name = j["prefab"].get<std::string>();
-        const auto file = "prefabs/" + name + ".json";
+        const auto file = SceneLoader::prefabFile(name);
         auto text = engine_.resources().readText(file);
         if (!text) return fail(p, "no prefab \"" + name + "\" (" + file + ")");
         Json doc = Json::parse(*text, nullptr, false);
@@ -120,11 +126,13 @@ private:
 
     bool component(const Json& j, SceneObject& obj, const std::string& path) {
         if (!j.is_object()) return ctx_.fail(path, "expected a component description");
-        if (!j.contains("kind") || !j["kind"].is_string()) return ctx_.fail(jsonPathJoin(path, "kind"), "expected the component's kind");
+        if (!j.contains("kind") || !j["kind"].is_string())
+            return ctx_.fail(jsonPathJoin(path, "kind"), "expected the component's kind");
         const auto kindName = j["kind"].get<std::string>();
         const ComponentKind* kind = engine_.registry().find(kindName);
         if (!kind) return ctx_.fail(jsonPathJoin(path, "kind"), "unknown kind \"" + kindName + "\"");
-        if (!kind->make) return ctx_.fail(jsonPathJoin(path, "kind"), kindName + " cannot be made from scene data");
+        if (!kind->make)
+            return ctx_.fail(jsonPathJoin(path, "kind"), kindName + " cannot be made from scene data");
         auto c = kind->make();
         c->bindKind(kind);
         for (auto& [key, v] : j.items()) {
@@ -144,10 +152,10 @@ private:
         return true;
     }
 
-public:
+  public:
     std::vector<std::pair<std::string, LoadContext>> prefabContexts_;  // JSON path of the use, context
 
-private:
+  private:
     Engine& engine_;
     LoadContext& ctx_;
 };
@@ -177,10 +185,13 @@ LoadedScene parse(Engine& engine, const std::string& file, const std::string& te
                     break;
                 }
                 for (size_t i = 0; i < v.size() && !ctx.failed(); ++i)
-                    if (auto obj = b.object(v[i], jsonPathJoin(std::string("/objects"), i))) roots.push_back(std::move(obj));
+                    if (auto obj = b.object(v[i], jsonPathJoin(std::string("/objects"), i)))
+                        roots.push_back(std::move(obj));
             } else if (key == "frameRate") {
-                if (!v.is_number_integer() || v.get<int>() <= 0) ctx.fail("/frameRate", "expected a positive integer");
-                else out.frameRate = v.get<int>();
+                if (!v.is_number_integer() || v.get<int>() <= 0)
+                    ctx.fail("/frameRate", "expected a positive integer");
+                else
+                    out.frameRate = v.get<int>();
             } else {
                 ctx.fail("/" + key, "unknown key \"" + key + "\"");
             }
@@ -206,9 +217,15 @@ LoadedScene parse(Engine& engine, const std::string& file, const std::string& te
     return out;
 }
 
-std::string sceneFile(const std::string& name) { return "scenes/" + name + ".json"; }
-
 }  // namespace
+
+std::string SceneLoader::sceneFile(const std::string& name) {
+    return "scenes/" + name + ".json";
+}
+
+std::string SceneLoader::prefabFile(const std::string& name) {
+    return "prefabs/" + name + ".json";
+}
 
 LoadedScene SceneLoader::parseScene(Engine& engine, const std::string& file, const std::string& text) {
     return parse(engine, file, text, false);
@@ -222,7 +239,7 @@ LoadedScene SceneLoader::loadScene(Engine& engine, const std::string& name) {
 }
 
 LoadedScene SceneLoader::loadPrefab(Engine& engine, const std::string& name) {
-    const auto file = "prefabs/" + name + ".json";
+    const auto file = prefabFile(name);
     auto text = engine.resources().readText(file);
     if (!text) return {{}, 0, file + ": no such prefab"};
     return parse(engine, file, *text, true);

@@ -3,6 +3,7 @@
 // own animation switches off.
 #include <gtest/gtest.h>
 
+#include "platform/engine/Registry.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Ui.h"
 #include "tests/engine/AnimTestSupport.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/audio/RecordingAudioDevice.h"
@@ -17,7 +18,7 @@ namespace {
 
 // 0.5 s of silence at 1000 frames per second.
 std::string halfSecondWav() {
-    WavSpec s;
+    WavFormat s;
     s.rate = 1000;
     s.samples.assign(500, 0);
     const auto b = wavBytes(s);

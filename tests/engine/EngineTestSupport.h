@@ -11,7 +11,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/Probe.h"
+#include "samples/engine/Probe.h"
+#include "samples/engine/SampleKinds.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago::test {

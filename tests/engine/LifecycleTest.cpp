@@ -27,7 +27,7 @@ const char* kSceneTwo = R"({"objects": [
      {"kind": "ProbeSceneSwitcher", "nextScene": "one", "afterFrames": 10}]}]})";
 
 class Lifecycle : public ::testing::Test, public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         res.write("prefabs/Keeper.json", kPrefab);
         res.write("scenes/one.json", kSceneOne);
@@ -56,10 +56,20 @@ TEST_F(Lifecycle, FirstFrameRunsAwakeThenStartThenStepsInHierarchyOrder) {
     // Everything of the scene is awoken at load; the first start waits for the first frame.
     EXPECT_EQ(count("a:start"), 0);
     frames(1);
-    expectOrder({{"keeper:awake", 0}, {"keeper-child:awake", 0}, {"a:awake", 0}, {"dup:awake", 0},
-                 {"keeper:start", 0}, {"keeper-child:start", 0}, {"a:start", 0},
-                 {"keeper:update", 0}, {"keeper-child:update", 0}, {"a:update", 0},
-                 {"keeper-child:lateUpdate", 0}, {"a:lateUpdate", 0}, {"keeper-child:onGui", 0}, {"a:onGui", 0}});
+    expectOrder({{"keeper:awake", 0},
+                 {"keeper-child:awake", 0},
+                 {"a:awake", 0},
+                 {"dup:awake", 0},
+                 {"keeper:start", 0},
+                 {"keeper-child:start", 0},
+                 {"a:start", 0},
+                 {"keeper:update", 0},
+                 {"keeper-child:update", 0},
+                 {"a:update", 0},
+                 {"keeper-child:lateUpdate", 0},
+                 {"a:lateUpdate", 0},
+                 {"keeper-child:onGui", 0},
+                 {"a:onGui", 0}});
     EXPECT_EQ(count("off:awake"), 0) << "an inactive object's components do not run";
 }
 
@@ -143,6 +153,27 @@ TEST_F(Lifecycle, AppPauseAndResumeReachActiveComponents) {
     withPlatform.runFrame();
     expectOrder({{"a:pause", 0}, {"a:start", 0}, {"a:resume", 0}});
     EXPECT_EQ(count("off:pause"), 0);
+}
+
+// Scenes that hand over to each other every frame run for as long as the program does: the log stops
+// at its bound with one note, while the trace keeps recording.
+TEST_F(Lifecycle, ProbeLogStopsAtItsBoundWithOneTruncationNote) {
+    res.write("scenes/ping.json", R"({"objects": [{"name": "P", "components": [
+        {"kind": "ProbeRecorder", "label": "ping"},
+        {"kind": "ProbeSceneSwitcher", "nextScene": "pong", "afterFrames": 1}]}]})");
+    res.write("scenes/pong.json", R"({"objects": [{"name": "Q", "components": [
+        {"kind": "ProbeRecorder", "label": "pong"},
+        {"kind": "ProbeSceneSwitcher", "nextScene": "ping", "afterFrames": 1}]}]})");
+    ASSERT_EQ(engine->loadSceneNow("ping"), "");
+    frames(10);
+    const size_t perTenFrames = log().size();
+    ASSERT_GT(perTenFrames, 40u);  // the scenes really do switch every frame
+    frames(static_cast<int>(ProbeLog::kMaxEntries / perTenFrames + 1) * 20);
+    ASSERT_EQ(log().size(), ProbeLog::kMaxEntries + 1);
+    EXPECT_EQ(log().back(), ProbeLog::kTruncated);
+    EXPECT_EQ(count(ProbeLog::kTruncated), 1);
+    EXPECT_EQ(log().front(), "ping:awake");  // the beginning is what is kept
+    EXPECT_EQ(engine->sceneName(), engine->frame() % 2 == 0 ? "ping" : "pong");
 }
 
 }  // namespace

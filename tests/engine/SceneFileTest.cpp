@@ -1,5 +1,6 @@
 // Scene and prefab files: references of every kind, and the error table — a bad file fails with one
 // message naming the file and the JSON path, and leaves the running scene as it was.
+#include "platform/engine/Registry.h"
 #include "platform/engine/SceneLoader.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -24,9 +25,12 @@ struct Holder : Component {
 };
 
 class SceneFiles : public EngineFixture, public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        engine->registry().record<Settings>().field("count", &Settings::count).field("offset", &Settings::offset);
+        engine->registry()
+            .record<Settings>()
+            .field("count", &Settings::count)
+            .field("offset", &Settings::offset);
         engine->registry()
             .add<Holder>("Holder")
             .field("target", &Holder::target)
@@ -37,9 +41,14 @@ protected:
             .field("sprite", &Holder::sprite)
             .op("Hit", &Holder::Hit)
             .op("Add", &Holder::Add);
-        res.write("scenes/old.json", R"({"objects": [{"name": "Old", "components": [{"kind": "ProbeRecorder", "label": "old"}]}]})");
-        res.write("prefabs/Inner.json", R"({"name": "Inner", "components": [{"kind": "ProbeRecorder", "label": "inner"}]})");
-        res.write("prefabs/Broken.json", R"({"name": "Broken", "components": [{"kind": "Holder", "target": {"object": "Nowhere"}}]})");
+        res.write(
+            "scenes/old.json",
+            R"({"objects": [{"name": "Old", "components": [{"kind": "ProbeRecorder", "label": "old"}]}]})");
+        res.write("prefabs/Inner.json",
+                  R"({"name": "Inner", "components": [{"kind": "ProbeRecorder", "label": "inner"}]})");
+        res.write(
+            "prefabs/Broken.json",
+            R"({"name": "Broken", "components": [{"kind": "Holder", "target": {"object": "Nowhere"}}]})");
     }
 };
 
@@ -109,37 +118,52 @@ TEST_P(SceneErrors, FailWithFileAndPathAndLeaveTheSceneAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneErrors,
     ::testing::Values(
-        BadCase{"malformed", R"({"objects": [)",
-                "malformed JSON: [json.exception.parse_error.101] parse error at line 1, column 14: syntax error "
-                "while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        BadCase{
+            "malformed", R"({"objects": [)",
+            "malformed JSON: [json.exception.parse_error.101] parse error at line 1, column 14: syntax error "
+            "while parsing value - unexpected end of input; expected '[', '{', or a literal"},
         BadCase{"unknown kind", R"({"objects": [{"name": "A", "components": [{"kind": "Nope"}]}]})",
                 "/objects/0/components/0/kind: unknown kind \"Nope\""},
-        BadCase{"unknown field", R"({"objects": [{"name": "A", "components": [{"kind": "ProbeRecorder", "lable": "x"}]}]})",
+        BadCase{"unknown field",
+                R"({"objects": [{"name": "A", "components": [{"kind": "ProbeRecorder", "lable": "x"}]}]})",
                 "/objects/0/components/0/lable: ProbeRecorder has no field \"lable\""},
-        BadCase{"wrong type", R"({"objects": [{"name": "A", "components": [{"kind": "ProbeSceneSwitcher", "afterFrames": "ten"}]}]})",
-                "/objects/0/components/0/afterFrames: expected an integer, found a string"},
-        BadCase{"wrong type in a list", R"({"objects": [{"name": "A", "components": [{"kind": "Holder", "settings": [{"count": 1}, {"count": 1.5}]}]}]})",
-                "/objects/0/components/0/settings/1/count: expected an integer, found a number"},
-        BadCase{"unknown key", R"({"objects": [{"name": "A", "colour": 3}]})", "/objects/0/colour: unknown key \"colour\""},
-        BadCase{"broken object reference",
-                R"({"objects": [{"name": "A", "components": [{"kind": "ProbeRecorder", "label": "a"}]}, {"name": "H", "components": [{"kind": "Holder", "target": {"object": "A/Missing"}}]}]})",
-                "/objects/1/components/0/target: no object \"A/Missing\""},
-        BadCase{"component reference of the wrong kind",
-                R"({"objects": [{"name": "A"}, {"name": "H", "components": [{"kind": "Holder", "recorder": {"component": "A", "kind": "ProbeRecorder"}}]}]})",
-                "/objects/1/components/0/recorder: object \"A\" has no component of kind ProbeRecorder"},
-        BadCase{"unknown operation",
-                R"({"objects": [{"name": "H", "components": [{"kind": "Holder", "calls": [{"target": "H", "kind": "Holder", "call": "Miss"}]}]}]})",
-                "/objects/0/components/0/calls/0/call: Holder has no operation \"Miss\""},
-        BadCase{"operation argument",
-                R"({"objects": [{"name": "H", "components": [{"kind": "Holder", "calls": [{"target": "H", "kind": "Holder", "call": "Add", "arg": "x"}]}]}]})",
-                "/objects/0/components/0/calls/0/arg: Add takes an integer argument"},
-        BadCase{"missing sprite", R"({"objects": [{"name": "H", "components": [{"kind": "Holder", "sprite": {"sprite": "art/none.png"}}]}]})",
-                "/objects/0/components/0/sprite: cannot load art/none.png: no such resource"},
-        BadCase{"missing prefab", R"({"objects": [{"prefab": "Gone"}]})", "/objects/0/prefab: no prefab \"Gone\" (prefabs/Gone.json)"},
+        BadCase{
+            "wrong type",
+            R"({"objects": [{"name": "A", "components": [{"kind": "ProbeSceneSwitcher", "afterFrames": "ten"}]}]})",
+            "/objects/0/components/0/afterFrames: expected an integer, found a string"},
+        BadCase{
+            "wrong type in a list",
+            R"({"objects": [{"name": "A", "components": [{"kind": "Holder", "settings": [{"count": 1}, {"count": 1.5}]}]}]})",
+            "/objects/0/components/0/settings/1/count: expected an integer, found a number"},
+        BadCase{"unknown key", R"({"objects": [{"name": "A", "colour": 3}]})",
+                "/objects/0/colour: unknown key \"colour\""},
+        BadCase{
+            "broken object reference",
+            R"({"objects": [{"name": "A", "components": [{"kind": "ProbeRecorder", "label": "a"}]}, {"name": "H", "components": [{"kind": "Holder", "target": {"object": "A/Missing"}}]}]})",
+            "/objects/1/components/0/target: no object \"A/Missing\""},
+        BadCase{
+            "component reference of the wrong kind",
+            R"({"objects": [{"name": "A"}, {"name": "H", "components": [{"kind": "Holder", "recorder": {"component": "A", "kind": "ProbeRecorder"}}]}]})",
+            "/objects/1/components/0/recorder: object \"A\" has no component of kind ProbeRecorder"},
+        BadCase{
+            "unknown operation",
+            R"({"objects": [{"name": "H", "components": [{"kind": "Holder", "calls": [{"target": "H", "kind": "Holder", "call": "Miss"}]}]}]})",
+            "/objects/0/components/0/calls/0/call: Holder has no operation \"Miss\""},
+        BadCase{
+            "operation argument",
+            R"({"objects": [{"name": "H", "components": [{"kind": "Holder", "calls": [{"target": "H", "kind": "Holder", "call": "Add", "arg": "x"}]}]}]})",
+            "/objects/0/components/0/calls/0/arg: Add takes an integer argument"},
+        BadCase{
+            "missing sprite",
+            R"({"objects": [{"name": "H", "components": [{"kind": "Holder", "sprite": {"sprite": "art/none.png"}}]}]})",
+            "/objects/0/components/0/sprite: cannot load art/none.png: no such resource"},
+        BadCase{"missing prefab", R"({"objects": [{"prefab": "Gone"}]})",
+                "/objects/0/prefab: no prefab \"Gone\" (prefabs/Gone.json)"},
         BadCase{"error inside a prefab", R"({"objects": [{"prefab": "Broken"}]})",
                 "/objects/0/prefab: prefabs/Broken.json: /components/0/target: no object \"Nowhere\""},
-        BadCase{"colour", R"({"objects": [{"name": "H", "components": [{"kind": "Holder", "tint": "red"}]}]})",
-                "/objects/0/components/0/tint: expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"red\""}),
+        BadCase{
+            "colour", R"({"objects": [{"name": "H", "components": [{"kind": "Holder", "tint": "red"}]}]})",
+            "/objects/0/components/0/tint: expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"red\""}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Kinds.h"
-#include "platform/engine/demo/DemoSpinner.h"
+#include "samples/engine/DemoSpinner.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago::test {

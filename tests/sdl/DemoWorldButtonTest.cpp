@@ -3,12 +3,13 @@
 
 #include "app/Kinds.h"
 #include "platform/engine/InputScript.h"
-#include "platform/engine/demo/DemoSpinner.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
+#include "samples/engine/DemoSpinner.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago::test {
@@ -27,6 +28,7 @@ TEST(DemoWorldButton, ClickOnTheSpriteCallsItsOperation) {
     engine.addDrawPass(&world);
     registerAllKinds(engine.registry());
     const UiHandle ui = installUi(engine);
+    const GuiHandle gui = installGui(engine);
     ASSERT_EQ(engine.loadSceneNow("engine_demo"), "");
 
     SceneObject* button = engine.find("World/SpriteButton");
@@ -40,8 +42,8 @@ TEST(DemoWorldButton, ClickOnTheSpriteCallsItsOperation) {
     const Vec2 at = camera->worldToScreen({w.x, w.y});  // pixels from the bottom-left
     InputScript script;
     std::string err;
-    ASSERT_TRUE(InputScript::parse("at 2 tap " + std::to_string(at.x) + " " + std::to_string(kH - at.y) + "\n" +
-                                       "at 6 tap 5 5\n",  // a miss changes nothing
+    ASSERT_TRUE(InputScript::parse("at 2 tap " + std::to_string(at.x) + " " + std::to_string(kH - at.y) +
+                                       "\n" + "at 6 tap 5 5\n",  // a miss changes nothing
                                    script, err))
         << err;
     platform.setScript(script);

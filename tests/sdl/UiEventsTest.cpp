@@ -3,6 +3,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasGroup.h"
@@ -153,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"canvas group not interactable", "at 2 tap 320 368\n", true, true, false, true, 0},
         ClickCase{"raycaster off", "at 2 tap 320 368\n", true, true, true, false, 0},
         ClickCase{"release on A and press on B in one frame, release on B later",
-                  "at 2 press 320 368\nat 4 release 320 368\nat 4 press 320 768\nat 6 release 320 768\n", true,
-                  true, true, true, 2}),
+                  "at 2 press 320 368\nat 4 release 320 368\nat 4 press 320 768\nat 6 release 320 768\n",
+                  true, true, true, true, 2}),
     [](const ::testing::TestParamInfo<ClickCase>& i) { return "Case" + std::to_string(i.index); });
 
 TEST(UiScroll, ADragInsideTheScrollViewCancelsTheClickAndMovesTheContent) {

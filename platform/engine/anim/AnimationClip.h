@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Assets.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/Math.h"
-#include "platform/engine/Registry.h"
 #include "platform/engine/Render.h"
 
 namespace tamago {
@@ -74,6 +75,7 @@ std::shared_ptr<AnimationClip> parseAnimationClip(Engine& engine, const Json& j,
 template <>
 struct AssetKind<AnimationClip> {
     static constexpr const char* key = "animclip";
+    static std::shared_ptr<AnimationClip> load(Engine& engine, const Json& ref, std::string& error);
 };
 
 }  // namespace tamago

@@ -19,9 +19,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animation.h"
-#include "platform/engine/ui/CanvasGroup.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 
@@ -189,14 +186,19 @@ void Animator::resolveBindings() {
                 b.field = registry.numericField(*comp, tr.field);
                 if (!b.field) continue;
                 b.target = Binding::Target::Component;
-            } else if (dynamic_cast<SpriteRenderer*>(comp)) {
-                b.target = Binding::Target::SpriteRenderer;
-            } else if (dynamic_cast<UIImage*>(comp)) {
-                b.target = Binding::Target::Image;
-            } else if (tr.property == TrackProperty::Alpha && dynamic_cast<CanvasGroup*>(comp)) {
-                b.target = Binding::Target::CanvasGroup;
             } else {
-                continue;
+                // Sprite, colour and alpha tracks write the field the kind marked animated.
+                const ComponentKind* kind = comp->kind();
+                if (!kind) continue;
+                if (tr.property == TrackProperty::Sprite) {
+                    b.field = kind->animatedField(typeid(std::shared_ptr<Sprite>));
+                } else {
+                    b.field = kind->animatedField(typeid(Color));
+                    if (!b.field && tr.property == TrackProperty::Alpha)
+                        b.field = kind->animatedField(typeid(float));
+                }
+                if (!b.field) continue;
+                b.target = Binding::Target::Component;
             }
             b.component = comp;
             bindings_.push_back(std::move(b));
@@ -338,30 +340,22 @@ void Animator::writeValues(double lo, double hi, bool played) {
                 if (!c) break;
                 const auto& sprite =
                     tr.sprites[static_cast<size_t>(std::max(tr.keyAt(t + kAnimTimeEpsilon), 0))];
-                if (b.target == Binding::Target::SpriteRenderer)
-                    static_cast<SpriteRenderer*>(c)->sprite = sprite;
-                else if (b.target == Binding::Target::Image)
-                    static_cast<UIImage*>(c)->sprite = sprite;
+                if (auto* field = b.field->in<std::shared_ptr<Sprite>>(c)) *field = sprite;
                 break;
             }
             case TrackProperty::Color: {
                 if (!c) break;
                 const Color col{tr.sample(t, 0), tr.sample(t, 1), tr.sample(t, 2), tr.sample(t, 3)};
-                if (b.target == Binding::Target::SpriteRenderer)
-                    static_cast<SpriteRenderer*>(c)->color = col;
-                else if (b.target == Binding::Target::Image)
-                    static_cast<UIImage*>(c)->color = col;
+                if (auto* field = b.field->in<Color>(c)) *field = col;
                 break;
             }
             case TrackProperty::Alpha: {
                 if (!c) break;
                 const float a = tr.sample(t);
-                if (b.target == Binding::Target::SpriteRenderer)
-                    static_cast<SpriteRenderer*>(c)->color.a = a;
-                else if (b.target == Binding::Target::Image)
-                    static_cast<UIImage*>(c)->color.a = a;
-                else if (b.target == Binding::Target::CanvasGroup)
-                    static_cast<CanvasGroup*>(c)->alpha = a;
+                if (auto* color = b.field->in<Color>(c))
+                    color->a = a;
+                else if (auto* alpha = b.field->in<float>(c))
+                    *alpha = a;
                 break;
             }
             case TrackProperty::Enabled:

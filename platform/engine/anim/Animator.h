@@ -67,7 +67,7 @@ class Animator : public Component {
     friend class AnimationSystem;
     // A track resolved to the object and component it writes, when the state is entered.
     struct Binding {
-        enum class Target : uint8_t { Object, SpriteRenderer, Image, CanvasGroup, Component };
+        enum class Target : uint8_t { Object, Component };
         const AnimationTrack* track = nullptr;
         Target target = Target::Object;
         Ref<SceneObject> object;

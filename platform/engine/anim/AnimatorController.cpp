@@ -291,22 +291,22 @@ class ControllerParser {
     std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
 };
 
-template <class T, class Parse>
-AssetLoader<T> fileLoader(const char* key, Parse parse) {
-    return [key, parse](Engine& e, const Json& ref, std::string& error) -> std::shared_ptr<T> {
-        const std::string path = ref.value(key, std::string());
-        auto text = e.resources().readText(path);
-        if (!text) {
-            error = "no such resource";
-            return nullptr;
-        }
-        auto doc = Json::parse(*text, nullptr, false);
-        if (doc.is_discarded()) {
-            error = path + ": not valid JSON";
-            return nullptr;
-        }
-        return parse(e, doc, path, error);
-    };
+// Reads the JSON file that `ref[key]` names and parses it.
+template <class Parse>
+auto loadFile(Engine& e, const Json& ref, const char* key, Parse parse, std::string& error)
+    -> decltype(parse(e, ref, std::string(), error)) {
+    const std::string path = ref.value(key, std::string());
+    auto text = e.resources().readText(path);
+    if (!text) {
+        error = "no such resource";
+        return nullptr;
+    }
+    auto doc = Json::parse(*text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = path + ": not valid JSON";
+        return nullptr;
+    }
+    return parse(e, doc, path, error);
 }
 
 }  // namespace
@@ -320,10 +320,14 @@ std::shared_ptr<AnimatorController> parseAnimatorController(Engine& engine, cons
     return c;
 }
 
-void registerAnimationLoaders(Engine& engine) {
-    engine.assets().setLoader<AnimatorController>(
-        fileLoader<AnimatorController>("controller", parseAnimatorController));
-    engine.assets().setLoader<AnimationClip>(fileLoader<AnimationClip>("animclip", parseAnimationClip));
+std::shared_ptr<AnimatorController> AssetKind<AnimatorController>::load(Engine& engine, const Json& ref,
+                                                                        std::string& error) {
+    return loadFile(engine, ref, "controller", parseAnimatorController, error);
+}
+
+std::shared_ptr<AnimationClip> AssetKind<AnimationClip>::load(Engine& engine, const Json& ref,
+                                                              std::string& error) {
+    return loadFile(engine, ref, "animclip", parseAnimationClip, error);
 }
 
 }  // namespace tamago

@@ -68,12 +68,12 @@ class AnimatorController {
 template <>
 struct AssetKind<AnimatorController> {
     static constexpr const char* key = "controller";
+    // {"controller": "anim/x.json"}.
+    static std::shared_ptr<AnimatorController> load(Engine& engine, const Json& ref, std::string& error);
 };
 
 // Parses controller JSON (format in AnimatorController.cpp); `where` names the file in errors.
 std::shared_ptr<AnimatorController> parseAnimatorController(Engine& engine, const Json& j,
                                                             const std::string& where, std::string& error);
-// Registers the loaders of {"controller": "anim/x.json"} and {"animclip": "anim/clips/x.json"}.
-void registerAnimationLoaders(Engine& engine);
 
 }  // namespace tamago

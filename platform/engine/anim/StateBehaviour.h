@@ -8,7 +8,7 @@
 #include <string_view>
 #include <typeindex>
 
-#include "platform/engine/Registry.h"
+#include "platform/engine/KindInfo.h"
 
 namespace tamago {
 

@@ -1,6 +1,7 @@
 // The audio system's frame work and the AudioSource kind.
 #include "platform/engine/audio/AudioSystem.h"
 
+#include "platform/engine/Registry.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/NullAudioDevice.h"
 

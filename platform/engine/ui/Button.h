@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/Registry.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/ui/EventSystem.h"
 
 namespace tamago {

@@ -4,12 +4,15 @@
 
 #include <vector>
 
-#include "platform/engine/Registry.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/ui/EventSystem.h"
 
 namespace tamago {
 
-class EventTrigger : public Component, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
+class EventTrigger : public Component,
+                     public PointerDownHandler,
+                     public PointerUpHandler,
+                     public PointerClickHandler {
   public:
     // Scene fields "onPointerDown", "onPointerUp" and "onClick".
     std::vector<OpCall> downCalls, upCalls, clickCalls;

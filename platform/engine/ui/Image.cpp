@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/engine/FieldCodec.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ui/Text.h"
 

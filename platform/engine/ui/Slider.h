@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Handle.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/ui/EventSystem.h"
 
 namespace tamago {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/FieldCodec.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/Math.h"
 
 namespace tamago {

@@ -2,22 +2,19 @@
 #include "platform/engine/ui/Ui.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/gui/Gui.h"
-#include "platform/engine/gui/GuiPass.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/CanvasPass.h"
 #include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/EventTrigger.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Slider.h"
-#include "platform/engine/ui/EventTrigger.h"
 #include "platform/engine/ui/Text.h"
 
 namespace tamago {
-
-void registerDemoUiKinds(Registry& registry);
 
 void registerUiKinds(Registry& reg) {
     reg.add<Canvas>("Canvas")
@@ -27,7 +24,9 @@ void registerUiKinds(Registry& reg) {
     reg.add<GraphicRaycaster>("GraphicRaycaster");
     reg.add<UIImage>("Image")
         .field("sprite", &UIImage::sprite)
+        .animated()
         .field("color", &UIImage::color)
+        .animated()
         .field("raycastTarget", &UIImage::raycastTarget)
         .op("SetNativeSize", &UIImage::setNativeSize);
     reg.add<UIText>("Text")
@@ -43,6 +42,7 @@ void registerUiKinds(Registry& reg) {
         .op("SetText", &UIText::SetText);
     reg.add<CanvasGroup>("CanvasGroup")
         .field("alpha", &CanvasGroup::alpha)
+        .animated()
         .field("interactable", &CanvasGroup::interactable)
         .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     reg.add<Button>("Button")
@@ -76,28 +76,22 @@ void registerUiKinds(Registry& reg) {
         .field("onPointerDown", &EventTrigger::downCalls)
         .field("onPointerUp", &EventTrigger::upCalls)
         .field("onClick", &EventTrigger::clickCalls);
-    registerDemoUiKinds(reg);
 }
 
 class UiRuntime {
   public:
     UiRuntime(Engine& engine, std::unique_ptr<FontService> fonts)
-        : engine_(engine), fonts_(std::move(fonts)), canvasPass_(texts_), guiPass_(gui_, texts_) {
-        gui_.attach(&engine);
+        : engine_(engine), fonts_(std::move(fonts)), canvasPass_(texts_) {
         engine.addSystem(&events_);
         engine.addDrawPass(&canvasPass_);
-        engine.addDrawPass(&guiPass_);
         engine.setService<EventSystem>(&events_);
-        engine.setService<Gui>(&gui_);
         engine.setService<TextCache>(&texts_);
         if (fonts_) engine.setService<FontService>(fonts_.get());
     }
     ~UiRuntime() {
         engine_.removeSystem(&events_);
         engine_.removeDrawPass(&canvasPass_);
-        engine_.removeDrawPass(&guiPass_);
         engine_.setService<EventSystem>(nullptr);
-        engine_.setService<Gui>(nullptr);
         engine_.setService<TextCache>(nullptr);
         if (fonts_ && engine_.service<FontService>() == fonts_.get())
             engine_.setService<FontService>(nullptr);
@@ -108,9 +102,7 @@ class UiRuntime {
     std::unique_ptr<FontService> fonts_;
     EventSystem events_;
     TextCache texts_;
-    Gui gui_;
     CanvasPass canvasPass_;
-    GuiPass guiPass_;
 };
 
 void UiRuntimeDeleter::operator()(UiRuntime* r) const {

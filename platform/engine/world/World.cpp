@@ -4,8 +4,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/demo/DemoSpinner.h"
-#include "platform/engine/demo/DemoCapture.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/world/BoxCollider2D.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/SpriteRenderer.h"
@@ -18,8 +17,9 @@ void WorldPass::draw(Engine& engine, RenderDevice* device) {
     device->clear(camera ? camera->backgroundColor : Color{0, 0, 0, 1});
     if (!camera) return;  // no camera, no world
     std::vector<WorldDrawable*> drawables = engine.findAll<WorldDrawable>();
-    std::stable_sort(drawables.begin(), drawables.end(),
-                     [](const WorldDrawable* a, const WorldDrawable* b) { return a->sortingOrder() < b->sortingOrder(); });
+    std::stable_sort(drawables.begin(), drawables.end(), [](const WorldDrawable* a, const WorldDrawable* b) {
+        return a->sortingOrder() < b->sortingOrder();
+    });
     const int w = device->width(), h = device->height();
     WorldDrawContext ctx(*device, camera->worldToTarget(w, h), camera->pixelsPerUnit(h));
     for (WorldDrawable* d : drawables) d->drawWorld(ctx);
@@ -31,21 +31,15 @@ void registerWorldKinds(Registry& registry) {
         .field("backgroundColor", &Camera::backgroundColor);
     registry.add<SpriteRenderer>("SpriteRenderer")
         .field("sprite", &SpriteRenderer::sprite)
+        .animated()
         .field("color", &SpriteRenderer::color)
+        .animated()
         .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY)
         .field("sortingOrder", &SpriteRenderer::order);
     registry.add<BoxCollider2D>("BoxCollider2D")
         .field("size", &BoxCollider2D::size)
         .field("offset", &BoxCollider2D::offset);
-    registry.add<DemoSpinner>("DemoSpinner")
-        .field("degreesPerSecond", &DemoSpinner::degreesPerSecond)
-        .op("Reverse", &DemoSpinner::Reverse);
-    registry.add<DemoCapture>("DemoCapture")
-        .field("thumbnail", &DemoCapture::thumbnail)
-        .field("thumbnailHeight", &DemoCapture::thumbnailHeight)
-        .field("atFrame", &DemoCapture::atFrame)
-        .op("Capture", &DemoCapture::Capture);
 }
 
 }  // namespace tamago

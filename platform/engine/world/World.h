@@ -8,12 +8,12 @@ namespace tamago {
 class Engine;
 class Registry;
 
-// Camera, SpriteRenderer, BoxCollider2D and the world demo components (DemoSpinner, DemoCapture).
+// Camera, SpriteRenderer, BoxCollider2D.
 void registerWorldKinds(Registry& registry);
 
 // Clears to the main camera's background and draws every active WorldDrawable by sorting order.
 class WorldPass : public DrawPass {
-public:
+  public:
     int order() const override { return draw_order::kWorld; }
     void draw(Engine& engine, RenderDevice* device) override;
     bool clearsFrame() const override { return true; }
