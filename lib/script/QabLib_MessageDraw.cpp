@@ -157,16 +157,19 @@ void QabLib_Message::drawVibstring(int32_t row, int32_t length, bool vib) {
 void QabLib_Message::drawBackMessage(int32_t backNumber, int32_t addX, int32_t addY) {
     if (backNumber < 1 || backNumber > backMaxNumber) return;
     const auto slot = static_cast<size_t>(backNumber - 1);
-    if (slot >= backLog.size() || !backLog[slot] || !g) return;
-    const int32_t savedFont = g->fontSize;
-    g->setFont(fontSize);
+    if (slot >= backLog.size() || !backLog[slot]) return;
+    const int32_t savedFont = g ? g->fontSize : 0;
+    if (g) g->setFont(fontSize);
+    // In the graphics object's current colour.
+    const std::array<int32_t, 3> c =
+        g ? std::array<int32_t, 3>{g->nowColor[0], g->nowColor[1], g->nowColor[2]} : colorOf(defaultColor);
     const auto& rows = *backLog[slot];
     for (int32_t i = 0; i < rowMax && i < static_cast<int32_t>(rows.size()); ++i) {
         if (rows[static_cast<size_t>(i)].empty()) continue;
-        g->drawString(rows[static_cast<size_t>(i)], static_cast<float>(getDrawX(i) + addX),
-                      static_cast<float>(getDrawY(i) + addY), QabLib_Graphics::LEFT | QabLib_Graphics::TOP);
+        drawText(rows[static_cast<size_t>(i)], static_cast<float>(getDrawX(i) + addX),
+                 static_cast<float>(getDrawY(i) + addY), c[0], c[1], c[2], false);
     }
-    g->setFont(savedFont);
+    if (g) g->setFont(savedFont);
 }
 
 }  // namespace tamago
