@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "game/shell/SceneChangeManager.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
@@ -196,10 +197,15 @@ void RoundBot::poll(std::vector<InputEvent>& input) {
         videoSince_ = 0;
         SceneObject* start = engine_.find("GameStartCanvas");
         SceneObject* question = engine_.find("RewardCanvas/Window");
-        if (start && start->activeSelf()) {
-            if (!startTapped_ && sceneFrames_ > kReadFrames) {
+        const SceneChangeManager* fader = SceneChangeManager::Instance(engine_);
+        if (fader && fader->isFade()) {
+            // The screen is still fading in (or out): a person waits for it.
+        } else if (start && start->activeSelf()) {
+            // Tap the start canvas once it can be read; again if it is still there a while later.
+            if (!startTapped_ ? sceneFrames_ > kReadFrames : frame_ - startTappedAt_ > 90) {
                 tapAt({w * 0.5f, h * 0.4f});
                 startTapped_ = true;
+                startTappedAt_ = frame_;
             }
         } else if (question && question->activeInHierarchy()) {
             if (!questionSince_) questionSince_ = frame_;

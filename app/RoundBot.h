@@ -67,7 +67,7 @@ class RoundBot {
     bool armRising_ = false;
     bool charged_ = false, openerSeen_ = false;
     bool startTapped_ = false, offerAnswered_ = false, retryTapped_ = false;
-    uint64_t questionSince_ = 0, videoSince_ = 0;
+    uint64_t questionSince_ = 0, videoSince_ = 0, startTappedAt_ = 0;
     int roundsPlayed_ = 0;
     int strikesSeen_ = 0;
 };

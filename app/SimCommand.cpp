@@ -200,11 +200,8 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     for (int r = 0; r < rounds; ++r) {
         if (auto err = engine.loadSceneNow("game_main"); !err.empty()) return simFail(err);
         bot.roundRestarted();
-        Ref<GameMainController> gm(engine.findFirst<GameMainController>());
-        if (!gm || !gm->ready()) {
-            engine.runFrame();
-            gm = Ref<GameMainController>(engine.findFirst<GameMainController>());
-        }
+        const Ref<GameMainController> gm(engine.findFirst<GameMainController>());
+        if (!gm) return simFail("the scene game_main has no round controller");
         RoundResult result;
         for (uint64_t f = 0;; ++f) {
             engine.trace().set("round", r);
