@@ -7,6 +7,7 @@
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
+#include "lib/script/QabScriptKinds.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Ui.h"
@@ -22,6 +23,7 @@ void registerAllKinds(Registry& registry) {
     registerAnimationKinds(registry);
     registerQabAudioKinds(registry);
     registerQabCoreKinds(registry);
+    registerQabScriptKinds(registry);
     registerShellKinds(registry);
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
