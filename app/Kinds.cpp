@@ -13,6 +13,7 @@
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 #include "samples/engine/SampleKinds.h"
+#include "samples/story/StoryKinds.h"
 
 namespace tamago {
 
@@ -29,6 +30,7 @@ void registerAllKinds(Registry& registry) {
     registerProgressKinds(registry);
     registerDishesKinds(registry);
     registerSampleKinds(registry);
+    registerAdventureKinds(registry);
 }
 
 }  // namespace tamago
