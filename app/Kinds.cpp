@@ -18,6 +18,7 @@
 #include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
 #include "samples/library/LibrarySampleKinds.h"
+#include "samples/story/StoryKinds.h"
 
 namespace tamago {
 
@@ -39,6 +40,7 @@ void registerAllKinds(Registry& registry) {
     registerSampleKinds(registry);
     registerRoundKinds(registry);
     registerLibrarySampleKinds(registry);
+    registerAdventureKinds(registry);
 }
 
 }  // namespace tamago
