@@ -5,6 +5,7 @@
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
 #include "game/result/GameResultScript.h"
+#include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
@@ -14,8 +15,10 @@
 #include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
-#include "platform/share/Share.h"
+#include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
+#include "samples/library/LibrarySampleKinds.h"
+#include "samples/story/StoryKinds.h"
 
 namespace tamago {
 
@@ -35,6 +38,9 @@ void registerAllKinds(Registry& registry) {
     registerResultKinds(registry);
     registerShareKinds(registry);
     registerSampleKinds(registry);
+    registerRoundKinds(registry);
+    registerLibrarySampleKinds(registry);
+    registerAdventureKinds(registry);
 }
 
 }  // namespace tamago

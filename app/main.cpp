@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,13 +15,15 @@
 
 #include "app/Kinds.h"
 #include "app/Options.h"
+#include "app/RoundBot.h"
 #include "app/SaveCommand.h"
+#include "app/SimCommand.h"
 #include "game/shell/MusicTrace.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/SceneDump.h"
+#include "app/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/fx/Fx.h"
@@ -28,8 +31,9 @@
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/share/DesktopShare.h"
 #include "platform/sdl/SdlFont.h"
-#include "platform/share/Share.h"
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -79,8 +83,12 @@ class AppPlatform : public Platform {
         deviceSafe_ = safeArea;
     }
 
+    // A bot's finger, added to what the backend reports.
+    std::function<void(std::vector<InputEvent>&)> extraInput;
+
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
         inner_.poll(input, app);
+        if (extraInput) extraInput(input);
         app.insert(app.end(), queued_.begin(), queued_.end());
         queued_.clear();
     }
@@ -96,7 +104,6 @@ class AppPlatform : public Platform {
         return {deviceSafe_.x * sx, deviceSafe_.y * sy, deviceSafe_.w * sx, deviceSafe_.h * sy};
     }
     bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
-    bool setClipboardText(const std::string& text) override { return inner_.setClipboardText(text); }
 
   private:
     Platform& inner_;
@@ -112,6 +119,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
+    if (argc > 1 && std::string(argv[1]) == "sim") return runSimCommand(argc - 2, argv + 2, exe);
 
     std::string error;
     auto options = parseOptions(args, error);
@@ -186,9 +194,11 @@ int main(int argc, char** argv) {
     adsConfig.loadDelay = opt.adsDelay ? *opt.adsDelay : (opt.headless ? 0.0 : 1.0);
     SimulatedAdsNetwork ads(engine, adsConfig);
     ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
-    DesktopShareSink desktopShare;
-    if (!opt.headless) engine.setService<ShareSink>(&desktopShare);
-    // Each engine area installs itself; the UI before the immediate-mode list that shares its texts.
+    // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
+    TraceShareTarget traceShare;
+    std::unique_ptr<DesktopShareTarget> desktopShare;
+    if (opt.headless) engine.setService<ShareTarget>(&traceShare);
+    else desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
@@ -200,6 +210,12 @@ int main(int argc, char** argv) {
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
+    std::unique_ptr<RoundBot> bot;
+    if (opt.bot) {
+        std::string botError;
+        bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
+        platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
+    }
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
     engine.run(opt.frames);

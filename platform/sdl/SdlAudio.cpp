@@ -64,7 +64,8 @@ class SdlAudioDevice : public NullAudioDevice {
         for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
         if (music_) Mix_FreeMusic(music_);
         Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The audio subsystem stays up: shutting it down joins SDL's device-watching thread, which
+        // sleeps in 100 ms steps, and would hold up the program's exit by as much.
     }
     const char* name() const override { return "sdl"; }
 
@@ -211,9 +212,8 @@ std::unique_ptr<AudioDevice> openSdlAudio() {
     }
     if (initFailed != 0) return silent("audio");
     if (openFailed != 0) {
-        auto none = silent("mixer");  // reads SDL's message before shutting the subsystem
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return none;
+        // The subsystem stays up, as when a device closes: see ~SdlAudioDevice.
+        return silent("mixer");
     }
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kMusicChannels);

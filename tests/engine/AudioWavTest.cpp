@@ -142,8 +142,8 @@ TEST(AudioWav, LoadsClipsByNameAndByPathThroughSceneReferences) {
     ASSERT_TRUE(byRef) << error;
     EXPECT_EQ(byRef->name, "se06");
     EXPECT_EQ(byRef->pcm(), byName->pcm());
-    EXPECT_EQ(byName->pcm(), WavSpec{}.samples);  // read from the file on first use
-    EXPECT_EQ(byName->frames(), WavSpec{}.samples.size());
+    EXPECT_EQ(byName->pcm(), WavFormat{}.samples);  // read from the file on first use
+    EXPECT_EQ(byName->frames(), WavFormat{}.samples.size());
 
     EXPECT_EQ(f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/broken.wav"}}, error),
               nullptr);
