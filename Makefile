@@ -12,7 +12,10 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-play: build
+# Only the program and what it loads: the tests and benchmarks wait for `make test` / `make bench`.
+play: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target tamago tamago_resources
 	./$(BUILD)/tamago $(ARGS)
 
 test: build

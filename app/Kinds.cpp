@@ -1,16 +1,24 @@
 // One line per area; each area registers its own kinds, fields and operations.
 #include "app/Kinds.h"
 
+#include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
+#include "game/result/GameResultScript.h"
+#include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
+#include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
+#include "lib/script/QabScriptKinds.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
+#include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
+#include "samples/library/LibrarySampleKinds.h"
+#include "samples/story/StoryKinds.h"
 
 namespace tamago {
 
@@ -21,10 +29,18 @@ void registerAllKinds(Registry& registry) {
     registerAnimationKinds(registry);
     registerFxKinds(registry);
     registerQabAudioKinds(registry);
+    registerQabCoreKinds(registry);
+    registerQabScriptKinds(registry);
     registerShellKinds(registry);
+    registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
+    registerResultKinds(registry);
+    registerShareKinds(registry);
     registerSampleKinds(registry);
+    registerRoundKinds(registry);
+    registerLibrarySampleKinds(registry);
+    registerAdventureKinds(registry);
 }
 
 }  // namespace tamago

@@ -1,8 +1,15 @@
 // Command-line parsing with one clear message per mistake.
 #include "app/Options.h"
 
+#include "app/RoundBot.h"
+
+#include <unistd.h>
+
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 
 namespace tamago {
 
@@ -21,7 +28,8 @@ bool numbersList(const std::string& s, char sep, std::vector<double>& out) {
         const size_t at = s.find(sep, start);
         const std::string part = s.substr(start, at == std::string::npos ? std::string::npos : at - start);
         double v = 0;
-        if (part.empty() || !number(part, v)) return false;
+        // "nan" and "inf" parse as numbers but measure nothing.
+        if (part.empty() || !number(part, v) || !std::isfinite(v)) return false;
         out.push_back(v);
         if (at == std::string::npos) break;
         start = at + 1;
@@ -34,6 +42,7 @@ bool numbersList(const std::string& s, char sep, std::vector<double>& out) {
 const char* usageText() {
     return "usage: tamago [options]\n"
            "       tamago save show|set ...   (see tamago save --help)\n"
+           "       tamago sim --rounds N ...  (see tamago sim --help)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
@@ -47,7 +56,36 @@ const char* usageText() {
            "  --resources DIR          resource folder\n"
            "  --lang ja|zh-Hant|zh-Hans|zh|en   override the system language\n"
            "  --size WxH               window or screen size in pixels (default 540x960)\n"
-           "  --safe-area X,Y,W,H      safe area in pixels from the top-left\n";
+           "  --safe-area X,Y,W,H      safe area in pixels from the top-left\n"
+           "  --device NAME|list       screen size and safe area of a device shape (list prints them)\n"
+           "  --ads fill|nofill|fail   outcome of the simulated ad network's loads (default fill)\n"
+           "  --ads-delay SECONDS      load time of the simulated ads (default 1, headless 0)\n"
+           "  --dump-at F1,F2          write the scene tree at the end of these frames (needs --out)\n"
+           "  --bot KEY=VALUE,...      a bot plays the round: reaction=MS, jitter=MS, miss=0..1, "
+           "until=SCORE,\n"
+           "                           offer=accept|decline, video=watch|skip, rounds=N\n";
+}
+
+const std::vector<DeviceShape>& deviceShapes() {
+    // Safe areas from the lower-left corner, as the platform reports them.
+    static const std::vector<DeviceShape> shapes = {
+        {"phone", "9:16 phone", 1080, 1920, {0, 0, 1080, 1920}},
+        {"phone-notch", "tall phone with a notch", 1125, 2436, {0, 102, 1125, 2202}},
+        {"phone-punch-hole", "tall phone with a punch hole", 1080, 2340, {0, 0, 1080, 2244}},
+        {"tablet", "3:4 tablet", 1536, 2048, {0, 0, 1536, 2048}},
+    };
+    return shapes;
+}
+
+std::string deviceListText() {
+    std::string out = "device shapes (--device NAME): size, safe area X,Y,W,H from the lower-left\n";
+    for (const DeviceShape& d : deviceShapes()) {
+        char line[200];
+        std::snprintf(line, sizeof line, "  %-17s %-29s %dx%d  %g,%g,%g,%g\n", d.name, d.description, d.width,
+                      d.height, d.safeArea.x, d.safeArea.y, d.safeArea.w, d.safeArea.h);
+        out += line;
+    }
+    return out;
 }
 
 std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -108,9 +146,10 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (!value(v)) return std::nullopt;
             const auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 8192 || h > 8192) {
-                error = "--size expects WIDTHxHEIGHT between 64 and 8192 pixels, such as 540x960, not \"" + v + "\"";
+            if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size expects WIDTHxHEIGHT between 64 and 8192 pixels, such as 540x960, not \"" +
+                        v + "\"";
                 return std::nullopt;
             }
             o.width = w;
@@ -138,16 +177,76 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             for (double f : n) {
-                if (f < 1 || f != static_cast<double>(static_cast<uint64_t>(f))) {
+                if (f < 1 || f > 1e15 || f != std::floor(f)) {
                     error = "--screenshot-at expects frame numbers of 1 or more";
                     return std::nullopt;
                 }
                 o.screenshotAt.push_back(static_cast<uint64_t>(f));
             }
+        } else if (a == "--device") {
+            if (!value(o.device)) return std::nullopt;
+            if (o.device != "list") {
+                const DeviceShape* shape = nullptr;
+                for (const DeviceShape& d : deviceShapes())
+                    if (o.device == d.name) shape = &d;
+                if (!shape) {
+                    error = "--device expects one of the names that --device list prints, not \"" + o.device +
+                            "\"";
+                    return std::nullopt;
+                }
+            }
+        } else if (a == "--bot") {
+            if (!value(v)) return std::nullopt;
+            if (!parseBotOptions(v, error)) return std::nullopt;
+            o.bot = v;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return std::nullopt;
+            if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail") {
+                error = "--ads expects fill, nofill or fail, not \"" + o.ads + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--ads-delay") {
+            if (!value(v)) return std::nullopt;
+            double d = 0;
+            if (!number(v, d) || !(d >= 0) || d > 600) {
+                error = "--ads-delay expects seconds between 0 and 600, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.adsDelay = d;
+        } else if (a == "--dump-at") {
+            if (!value(v)) return std::nullopt;
+            std::vector<double> n;
+            if (!numbersList(v, ',', n)) {
+                error = "--dump-at expects frame numbers separated by commas, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            for (double f : n) {
+                if (f < 1 || f != static_cast<double>(static_cast<uint64_t>(f))) {
+                    error = "--dump-at expects frame numbers of 1 or more";
+                    return std::nullopt;
+                }
+                o.dumpAt.push_back(static_cast<uint64_t>(f));
+            }
         } else {
             error = "unknown option \"" + a + "\" (tamago --help lists them)";
             return std::nullopt;
         }
+    }
+    if (!o.device.empty() && o.device != "list") {
+        if (o.sizeGiven || o.safeArea) {
+            error = "--device sets the size and the safe area; give it without --size and --safe-area";
+            return std::nullopt;
+        }
+        for (const DeviceShape& d : deviceShapes())
+            if (o.device == d.name) {
+                o.width = d.width;
+                o.height = d.height;
+                o.deviceSafeArea = d.safeArea;
+            }
+    }
+    if (!o.dumpAt.empty() && o.outDir.empty()) {
+        error = "scene dumps need --out DIR";
+        return std::nullopt;
     }
     if (o.safeArea) {
         const RectF& s = *o.safeArea;
@@ -165,6 +264,21 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
     }
     return o;
+}
+
+std::string prepareDataFolder(const std::filesystem::path& dir) {
+    const std::string lead = "cannot use the data folder " + dir.string() + ": ";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::error_code statEc;
+    const auto status = std::filesystem::status(dir, statEc);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        return lead + "it is a file, not a folder";
+    if (ec) return lead + ec.message();
+    if (!std::filesystem::is_directory(status))
+        return lead + (statEc ? statEc.message() : "it is not a folder");
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return lead + std::strerror(errno);
+    return {};
 }
 
 }  // namespace tamago

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +30,35 @@ struct AppOptions {
     std::vector<uint64_t> screenshotAt;
     std::string outDir;
     bool help = false;
+    // The simulated ad network: its outcome and load delay (none: instant headless, 1 s in a window).
+    std::string ads = "fill";
+    std::optional<double> adsDelay;
+    // Device shape by name (sets the size and the safe area); "list" prints the table.
+    std::string device;
+    std::optional<RectF> deviceSafeArea;  // from the lower-left, set by --device
+    // Scene dumps at the end of these frames (needs --out).
+    std::vector<uint64_t> dumpAt;
+    // The round bot's keys (--bot KEY=VALUE,...); checked by parseBotOptions.
+    std::optional<std::string> bot;
 };
+
+// A named device shape: screen size and safe area (pixels, origin at the lower-left corner).
+struct DeviceShape {
+    const char* name;
+    const char* description;
+    int width, height;
+    RectF safeArea;
+};
+const std::vector<DeviceShape>& deviceShapes();
+std::string deviceListText();
 
 // Parses argv[1..]; on failure answers none and sets `error` to one clear sentence.
 std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usageText();
+
+// Creates the data folder when missing. "" when it is a usable folder, otherwise one line:
+// "cannot use the data folder DIR: <why>". The game and `tamago save` both exit with 1 on it.
+std::string prepareDataFolder(const std::filesystem::path& dir);
+inline constexpr int kDataFolderExitCode = 1;
 
 }  // namespace tamago

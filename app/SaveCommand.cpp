@@ -2,6 +2,8 @@
 // manager's two progress components, so the file is read, created and written exactly as in the game.
 #include "app/SaveCommand.h"
 
+#include "app/Options.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,8 @@ constexpr const char* kUsage =
     "usage: tamago save show [--data-dir DIR] [--resources DIR]\n"
     "       tamago save set [--best N] [--unlock A,B,...] [--lock A,B,...] [--data-dir DIR] [--resources "
     "DIR]\n"
-    "  N: 0-99999; dishes are numbers 0-41.\n";
+    "  N: 0-99999; dishes are numbers 0-41.\n"
+    "  A damaged save file is copied aside (savedataa.sav.damaged) before anything is written.\n";
 
 struct SaveArgs {
     bool set = false;
@@ -124,6 +127,11 @@ void printProgress(const GameDataManager& store, const fs::path& file) {
         if (store.checkEggGetFlag(d)) dishes += (dishes.empty() ? "" : " ") + std::to_string(d);
     std::printf("unlocked dishes: %s\n", dishes.empty() ? "none" : dishes.c_str());
     std::printf("save file: %s\n", file.string().c_str());
+    if (GameDataManager::saveWasDamaged()) {
+        const fs::path& copy = GameDataManager::damagedCopyPath();
+        std::printf("damaged: it %s; %s\n", GameDataManager::saveDamage().c_str(),
+                    copy.empty() ? "no copy could be kept" : ("a copy is kept as " + copy.string()).c_str());
+    }
 }
 
 int fail(const std::string& message, int code) {
@@ -134,6 +142,11 @@ int fail(const std::string& message, int code) {
 }  // namespace
 
 int runSaveCommand(int argc, char** argv, const fs::path& exe) {
+    if (argc >= 1 && (std::string_view(argv[0]) == "--help" || std::string_view(argv[0]) == "-h" ||
+                      std::string_view(argv[0]) == "help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string error;
     auto args = parseArgs(argc, argv, error);
     if (!args) {
@@ -146,27 +159,39 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
     config.resourceRoot = args->resources.empty() ? Resources::findRoot(exe) : fs::path(args->resources);
     config.dataDir = args->dataDir.empty() ? defaultDataDir([](const char* n) { return std::getenv(n); })
                                            : fs::path(args->dataDir);
-    std::error_code ec;
-    fs::create_directories(config.dataDir, ec);
-    if (!fs::is_directory(config.dataDir))
-        return fail("cannot use the data folder " + config.dataDir.string(), 1);
+    if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (!Resources(config.resourceRoot).readText("settings/build.json"))
         return fail(
             "the build settings file settings/build.json is missing from " + config.resourceRoot.string(), 1);
 
+    // The store's notices become this command's own lines below.
+    struct QuietStore {
+        bool was = GameDataManager::printNotices;
+        QuietStore() { GameDataManager::printNotices = false; }
+        ~QuietStore() { GameDataManager::printNotices = was; }
+    } quiet;
     try {
         Engine engine(config, nullptr);
         GameDataManager::BeginNewRun();
         SceneObject& manager = engine.createObject("ManagerObject");
         manager.add<GameManager>();
         auto& store = manager.add<GameDataManager>();
-        engine.runFrame();  // the store's start-up: the file is read, or created on a first run
+        // The store's start-up: the data folder is locked (waiting briefly for another writer), then
+        // the file is read, or created on a first run. The lock is held until the engine goes.
+        engine.runFrame();
 
         const fs::path file = GameDataManager::saveFilePath(engine);
-        if (!fs::exists(file)) return fail("cannot create the save file " + file.string(), 1);
+        const std::string refused = store.savesRefusedBecause();
         // Start-up keeps zeros when the file cannot be read; here that must not pass for real progress.
-        if (!store.Load()) return fail("cannot read the save file " + file.string(), 1);
+        if (!GameDataManager::saveReadProblem().empty())
+            return fail("cannot read the save file " + GameDataManager::saveReadProblem(), 1);
+        if (!store.holdsDataFolder() && args->set)
+            return fail(refused + " (is the game running?); the save file is unchanged", 1);
+        if (!fs::exists(file))
+            return fail(
+                "cannot create the save file " + file.string() + (refused.empty() ? "" : ": " + refused), 1);
         if (args->set) {
+            if (!refused.empty()) return fail(refused + "; the save file is unchanged", 1);
             if (args->best) GameDataManager::gdMaxScore = *args->best;
             for (int d : args->unlock) store.onEggGetFlag(d);
             for (int d : args->lock) store.offEggGetFlag(d);

@@ -1,9 +1,13 @@
 // The `tamago` program: reads the command line, picks the backend, registers the kinds and runs the
 // first scene.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,10 +15,15 @@
 
 #include "app/Kinds.h"
 #include "app/Options.h"
+#include "app/RoundBot.h"
 #include "app/SaveCommand.h"
+#include "app/SimCommand.h"
+#include "game/shell/MusicTrace.h"
+#include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "app/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/fx/Fx.h"
@@ -22,6 +31,8 @@
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/share/DesktopShare.h"
 #include "platform/sdl/SdlFont.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +70,48 @@ std::string firstScene(const AppOptions& opt, const Resources& res) {
     return res.locate("scenes/game_title.json") ? "game_title" : "engine_demo";
 }
 
+// The backend's platform as the engine sees it, plus what the app adds: the pause and resume
+// notifications that the simulated full-screen ads send, and a device shape's safe area (scaled to
+// the window's size when the window is smaller than the device).
+class AppPlatform : public Platform {
+  public:
+    explicit AppPlatform(Platform& inner) : inner_(inner) {}
+    void post(AppEvent e) { queued_.push_back(e); }
+    void setDevice(int width, int height, RectF safeArea) {
+        deviceW_ = width;
+        deviceH_ = height;
+        deviceSafe_ = safeArea;
+    }
+
+    // A bot's finger, added to what the backend reports.
+    std::function<void(std::vector<InputEvent>&)> extraInput;
+
+    void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
+        inner_.poll(input, app);
+        if (extraInput) extraInput(input);
+        app.insert(app.end(), queued_.begin(), queued_.end());
+        queued_.clear();
+    }
+    double frameStep(int fps) override { return inner_.frameStep(fps); }
+    void present(int fps) override { inner_.present(fps); }
+    RenderDevice* renderer() override { return inner_.renderer(); }
+    ImageCodec* imageCodec() override { return inner_.imageCodec(); }
+    int screenWidth() const override { return inner_.screenWidth(); }
+    int screenHeight() const override { return inner_.screenHeight(); }
+    RectF safeArea() const override {
+        if (deviceW_ <= 0) return inner_.safeArea();
+        const float sx = float(screenWidth()) / deviceW_, sy = float(screenHeight()) / deviceH_;
+        return {deviceSafe_.x * sx, deviceSafe_.y * sy, deviceSafe_.w * sx, deviceSafe_.h * sy};
+    }
+    bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
+
+  private:
+    Platform& inner_;
+    std::vector<AppEvent> queued_;
+    int deviceW_ = 0, deviceH_ = 0;
+    RectF deviceSafe_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +119,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
+    if (argc > 1 && std::string(argv[1]) == "sim") return runSimCommand(argc - 2, argv + 2, exe);
 
     std::string error;
     auto options = parseOptions(args, error);
@@ -75,6 +129,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     AppOptions& opt = *options;
+    if (opt.device == "list") {
+        std::fputs(deviceListText().c_str(), stdout);
+        return 0;
+    }
+    // A window for a device shape keeps its proportions at a size that fits a desktop screen.
+    const int deviceW = opt.width, deviceH = opt.height;
+    if (!opt.headless && opt.deviceSafeArea && opt.height > 960) {
+        opt.width = std::max(64, int(std::lround(opt.width * 960.0 / opt.height)));
+        opt.height = 960;
+    }
 
     EngineConfig config;
     config.resourceRoot = opt.resources.empty() ? Resources::findRoot(exe) : fs::path(opt.resources);
@@ -84,9 +148,7 @@ int main(int argc, char** argv) {
         config.seed = *opt.seed;
         config.seeded = true;
     }
-    fs::create_directories(config.dataDir, ec);
-    if (!fs::is_directory(config.dataDir))
-        return fail("cannot use the data folder " + config.dataDir.string());
+    if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
 
     std::unique_ptr<Backend> backend;
@@ -97,8 +159,10 @@ int main(int argc, char** argv) {
             headless->setSafeArea({s.x, float(opt.height) - s.y - s.h, s.w, s.h});
         }
         if (!opt.inputFile.empty()) {
-            auto text = readFileBytes(opt.inputFile);
-            if (!text) return fail("cannot read the input script " + opt.inputFile);
+            FileReadError readError;
+            auto text = readFileBytes(opt.inputFile, kMaxInputScriptBytes, &readError);
+            if (!text)
+                return fail("cannot read the input script " + describeReadError(opt.inputFile, readError));
             InputScript script;
             if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
                 return fail(opt.inputFile + ": " + error);
@@ -116,10 +180,25 @@ int main(int argc, char** argv) {
 
     // Sound in window and headless runs alike when a device opens; silent on the null device otherwise.
     const std::unique_ptr<AudioDevice> sound = openSdlAudio();
-    Engine engine(config, &backend->platform());
+    AppPlatform platform(backend->platform());
+    if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
+    Engine engine(config, &platform);
     registerAllKinds(engine.registry());
     backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
-    // Each engine area installs itself; the UI before the immediate-mode list that shares its texts.
+    // Installed before the UI, so a full-screen ad takes the pointer before the UI sees it.
+    // Headless runs load ads at once, so runs stay short and reproducible.
+    SimulatedAdsConfig adsConfig;
+    adsConfig.fill = opt.ads == "nofill" ? SimulatedAdsConfig::Fill::NoFill
+                     : opt.ads == "fail" ? SimulatedAdsConfig::Fill::Fail
+                                         : SimulatedAdsConfig::Fill::Fill;
+    adsConfig.loadDelay = opt.adsDelay ? *opt.adsDelay : (opt.headless ? 0.0 : 1.0);
+    SimulatedAdsNetwork ads(engine, adsConfig);
+    ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
+    // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
+    TraceShareTarget traceShare;
+    std::unique_ptr<DesktopShareTarget> desktopShare;
+    if (opt.headless) engine.setService<ShareTarget>(&traceShare);
+    else desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
@@ -127,8 +206,19 @@ int main(int argc, char** argv) {
     const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
+    MusicTrace musicTrace;
+    if (engine.trace().enabled()) engine.addSystem(&musicTrace);
+    SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
+    if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
+    std::unique_ptr<RoundBot> bot;
+    if (opt.bot) {
+        std::string botError;
+        bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
+        platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
+    }
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
     engine.run(opt.frames);
-    return 0;
+    // Each failed screenshot was reported as it happened; a run that could not leave them failed.
+    return backend->screenshotFailures() > 0 ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 // Headless drawing cost at 640 × 1136: a world of 300 sprites (first argument 1: all turned) and, with
 // the second argument 1, a canvas of 60 UI elements (40 images, 20 texts), against a bare clear and
-// present of the same surface.
+// present of the same surface and against the frame's own draw calls replayed straight to the renderer.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +20,7 @@
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
+#include "bench/DrawRecorder.h"
 
 using namespace tamago;
 
@@ -59,9 +60,10 @@ BENCHMARK(BM_ClearPresent)->Unit(benchmark::kMillisecond);
 
 void BM_Frame300Sprites(benchmark::State& state) {
     auto off = OffscreenRenderer::create(kW, kH);
+    bench::DrawRecorder recorder(off->device());
     SdlImageCodec codec;
     HeadlessPlatform platform(kW, kH);
-    platform.setRenderer(&off->device());
+    platform.setRenderer(&recorder);
     platform.setImageCodec(&codec);
     const auto dir = std::filesystem::temp_directory_path() / "tamago_bench_render";
     Engine engine(EngineConfig{dir, dir / "data"}, &platform);
@@ -101,7 +103,14 @@ void BM_Frame300Sprites(benchmark::State& state) {
         }
     }
     engine.runFrame();
+    recorder.begin();
+    engine.runFrame();
+    recorder.end();
     const double baseline = clearPresentMs(off->device(), 200);
+    const auto r0 = std::chrono::steady_clock::now();
+    constexpr int kReplays = 100;
+    for (int i = 0; i < kReplays; ++i) recorder.replay();
+    const double bareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count() / kReplays;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) engine.runFrame();
     const double frameMs =
@@ -109,6 +118,9 @@ void BM_Frame300Sprites(benchmark::State& state) {
         double(state.iterations());
     state.counters["clear_present_ms"] = baseline;
     state.counters["ratio_to_clear_present"] = frameMs / baseline;
+    // The same draw calls straight to the renderer: what the frame costs beyond its pixels.
+    state.counters["bare_sdl_ms"] = bareMs;
+    state.counters["ratio_to_bare_sdl"] = frameMs / bareMs;
 }
 BENCHMARK(BM_Frame300Sprites)
     ->ArgsProduct({{0, 1}, {0, 1}})

@@ -1,68 +1,75 @@
-// The save file's two paths through the system object: build, encrypt and write 8192 bytes; read,
-// decrypt and parse them (each with its own key derivation, as the game does).
+// The save file's costs on the game's own path: the progress store's Save (record built, encrypted
+// and written atomically) and Load (read, decrypted, parsed), each with its own key derivation, and
+// the library codec under both alone, without the file.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 
-#include "lib/core/QabLib_GSystem.h"
+#include "game/progress/GameDataManager.h"
+#include "game/shell/GameManager.h"
 #include "lib/core/QabLib_SaveRecord.h"
 #include "platform/engine/Engine.h"
 
 namespace {
 
+// An engine with the manager object's two progress components, as the first scene holds them.
 struct SaveBench {
     SaveBench()
         : dir(std::filesystem::temp_directory_path() /
-              ("bench-save-" + std::to_string(std::random_device{}()))),
-          engine(tamago::EngineConfig{TAMAGO_RESOURCES_DIR, dir}, nullptr),
-          gs(engine) {
-        record.score = 1234;
-        tamago::QabLib_GSystem::flagOn(record.flags, 100);
-        tamago::QabLib_GSystem::flagOn(record.flags, 141);
+              ("bench-save-" + std::to_string(std::random_device{}()))) {
+        tamago::GameDataManager::BeginNewRun();
+        engine = std::make_unique<tamago::Engine>(tamago::EngineConfig{TAMAGO_RESOURCES_DIR, dir}, nullptr);
+        tamago::SceneObject& manager = engine->createObject("ManagerObject");
+        gameManager = &manager.add<tamago::GameManager>();
+        store = &manager.add<tamago::GameDataManager>();
+        engine->runFrame();
+        store->SetGameScore(1234);
+        store->onEggGetFlag(0);
+        store->onEggGetFlag(41);
     }
     ~SaveBench() {
+        engine.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void save() {
-        const auto plain = tamago::buildSaveRecord(record);
-        if (!gs.SaveDataFile("savedataa", gs.bytesToAESEncodeBytes(plain, true)))
-            throw std::runtime_error("save failed");
-    }
-    tamago::QabSaveRecord load() {
-        tamago::QabBytes buffer(tamago::QabSaveRecord::SIZE, 0);
-        if (!gs.LoadDataFile("savedataa", buffer, false)) throw std::runtime_error("load failed");
-        return tamago::parseSaveRecord(gs.bytesToAESEncodeBytes(buffer, false));
-    }
 
     std::filesystem::path dir;
-    tamago::Engine engine;
-    tamago::QabLib_GSystem gs;
-    tamago::QabSaveRecord record;
+    std::unique_ptr<tamago::Engine> engine;
+    tamago::GameManager* gameManager = nullptr;
+    tamago::GameDataManager* store = nullptr;
 };
 
 void BM_SaveEncryptWrite(benchmark::State& state) {
     SaveBench b;
-    for (auto _ : state) b.save();
+    for (auto _ : state)
+        if (!b.store->Save()) state.SkipWithError("save failed");
 }
 
 void BM_LoadReadDecrypt(benchmark::State& state) {
     SaveBench b;
-    b.save();
-    for (auto _ : state) {
-        auto record = b.load();
-        benchmark::DoNotOptimize(record);
-    }
-    if (b.load().score != 1234) state.SkipWithError("record did not round-trip");
+    b.store->Save();
+    for (auto _ : state)
+        if (!b.store->Load()) state.SkipWithError("load failed");
+    if (tamago::GameDataManager::gdMaxScore != 1234) state.SkipWithError("record did not round-trip");
 }
 
 void BM_SaveThenLoad(benchmark::State& state) {
     SaveBench b;
+    for (auto _ : state)
+        if (!b.store->Save() || !b.store->Load()) state.SkipWithError("save or load failed");
+}
+
+// The codec alone: what every save and load spends besides the file system.
+void BM_CodecEncodeDecode(benchmark::State& state) {
+    SaveBench b;
+    tamago::QabSaveRecord record;
+    record.score = 1234;
+    tamago::QabLib_GSystem& sys = *b.gameManager->gSys;
     for (auto _ : state) {
-        b.save();
-        auto record = b.load();
-        benchmark::DoNotOptimize(record);
+        auto back = tamago::decodeSaveFile(sys, tamago::encodeSaveFile(sys, record));
+        benchmark::DoNotOptimize(back);
     }
 }
 
@@ -71,3 +78,4 @@ void BM_SaveThenLoad(benchmark::State& state) {
 BENCHMARK(BM_SaveEncryptWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadReadDecrypt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveThenLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CodecEncodeDecode)->Unit(benchmark::kMicrosecond);

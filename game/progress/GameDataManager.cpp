@@ -1,7 +1,9 @@
 // The progress store's rules (score clamping, new bests, dish flags, language) and its save sequence.
 #include "game/progress/GameDataManager.h"
 
-#include <vector>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_Audio.h"
@@ -10,6 +12,7 @@ namespace tamago {
 
 namespace {
 constexpr int32_t kDishFlagBase = 100;
+constexpr int32_t kEggDishFlags = 42;  // dishes 0-41
 constexpr int kDefaultVolume = 100;
 }  // namespace
 
@@ -25,6 +28,7 @@ void GameDataManager::Init() {
     if (InitEndFlag) return;
     InitEndFlag = true;
     InitDatas();
+    takeSaveLock();
     Load();
     handVolumesToAudio(storedBgmVolume(engine().prefs()), storedSeVolume(engine().prefs()));
 }
@@ -100,34 +104,139 @@ bool GameDataManager::Load() {
 
 void GameDataManager::BeginNewRun() {
     InitEndFlag = false;
+    saveDamaged_ = false;
+    saveDamageWhy_.clear();
+    damagedCopy_.clear();
+    saveNotice_.clear();
+    saveReadProblem_.clear();
+    damagedUncopied_ = false;
     InitDatas();
     selectLanguage = 0;
 }
 
+QabSaveRecord GameDataManager::recordInMemory() {
+    QabSaveRecord record;
+    record.score = gdMaxScore;
+    std::copy(ef.begin(), ef.end(), record.flags.begin());
+    return record;
+}
+
+void GameDataManager::tell(std::string line) {
+    saveNotice_ = std::move(line);
+    if (printNotices) std::fprintf(stderr, "tamago: %s\n", saveNotice_.c_str());
+}
+
+void GameDataManager::takeSaveLock() {
+    const std::filesystem::path folder = engine().dataDir();
+    if (folder.empty()) {  // an engine without a data folder keeps its progress in memory
+        lockProblem_ = "there is no data folder";
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string why;
+    auto lock = FolderLock::acquire(folder, std::chrono::milliseconds(SAVE_LOCK_WAIT_MS), &why);
+    if (!lock) {
+        lockProblem_ = why;
+        tell(why + "; progress of this run is not saved");
+        return;
+    }
+    saveLock_ = std::make_unique<FolderLock>(std::move(*lock));
+    lockProblem_.clear();
+    // A writer killed between its write and its rename leaves its temporary behind; with the lock held
+    // no other writer's temporary can be among them.
+    removeLeftoverTemporaries(saveFilePath(engine()));
+}
+
+std::string GameDataManager::savesRefusedBecause() const {
+    if (!saveLock_) return lockProblem_.empty() ? "the data folder is not locked" : lockProblem_;
+    if (!saveReadProblem_.empty()) return "cannot read the save file " + saveReadProblem_;
+    if (damagedUncopied_)
+        return "the damaged save file " + saveFilePath(engine()).string() + " could not be copied aside";
+    return {};
+}
+
+// The record's bytes are built and read by the library's save codec, the same code that the fuzzer
+// and the benchmark drive; this side only decides when, and what the values in memory become.
 bool GameDataManager::MakeSaveData(bool saveFlag) {
-    GameManager* manager = GameManager::Instance();
+    GameManager* manager = GameManager::Instance(engine());
     if (!manager || !manager->gSys) return false;
     QabLib_GSystem& sys = *manager->gSys;
 
-    std::vector<uint8_t> buffer(SAVE_SIZE, 0);
-    auto writeFromMemory = [&] {
+    if (saveFlag || !sys.CheckDataFile(SAVE_FILE_NAME)) {
+        if (!savesRefusedBecause().empty()) return false;
         gdMaxScore = checkMaxScore(gdMaxScore);
-        QabLib_GSystem::ConnectWrite(gdMaxScore, buffer, 0, 4);
-        for (int k = 0; k < DEF_EVENT_SELECT_SAVE_MAX; ++k)
-            QabLib_GSystem::ConnectWrite(ef[k], buffer, 4 + 4 * k, 4);
         // The system object writes atomically: a failed write keeps the previous file whole.
-        return sys.SaveDataFile(SAVE_FILE_NAME, sys.bytesToAESEncodeBytes(buffer, true));
-    };
+        return sys.SaveDataFile(SAVE_FILE_NAME, encodeSaveFile(sys, recordInMemory()));
+    }
+    return readSaveFile(sys);
+}
 
-    if (saveFlag || !sys.CheckDataFile(SAVE_FILE_NAME)) return writeFromMemory();
-    // An unreadable file keeps the values in memory; the next save replaces it.
-    if (!sys.LoadDataFile(SAVE_FILE_NAME, buffer, false)) return false;
-
-    const std::vector<uint8_t> plain = sys.bytesToAESEncodeBytes(buffer, false);
-    gdMaxScore = checkMaxScore(QabLib_GSystem::ConnectRead(plain, 0, 4));
-    for (int k = 0; k < DEF_EVENT_SELECT_SAVE_MAX; ++k)
-        ef[k] = QabLib_GSystem::ConnectRead(plain, 4 + 4 * k, 4);
+// A short file has no zeros after its fields to show it is genuine, so what its leading blocks hold
+// must at least be what this game saves: a stored score and no flag outside the dishes. Noise in a few
+// blocks almost never is (three zero words alone are 96 bits).
+bool GameDataManager::looksLikeProgress(const QabSaveRecord& record) {
+    if (record.score < 0 || record.score > DEF_SCORE_MAX) return false;
+    std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> dishFlags{};
+    for (int d = 0; d < kEggDishFlags; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
+    for (size_t k = 0; k < dishFlags.size(); ++k)
+        if (record.flags[k] & ~dishFlags[k]) return false;
     return true;
+}
+
+bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
+    std::string why;
+    const auto bytes = sys.readDataFile(SAVE_FILE_NAME, &why);
+    if (!bytes) {
+        // The values in memory stay, and nothing is written over what could not be read.
+        if (saveReadProblem_ != why)
+            tell("cannot read the save file " + why + "; progress of this run is not saved");
+        saveReadProblem_ = why;
+        return false;
+    }
+    saveReadProblem_.clear();
+    damagedUncopied_ = false;
+
+    QabSaveFileReading reading = readSaveFileBytes(sys, *bytes);
+    if (reading.damaged && !looksLikeProgress(reading.record)) reading.record = {};
+    gdMaxScore = checkMaxScore(reading.record.score);
+    std::copy(reading.record.flags.begin(), reading.record.flags.end(), ef.begin());
+    if (reading.damaged) {
+        saveDamageWhy_ = reading.why;
+        const bool fresh =
+            reading.record.score == 0 && std::all_of(ef.begin(), ef.end(), [](int32_t w) { return w == 0; });
+        keepDamagedCopy(*bytes, fresh);
+    }
+    return true;
+}
+
+// The damaged file is what the player had; before any save may replace it, it is copied aside under
+// a name that holds no other copy. Without the data folder's lock nothing is written (nor saved).
+void GameDataManager::keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh) {
+    const std::filesystem::path file = saveFilePath(engine());
+    std::filesystem::path kept;
+    for (int n = 1; saveLock_ && n <= 20 && kept.empty(); ++n) {
+        std::filesystem::path copy = file;
+        copy += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+        std::error_code ec;
+        if (!std::filesystem::exists(copy, ec) && !ec) {
+            if (writeFileAtomically(copy, bytes)) kept = copy;
+            break;
+        }
+        const auto there = readFileBytes(copy, bytes.size());
+        if (there && std::equal(there->begin(), there->end(), bytes.begin(), bytes.end())) kept = copy;
+    }
+    damagedCopy_ = kept;
+    damagedUncopied_ = kept.empty();
+    if (saveDamaged_) return;  // told once a run
+    saveDamaged_ = true;
+    std::string line = "the save file " + file.string() + " is damaged (it " + saveDamageWhy_ + ")";
+    if (!kept.empty())
+        line += "; a copy is kept as " + kept.filename().string();
+    else if (saveLock_)
+        line += "; it could not be copied aside, so progress of this run is not saved";
+    line += fresh ? "; progress starts fresh" : "; the progress it still holds is kept";
+    tell(std::move(line));
 }
 
 }  // namespace tamago

@@ -5,8 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 
+#include "lib/core/QabLib_SaveRecord.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/SingletonComponent.h"
 #include "platform/engine/System.h"
 
@@ -17,8 +21,8 @@ class Prefs;
 class GameDataManager : public SingletonComponent<GameDataManager> {
   public:
     static constexpr int32_t DEF_SCORE_MAX = 99999;
-    static constexpr int32_t DEF_EVENT_SELECT_SAVE_MAX = 100;
-    static constexpr int32_t SAVE_SIZE = 8192;
+    static constexpr int32_t DEF_EVENT_SELECT_SAVE_MAX = QabSaveRecord::FLAG_WORDS;
+    static constexpr int32_t SAVE_SIZE = QabSaveRecord::SIZE;
     static constexpr const char* SAVE_FILE_NAME = "savedataa";
 
     // Class-wide, so they outlive any one component and are read directly by the screens.
@@ -37,9 +41,38 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
 
     static void InitDatas();
     // Both answer whether the file was written (Save) or read or created (Load). A failed write
-    // leaves the previous file in place.
+    // leaves the previous file in place. Save refuses (false) while savesRefusedBecause() is set.
     bool Save();
     bool Load();
+
+    // --- the save file's health, for the title screen and `tamago save` --------------------------
+    // True once a load of this run found the save file damaged (wrong size, or bytes a save never
+    // writes). The file was then copied aside (damagedCopyPath(): savedataa.sav.damaged, or
+    // .damaged.2 ... when that name holds another copy), progress came from what the file could still
+    // vouch for or started fresh, and saveNotice() was told once; the title screen may show it again.
+    static bool saveWasDamaged() { return saveDamaged_; }
+    // What is wrong with it, following "it ": "is 0 bytes long, not 8192", ...
+    static const std::string& saveDamage() { return saveDamageWhy_; }
+    // Where the damaged file was copied; empty when no copy could be made (saves are then refused).
+    static const std::filesystem::path& damagedCopyPath() { return damagedCopy_; }
+    // The one line told about a damaged or unreadable save file or a busy data folder ("" if none).
+    static const std::string& saveNotice() { return saveNotice_; }
+    // "<path>: it is a folder, not a file" when the last load met a file it could not read, else "".
+    static const std::string& saveReadProblem() { return saveReadProblem_; }
+    // Whether saveNotice() goes to stderr as it happens; `tamago save` words its own lines.
+    static inline bool printNotices = true;
+    // Why saves are refused this run ("" when they are not): another process holds the data folder,
+    // the file there could not be read (it is never written over), or a damaged file could not be
+    // copied aside.
+    std::string savesRefusedBecause() const;
+    // Whether this instance holds the data folder (see saveLock_).
+    bool holdsDataFolder() const { return saveLock_ != nullptr; }
+    // How long start-up waits for another process to let go of the data folder.
+    static constexpr int SAVE_LOCK_WAIT_MS = 1500;
+
+    GameDataManager() = default;
+    // A copy (instantiate) holds no lock; only the serving instance takes one.
+    GameDataManager(const GameDataManager& other) : SingletonComponent<GameDataManager>(other) {}
 
     static const std::string& getLangFileStr();
 
@@ -60,12 +93,31 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
 
   private:
     bool MakeSaveData(bool saveFlag);
+    static QabSaveRecord recordInMemory();
+    static bool looksLikeProgress(const QabSaveRecord& record);
     void Init();
+    void takeSaveLock();
+    bool readSaveFile(QabLib_GSystem& sys);
+    void keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh);
     void handVolumesToAudio(int bgmVolume, int seVolume);
 
     static inline std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> ef{};
     static inline const std::array<std::string, 2> langFileStr{"", "_cn"};
     static inline bool InitEndFlag = false;
+
+    static void tell(std::string line);
+
+    static inline bool saveDamaged_ = false;
+    static inline std::string saveDamageWhy_;
+    static inline std::filesystem::path damagedCopy_;
+    static inline std::string saveNotice_;
+    static inline std::string saveReadProblem_;   // "<path>: it is a folder, ..." of the last load
+    static inline bool damagedUncopied_ = false;  // the last load met a damaged file it could not copy
+    // The data folder's lock, held by the serving instance from start-up on: the run is one long
+    // read-modify-write of the save (loaded at start, saved after rounds), so no other writer may
+    // interleave. None when another process held it.
+    std::unique_ptr<FolderLock> saveLock_;
+    std::string lockProblem_;
 };
 
 }  // namespace tamago

@@ -1,19 +1,28 @@
-// The app-wide game manager: owns the one library system object and carries the picture captured at
-// the end of a round over to the result screen.
+// The app-wide game manager: owns the one library system object, keeps the list of buttons that a
+// scene change must switch off, and carries the picture captured at the end of a round over to the
+// result screen.
 #pragma once
 
 #include <memory>
+#include <vector>
 
-#include "platform/engine/SingletonComponent.h"
 #include "lib/core/QabLib_GSystem.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/SingletonComponent.h"
 
 namespace tamago {
 
 class GameManager : public SingletonComponent<GameManager> {
   public:
     GameManager() = default;
-    // A copy (instantiate) starts without a system object; only the serving instance makes one.
+    // A copy (instantiate) starts without a system object and with an empty list; only the serving
+    // instance makes a system object.
     GameManager(const GameManager& other) : SingletonComponent<GameManager>(other) {}
+
+    void AddUiObjectList(SceneObject& _gameobj) { gameUiObjectList.emplace_back(&_gameobj); }
+    // Entries read as none once their object is gone with its scene.
+    std::vector<Ref<SceneObject>>& GetGameUiObjectList() { return gameUiObjectList; }
+    void ClearUiObjectList() { gameUiObjectList.clear(); }
 
     void SetResultSprite(std::shared_ptr<Sprite> _sp) { spriteResult = std::move(_sp); }
     const std::shared_ptr<Sprite>& GetResultSprite() const { return spriteResult; }
@@ -25,6 +34,7 @@ class GameManager : public SingletonComponent<GameManager> {
     void awakeInstance() override { gSys = std::make_unique<QabLib_GSystem>(engine()); }
 
   private:
+    std::vector<Ref<SceneObject>> gameUiObjectList;
     std::shared_ptr<Sprite> spriteResult;
 };
 

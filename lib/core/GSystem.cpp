@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "lib/core/QabLib_GSystem.h"
+#include "lib/core/QabLib_Image.h"
 #include "platform/engine/Engine.h"
 
 namespace tamago {
@@ -13,6 +14,8 @@ QabLib_GSystem::QabLib_GSystem(Engine& engine) : engine_(engine) {
     drRect.assign(DRRECT_MAX, {});
     exBuffer = {};
 }
+
+QabLib_GSystem::~QabLib_GSystem() = default;
 
 void QabLib_GSystem::allInit(int fpsValue) {
     ctPP = 0;

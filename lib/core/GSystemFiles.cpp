@@ -1,6 +1,6 @@
 // Data files in the persistent data folder: "<dataDir>/<name>.sav", replaced whole and atomically.
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "lib/core/QabLib_GSystem.h"
 #include "platform/engine/Engine.h"
@@ -9,6 +9,9 @@
 namespace tamago {
 
 namespace {
+
+// Far above any data file the library writes; a larger one is not read.
+constexpr size_t kMaxDataFileBytes = size_t{1} << 20;
 
 std::filesystem::path dataPath(const Engine& engine, std::string_view fileName) {
     return engine.dataDir() / (std::string(fileName) + ".sav");
@@ -29,14 +32,21 @@ bool QabLib_GSystem::SaveDataFileSafe(std::string_view fileName, std::span<const
 }
 
 bool QabLib_GSystem::LoadDataFile(std::string_view fileName, std::span<uint8_t> buffer, bool doCreate) {
-    std::ifstream in(dataPath(engine_, fileName), std::ios::binary);
-    if (in) {
-        in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-        if (!in.bad()) return true;
+    if (auto bytes = readDataFile(fileName)) {
+        std::copy_n(bytes->begin(), std::min(bytes->size(), buffer.size()), buffer.begin());
+        return true;
     }
     if (!doCreate) return false;
     std::fill(buffer.begin(), buffer.end(), uint8_t{0});
     return SaveDataFileSafe(fileName, buffer, false);
+}
+
+std::optional<QabBytes> QabLib_GSystem::readDataFile(std::string_view fileName, std::string* why) const {
+    const std::filesystem::path path = dataPath(engine_, fileName);
+    FileReadError error;
+    auto bytes = readFileBytes(path, kMaxDataFileBytes, &error);
+    if (!bytes && why) *why = describeReadError(path, error);
+    return bytes;
 }
 
 bool QabLib_GSystem::CheckDataFile(std::string_view fileName) const {

@@ -2,20 +2,99 @@
 #include "platform/engine/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 namespace tamago {
 
-std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+namespace {
+
+const char* kindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "a special file";
+}
+
+std::optional<std::vector<uint8_t>> refuse(FileReadError* error, FileReadError::Kind kind,
+                                           std::string reason) {
+    if (error) *error = {kind, std::move(reason)};
+    return std::nullopt;
+}
+
+// Flushes a folder's entries (a rename inside it) to disk.
+bool syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool isTemporaryOf(const std::string& entry, const std::string& name) {
+    // ".<name>." followed by the six characters mkstemp chose.
+    const std::string prefix = "." + name + ".";
+    return entry.size() == prefix.size() + 6 && entry.starts_with(prefix);
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path, size_t maxBytes,
+                                                  FileReadError* error) {
+    using Kind = FileReadError::Kind;
+    // Non-blocking, so that opening a pipe with no writer cannot hang; the type is checked before any read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return refuse(error, Kind::Missing, "it does not exist");
+        return refuse(error, Kind::Failed, std::string("it cannot be opened: ") + std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const mode_t mode = st.st_mode;
+        ::close(fd);
+        return refuse(error, Kind::NotRegular, std::string("it is ") + kindOfFile(mode) + ", not a file");
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return refuse(error, Kind::TooLarge,
+                      "it is too large (" + std::to_string(st.st_size) + " bytes, at most " +
+                          std::to_string(maxBytes) + ")");
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    // The size can change under us: read at most one byte past the limit to notice growth.
+    while (true) {
+        if (done == bytes.size()) {
+            if (bytes.size() > maxBytes) break;
+            bytes.resize(std::min(maxBytes + 1, bytes.size() + 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return refuse(error, Kind::Failed, std::string("it cannot be read: ") + std::strerror(err));
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done > maxBytes)
+        return refuse(error, Kind::TooLarge,
+                      "it is too large (more than " + std::to_string(maxBytes) + " bytes)");
+    bytes.resize(done);
     return bytes;
+}
+
+std::string describeReadError(const std::filesystem::path& path, const FileReadError& error) {
+    return path.string() + ": " + error.reason;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
@@ -26,18 +105,76 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     size_t done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
     ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    // The rename is done; without this a power cut could still bring the old file back. A folder that
+    // cannot be synced (some file systems refuse) does not undo the completed write.
+    syncFolder(path.parent_path());
+    return true;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text) {
     return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+int removeLeftoverTemporaries(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::string name = path.filename().string();
+    int removed = 0;
+    for (auto it = std::filesystem::directory_iterator(path.parent_path(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!isTemporaryOf(entry, name) || !it->is_regular_file(ec)) continue;
+        std::error_code rm;
+        if (std::filesystem::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
+}
+
+std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folder,
+                                              std::chrono::milliseconds wait, std::string* why) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = "cannot open " + folder.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if ((err != EWOULDBLOCK && err != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            if (why)
+                *why = err == EWOULDBLOCK ? "another tamago is using " + folder.string()
+                                          : "cannot lock " + folder.string() + ": " + std::strerror(err);
+            ::close(fd);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return FolderLock(fd);
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
 }  // namespace tamago

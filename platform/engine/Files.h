@@ -1,6 +1,8 @@
-// Whole-file reads and atomic whole-file writes, used by every store that rewrites a file in place.
+// Whole-file reads of regular files of bounded size, atomic whole-file writes, and the advisory lock
+// that keeps two processes from rewriting the same data folder's files at once.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,12 +12,50 @@
 
 namespace tamago {
 
-std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path);
+// Large enough for every resource the game ships (the longest tune is about 3 MB).
+inline constexpr size_t kMaxReadBytes = size_t{64} << 20;
 
-// Writes into a temporary file in the same folder, flushes it to disk, then renames it over `path`,
-// so a crash or a full disk leaves either the old file or the new one, never a truncated one.
-// Answers false (and leaves any old file untouched) when any step fails.
+// Why a read gave nothing. `reason` follows "<path>: ", for example "it is a folder, not a file".
+struct FileReadError {
+    enum class Kind { Missing, NotRegular, TooLarge, Failed } kind = Kind::Failed;
+    std::string reason;
+};
+
+// The whole file, if it is a regular file of at most `maxBytes`. Folders, pipes, sockets and devices
+// are refused without waiting on them (opening never blocks); nothing here throws.
+std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path,
+                                                  size_t maxBytes = kMaxReadBytes,
+                                                  FileReadError* error = nullptr);
+// "<path>: <reason>", for one line of a message.
+std::string describeReadError(const std::filesystem::path& path, const FileReadError& error);
+
+// Writes into a temporary file ".<name>.XXXXXX" in the same folder, flushes it to disk, renames it
+// over `path` and flushes the folder, so a crash, a full disk or a power cut leaves either the old
+// file or the new one, never a truncated one. Answers false (and leaves any old file untouched) when
+// any step fails.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+// Removes the temporaries that a writer killed between its write and its rename left beside `path`;
+// answers how many. Call it only while no other writer of `path` can run (under a FolderLock).
+int removeLeftoverTemporaries(const std::filesystem::path& path);
+
+// An exclusive advisory lock (flock) on a folder, held while the object lives. Cooperating processes
+// take it around every read-modify-write of the folder's files.
+class FolderLock {
+  public:
+    // Tries for up to `wait`; none when another process still holds it (`why` says so) or the folder
+    // cannot be opened.
+    static std::optional<FolderLock> acquire(const std::filesystem::path& folder,
+                                             std::chrono::milliseconds wait, std::string* why = nullptr);
+    FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+  private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
 
 }  // namespace tamago

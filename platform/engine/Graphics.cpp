@@ -1,7 +1,20 @@
 // Sprite making and the sprite asset loader.
 #include "platform/engine/Graphics.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/Files.h"
 
 #include "platform/engine/Engine.h"
 
@@ -20,7 +33,194 @@ private:
     int w_, h_;
 };
 
+// [x, y, w, h] of whole numbers in the int range (2.0 counts; 2.5, "2" and 1e10 do not).
+std::optional<RectI> parseRect(const nlohmann::json& v) {
+    if (!v.is_array() || v.size() != 4) return std::nullopt;
+    int out[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& n = v[i];
+        if (n.is_number_unsigned()) {
+            if (n.get<uint64_t>() > uint64_t{INT32_MAX}) return std::nullopt;
+            out[i] = static_cast<int>(n.get<uint64_t>());
+        } else if (n.is_number_integer()) {
+            const int64_t x = n.get<int64_t>();
+            if (x > INT32_MAX || x < INT32_MIN) return std::nullopt;
+            out[i] = static_cast<int>(x);
+        } else if (n.is_number_float()) {
+            const double d = n.get<double>();
+            if (!(d >= INT32_MIN && d <= INT32_MAX) || d != std::floor(d)) return std::nullopt;
+            out[i] = static_cast<int>(d);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return RectI{out[0], out[1], out[2], out[3]};
+}
+
+// Width and height from a PNG file's signature and header chunk, the first 24 bytes; none when they
+// are not a picture's the engine takes (pictureHeaderProblem).
+std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
+    std::array<uint8_t, 24> b{};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(b.data()), b.size())) return std::nullopt;
+    if (!pictureHeaderProblem(b).empty()) return std::nullopt;
+    auto be = [&](size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    return std::make_pair(int(be(16)), int(be(20)));
+}
+
+// One picture's decoding, shared by the picture and the worker that may decode it ahead.
+struct PictureJob {
+    enum class State { Queued, Running, Done };
+    std::filesystem::path file;
+    ImageCodec* codec = nullptr;
+    std::mutex mutex;
+    std::condition_variable done;
+    State state = State::Queued;
+    std::optional<Image> image;
+    std::atomic<bool> wanted{true};  // false once the picture is gone: a queued job is skipped
+
+    std::optional<Image> decode() const {
+        auto bytes = readFileBytes(file);
+        if (!bytes || bytes->empty() || !codec) return std::nullopt;
+        return codec->decode(*bytes);
+    }
+};
+
+// A picture known by its size until a device first draws it; then it is decoded (or its decoding ahead
+// is waited for) and uploaded once. A file that has gone or does not decode draws nothing.
+class DeferredPicture final : public Texture {
+public:
+    DeferredPicture(const Graphics& graphics, std::shared_ptr<PictureJob> job, int w, int h)
+        : graphics_(graphics), job_(std::move(job)), w_(w), h_(h) {}
+    ~DeferredPicture() override { job_->wanted = false; }
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    const Texture* resolve() const override {
+        if (!tried_) {
+            tried_ = true;
+            std::optional<Image> image;
+            std::unique_lock lock(job_->mutex);
+            if (job_->state == PictureJob::State::Queued) {
+                job_->state = PictureJob::State::Running;  // not started ahead: decode it here
+                lock.unlock();
+                image = job_->decode();
+            } else {
+                job_->done.wait(lock, [&] { return job_->state == PictureJob::State::Done; });
+                image = std::move(job_->image);
+                job_->image.reset();
+            }
+            if (image && image->width == w_ && image->height == h_) texture_ = graphics_.upload(*image);
+        }
+        return texture_ ? texture_->resolve() : nullptr;
+    }
+
+private:
+    const Graphics& graphics_;
+    std::shared_ptr<PictureJob> job_;
+    int w_, h_;
+    mutable bool tried_ = false;
+    mutable std::shared_ptr<Texture> texture_;
+};
+
 }  // namespace
+
+std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static constexpr uint8_t kHeaderChunk[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (bytes.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()) ||
+        !std::equal(std::begin(kHeaderChunk), std::end(kHeaderChunk), bytes.begin() + 8))
+        return "it is not a PNG picture";
+    auto word = [&](size_t at) {
+        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    const uint32_t w = word(16), h = word(20);
+    if (w == 0 || h == 0) return "it declares an empty picture";
+    if (w > uint32_t(kMaxPictureSide) || h > uint32_t(kMaxPictureSide))
+        return "it declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
+               std::to_string(kMaxPictureSide) + " a side";
+    return {};
+}
+
+// Decodes queued pictures on a few threads, oldest first; joined when the engine's graphics go.
+class Graphics::PictureDecoder {
+public:
+    PictureDecoder() {
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < std::min(cores - 1, 4u); ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~PictureDecoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+    void add(std::shared_ptr<PictureJob> job) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work() {
+        while (true) {
+            std::shared_ptr<PictureJob> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            {
+                std::lock_guard lock(job->mutex);
+                if (job->state != PictureJob::State::Queued || !job->wanted) continue;
+                job->state = PictureJob::State::Running;
+            }
+            auto image = job->decode();
+            {
+                std::lock_guard lock(job->mutex);
+                job->image = job->wanted ? std::move(image) : std::nullopt;
+                job->state = PictureJob::State::Done;
+            }
+            job->done.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<PictureJob>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+Graphics::Graphics(Engine& engine) : engine_(engine) {}
+Graphics::~Graphics() = default;
+
+std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) {
+    if (auto it = pictures_.find(file); it != pictures_.end())
+        if (auto alive = it->second.lock()) return alive;
+    const auto size = pngSize(file);
+    if (!size) return nullptr;
+    for (auto it = pictures_.begin(); it != pictures_.end();)  // forget pictures nobody holds
+        it = it->second.expired() ? pictures_.erase(it) : std::next(it);
+    auto job = std::make_shared<PictureJob>();
+    job->file = file;
+    job->codec = codec();
+    // Without a renderer nothing is ever drawn, so nothing is decoded ahead.
+    if (device() && job->codec) {
+        if (!decoder_) decoder_ = std::make_unique<PictureDecoder>();
+        decoder_->add(job);
+    }
+    auto texture = std::make_shared<DeferredPicture>(*this, std::move(job), size->first, size->second);
+    pictures_[file] = texture;
+    return texture;
+}
 
 RenderDevice* Graphics::device() const {
     return engine_.platform() ? engine_.platform()->renderer() : nullptr;
@@ -75,7 +275,12 @@ std::shared_ptr<Sprite> Graphics::loadSprite(std::string_view resourcePath, Vec2
 
 void registerSpriteLoader(Engine& engine) {
     engine.assets().setLoader<Sprite>([](Engine& e, const nlohmann::json& ref, std::string& error) -> std::shared_ptr<Sprite> {
-        const auto path = ref["sprite"].get<std::string>();
+        const auto named = ref.is_object() ? ref.find("sprite") : ref.end();
+        if (named == ref.end() || !named->is_string()) {
+            error = "\"sprite\" must name a picture resource";
+            return nullptr;
+        }
+        const auto path = named->get<std::string>();
         Vec2 pivot{0.5f, 0.5f};
         float ppu = 100;
         std::optional<RectI> region;
@@ -85,29 +290,43 @@ void registerSpriteLoader(Engine& engine) {
                 pivot = {v[0].get<float>(), v[1].get<float>()};
             } else if (k == "ppu" && v.is_number() && v.get<float>() > 0) {
                 ppu = v.get<float>();
-            } else if (k == "rect" && v.is_array() && v.size() == 4) {
-                region = RectI{v[0].get<int>(), v[1].get<int>(), v[2].get<int>(), v[3].get<int>()};
+            } else if (k == "rect") {
+                region = parseRect(v);
+                if (!region) {
+                    error = "\"rect\" must be four whole numbers [x, y, width, height], not " + v.dump();
+                    return nullptr;
+                }
             } else {
                 error = "bad sprite option \"" + k + "\"";
                 return nullptr;
             }
         }
-        auto bytes = e.resources().read(path);
-        if (!bytes) {
+        const auto file = e.resources().locate(path);
+        if (!file) {
             error = "no such resource";
             return nullptr;
         }
-        auto image = e.graphics().decode(*bytes);
-        if (!image) {
-            error = "not a picture";
+        // A PNG waits to be decoded until it is drawn; anything else the codec may know is decoded now.
+        std::shared_ptr<Texture> texture = e.graphics().picture(*file);
+        if (!texture) {
+            auto bytes = readFileBytes(*file);
+            auto image = bytes ? e.graphics().decode(*bytes) : std::nullopt;
+            if (!image) {
+                const std::string why = bytes ? pictureHeaderProblem(*bytes) : std::string();
+                error = why.empty() ? "not a picture" : why;
+                return nullptr;
+            }
+            texture = e.graphics().upload(*image);
+        }
+        const int w = texture->width(), h = texture->height();
+        RectI r = region.value_or(RectI{0, 0, w, h});
+        // Summed in 64 bits: a corner near the int range must not wrap round into the picture.
+        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || int64_t{r.x} + r.w > w || int64_t{r.y} + r.h > h) {
+            error = "sprite rect " + ref["rect"].dump() + " lies outside the " + std::to_string(w) + "x" +
+                    std::to_string(h) + " picture";
             return nullptr;
         }
-        RectI r = region.value_or(RectI{0, 0, image->width, image->height});
-        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > image->width || r.y + r.h > image->height) {
-            error = "sprite rect lies outside the picture";
-            return nullptr;
-        }
-        return e.graphics().createSprite(e.graphics().upload(*image), r, pivot, ppu, path);
+        return e.graphics().createSprite(std::move(texture), r, pivot, ppu, path);
     });
 }
 

@@ -6,6 +6,29 @@
 
 namespace tamago {
 
+namespace {
+
+// A word of the script as it may appear in a message: control bytes as \xNN, at most 40 bytes.
+std::string quoted(const std::string& word) {
+    constexpr size_t kMax = 40;
+    std::string out = "\"";
+    for (size_t i = 0; i < word.size() && i < kMax; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c < 0x20 || c == 0x7F) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (word.size() > kMax) out += "...";
+    return out + "\"";
+}
+
+}  // namespace
+
 bool InputScript::parse(const std::string& text, InputScript& out, std::string& error) {
     InputScript script;
     std::istringstream lines(text);
@@ -17,9 +40,10 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
     };
     while (std::getline(lines, line)) {
         ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream in(line);
         std::string at, verb;
-        if (!(in >> at) || at.starts_with("#")) continue;
+        if (!(in >> at)) continue;
         if (at != "at") return fail("expected \"at FRAME ...\"");
         long long frame = 0;
         if (!(in >> frame) || frame < 1) return fail("expected a frame number of 1 or more");
@@ -53,10 +77,10 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
                                             : ScriptEvent::Kind::Quit;
             script.events.push_back(e);
         } else {
-            return fail("unknown event \"" + verb + "\"");
+            return fail("unknown event " + quoted(verb));
         }
         std::string rest;
-        if (in >> rest) return fail("unexpected \"" + rest + "\"");
+        if (in >> rest) return fail("unexpected " + quoted(rest));
     }
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });

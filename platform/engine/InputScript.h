@@ -2,9 +2,10 @@
 //   at 30 tap 270 480        press in frame 30, release in frame 31 (window pixels, top-left origin)
 //   at 40 press 100 200      at 41 move 120 200      at 42 release 120 200
 //   at 50 key escape         at 60 background        at 90 foreground        at 99 quit
-// Blank lines and lines starting with # are ignored.
+// Blank lines are ignored, and everything from a # to the end of its line is a comment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 
 namespace tamago {
 
+// Far above any real script; a larger file is not read.
+inline constexpr size_t kMaxInputScriptBytes = size_t{16} << 20;
+
 struct ScriptEvent {
     uint64_t frame = 0;
     enum class Kind { Press, Release, Move, Back, Background, Foreground, Quit } kind = Kind::Press;
@@ -22,7 +26,8 @@ struct ScriptEvent {
 
 struct InputScript {
     std::vector<ScriptEvent> events;  // in frame order
-    // Parses the text; on failure answers false with "line N: message" in `error`.
+    // Parses the text; on failure answers false with "line N: message" in `error`, where any words
+    // quoted from the line have their control bytes escaped (\x00) and are cut to a readable length.
     static bool parse(const std::string& text, InputScript& out, std::string& error);
 };
 

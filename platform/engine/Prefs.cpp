@@ -1,15 +1,30 @@
 // JSON persistence of the key-value store.
 #include "platform/engine/Prefs.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Files.h"
 
 namespace tamago {
 
+namespace {
+constexpr size_t kMaxPrefsBytes = size_t{1} << 20;
+}
+
 Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
-    auto bytes = readFileBytes(file_);
-    if (!bytes) return;
+    FileReadError error;
+    auto bytes = readFileBytes(file_, kMaxPrefsBytes, &error);
+    if (!bytes) {
+        if (error.kind == FileReadError::Kind::Missing) return;
+        // Something is there that cannot be read: run on the defaults and never write over it.
+        writable_ = false;
+        std::fprintf(stderr,
+                     "tamago: cannot read the settings file %s; using the defaults and not saving settings\n",
+                     describeReadError(file_, error).c_str());
+        return;
+    }
     auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (!doc.is_object()) return;
     for (auto& [k, v] : doc.items())
@@ -33,6 +48,7 @@ bool Prefs::deleteKey(const std::string& key) {
 
 bool Prefs::save() const {
     if (file_.empty()) return true;
+    if (!writable_) return false;
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     nlohmann::json doc = nlohmann::json::object();

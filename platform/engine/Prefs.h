@@ -8,9 +8,10 @@
 namespace tamago {
 
 class Prefs {
-public:
+  public:
     Prefs() = default;
-    // Reads the store from `file`; a missing or unreadable file starts empty.
+    // Reads the store from `file`; a missing or unreadable file starts empty. A path that holds something
+    // unreadable (a folder, a pipe, a huge file) is reported once on stderr and never written over.
     explicit Prefs(std::filesystem::path file);
 
     int getInt(const std::string& key, int fallback = 0) const;
@@ -22,9 +23,10 @@ public:
     bool save() const;
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     std::filesystem::path file_;
     std::map<std::string, int> values_;
+    bool writable_ = true;
 };
 
 }  // namespace tamago

@@ -35,8 +35,10 @@ class SingletonAnchors {
 template <class T>
 class SingletonComponent : public Component {
   public:
-    // The serving instance: the cached one while it lives, otherwise the first active component of
-    // type T in the loaded scenes (then cached). Never creates one; none when there is none.
+    // The serving instance: the cached one while it lives, otherwise the first component of type T on
+    // an active object in the loaded scenes (then cached). A disabled component still counts: a manager
+    // that switches itself off while idle keeps serving, and its copies keep stepping aside. Never
+    // creates one; none when there is none.
     static T* Instance() {
         if (T* cached = cache().get(); cached && !cached->removed()) return cached;
         Engine* e = SingletonAnchors::engine();
@@ -46,8 +48,19 @@ class SingletonComponent : public Component {
         // A removed one is gone for lookups even while its deletion waits for the end of the frame.
         if (T* cached = cache().get(); cached && !cached->removed() && &cached->engine() == &engine)
             return cached;
-        T* found = engine.findFirst<T>();
+        T* found = firstOnActiveObject(engine);
         cache() = Ref<T>(found);
+        return found;
+    }
+
+    // The lookup behind Instance, without the cache: enabled or not, but not removed and on an object
+    // that is active in the hierarchy, in hierarchy order.
+    static T* firstOnActiveObject(const Engine& engine) {
+        T* found = nullptr;
+        engine.forEachComponent([&](Component& c) {
+            if (!found && !c.removed() && c.object().activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(&c)) found = t;
+        });
         return found;
     }
 

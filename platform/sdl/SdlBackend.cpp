@@ -25,6 +25,8 @@ public:
         }
     }
 
+    int screenshotFailures() const override { return screenshots_ ? screenshots_->failures() : 0; }
+
 private:
     WorldPass world_;
     std::unique_ptr<ScreenshotWriter> screenshots_;

@@ -26,6 +26,8 @@ public:
     virtual Platform& platform() = 0;
     // Adds the world pass and the screenshot writer; call once, before the first scene loads.
     virtual void install(Engine& engine, const ScreenshotPlan& shots) = 0;
+    // Screenshots of the plan that could not be written (the run then ends with a failure).
+    virtual int screenshotFailures() const = 0;
 };
 
 // The headless platform given, with an off-screen software renderer of its size and the image codec.

@@ -4,7 +4,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <cstring>
+
+#include "platform/engine/Graphics.h"
 
 namespace tamago {
 
@@ -20,7 +23,9 @@ struct VectorSink {
         rw->hidden.unknown.data2 = nullptr;
         rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(buffer(c).size()); };
         rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
-            Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? position(c) : Sint64(buffer(c).size());
+            Sint64 base = whence == RW_SEEK_SET   ? 0
+                          : whence == RW_SEEK_CUR ? position(c)
+                                                  : Sint64(buffer(c).size());
             const Sint64 p = base + offset;
             if (p < 0) return SDL_SetError("seek before the start");
             setPosition(c, p);
@@ -41,20 +46,29 @@ struct VectorSink {
         };
         return rw;
     }
-    static std::vector<uint8_t>& buffer(SDL_RWops* c) { return *static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1); }
-    static Sint64 position(SDL_RWops* c) { return Sint64(reinterpret_cast<intptr_t>(c->hidden.unknown.data2)); }
-    static void setPosition(SDL_RWops* c, Sint64 p) { c->hidden.unknown.data2 = reinterpret_cast<void*>(intptr_t(p)); }
+    static std::vector<uint8_t>& buffer(SDL_RWops* c) {
+        return *static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1);
+    }
+    static Sint64 position(SDL_RWops* c) {
+        return Sint64(reinterpret_cast<intptr_t>(c->hidden.unknown.data2));
+    }
+    static void setPosition(SDL_RWops* c, Sint64 p) {
+        c->hidden.unknown.data2 = reinterpret_cast<void*>(intptr_t(p));
+    }
 };
 
 }  // namespace
 
-SdlImageCodec::SdlImageCodec() { IMG_Init(IMG_INIT_PNG); }
+SdlImageCodec::SdlImageCodec() {
+    IMG_Init(IMG_INIT_PNG);
+}
 
 std::optional<Image> SdlImageCodec::decode(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) return std::nullopt;
+    // Only PNG is read, and only after its header has declared a size worth decoding.
+    if (!pictureHeaderProblem(bytes).empty() || bytes.size() > size_t(INT32_MAX)) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return std::nullopt;
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
     if (!loaded) return std::nullopt;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
@@ -62,7 +76,8 @@ std::optional<Image> SdlImageCodec::decode(std::span<const uint8_t> bytes) {
     Image img = Image::blank(rgba->w, rgba->h, 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(img.at(0, y), static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(rgba->w) * 4);
+        std::memcpy(img.at(0, y), static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                    size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return img;
@@ -74,8 +89,8 @@ std::optional<std::vector<uint8_t>> SdlImageCodec::encodePng(const Image& image)
         return std::nullopt;
     const Uint32 format = image.channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
     // The surface only borrows the pixels; IMG_SavePNG_RW does not write to them.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
-                                                        image.height, image.channels * 8,
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()),
+                                                        image.width, image.height, image.channels * 8,
                                                         image.width * image.channels, format);
     if (!s) return std::nullopt;
     std::vector<uint8_t> out;

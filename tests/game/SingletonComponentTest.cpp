@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/GameManager.h"
-#include "platform/engine/SingletonComponent.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SingletonComponent.h"
 
 namespace tamago {
 namespace {
@@ -72,6 +72,52 @@ TEST_F(SingletonComponentTest, InstanceOfAnEngineThatEndedIsNone) {
         EXPECT_NE(Counter::Instance(), nullptr);
     }
     EXPECT_EQ(Counter::Instance(), nullptr);
+}
+
+// A manager that switches itself off while idle (the scene changer) keeps serving.
+TEST_F(SingletonComponentTest, DisabledServingInstanceIsStillFound) {
+    SceneObject& a = engine.createObject("A");
+    auto& first = a.add<Counter>();
+    first.setEnabled(false);
+    EXPECT_EQ(Counter::Instance(engine), &first);
+    engine.runFrame();
+    EXPECT_FALSE(first.removed());
+    EXPECT_EQ(Counter::Instance(), &first);
+}
+
+// The first lookup may happen while the serving one is already switched off (a scene that
+// creates it disabled); without a cache it must still be found, and must not remove itself.
+TEST_F(SingletonComponentTest, InstanceCreatedDisabledServesAndAnEnabledLaterOneStepsAside) {
+    SceneObject& a = engine.createObject("A", nullptr);
+    a.setActive(false);
+    auto& first = a.add<Counter>();
+    first.setEnabled(false);
+    a.setActive(true);  // awakes now, disabled
+    EXPECT_FALSE(first.removed()) << "a disabled component is a valid serving instance";
+    EXPECT_EQ(first.awakened, 1);
+    auto& later = engine.createObject("B").add<Counter>();
+    EXPECT_TRUE(later.removed());
+    EXPECT_EQ(Counter::Instance(), &first);
+}
+
+TEST_F(SingletonComponentTest, DisabledCopyInALaterSceneStillStepsAside) {
+    auto& first = engine.createObject("A").add<Counter>();
+    first.setEnabled(false);
+    SceneObject& b = engine.createObject("B");
+    b.setActive(false);
+    auto& copy = b.add<Counter>();
+    copy.setEnabled(false);
+    b.setActive(true);
+    EXPECT_TRUE(copy.removed());
+    EXPECT_EQ(copy.awakened, 0);
+    EXPECT_EQ(Counter::Instance(), &first);
+}
+
+TEST_F(SingletonComponentTest, ComponentOnAnInactiveObjectDoesNotServe) {
+    SceneObject& a = engine.createObject("A");
+    a.setActive(false);
+    a.add<Counter>();
+    EXPECT_EQ(Counter::Instance(engine), nullptr);
 }
 
 TEST_F(SingletonComponentTest, OnlyTheServingGameManagerOwnsASystemObject) {

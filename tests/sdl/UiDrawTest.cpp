@@ -124,5 +124,38 @@ TEST(UiDraw, TextDrawsGlyphsInsideItsRectangleInItsColour) {
     EXPECT_EQ(outside, 0);
 }
 
+// The colours are baked into the cached string: a yellow text with a brown outline shows yellow glyph
+// cores, brown pixels only around them (within the outline distance), and nothing of the white the
+// glyphs are rendered in.
+TEST(UiDraw, OutlinedTextShowsItsColourInsideAndTheOutlineAroundIt) {
+    UiDrawRig rig;
+    SceneObject& o = rig.engine().createObject("Label", rig.canvas);
+    o.rect() = {{0, 1}, {0, 1}, {20, -20}, {160, 80}, {0, 1}};
+    UIText& text = o.add<UIText>();
+    text.text = "目玉";
+    text.fontSize = 48;
+    text.color = {1, 0.8f, 0, 1};
+    text.outline = true;
+    text.outlineColor = {0.4f, 0.2f, 0, 1};
+    text.outlineDistance = 3;
+    text.alignment = TextAlign::UpperLeft;
+    Image f = rig.frame();
+    int yellow = 0, brown = 0, white = 0, strayBrown = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Rgb p = pixel(f, x, y);
+            if (near(p, {255, 204, 0}, 6)) ++yellow;
+            if (near(p, {102, 51, 0}, 6)) {
+                ++brown;
+                if (x < 20 - 4 || y < 20 - 4) ++strayBrown;
+            }
+            if (p.r > 240 && p.g > 240 && p.b > 240) ++white;
+        }
+    EXPECT_GT(yellow, 150);
+    EXPECT_GT(brown, 150);
+    EXPECT_EQ(white, 0);
+    EXPECT_EQ(strayBrown, 0);
+}
+
 }  // namespace
 }  // namespace tamago

@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/common/TempDir.h"
+#include <unistd.h>
+
+#include "tools/synth/src/Loudness.h"
 #include "tools/synth/src/Render.h"
 #include "tools/synth/src/Score.h"
 #include "tools/synth/src/Wav.h"
@@ -144,8 +149,8 @@ TEST(Synth, RefusesScoresLongerThanTenMinutes) {
 }
 
 TEST(Wav, RoundTripsThroughAFile) {
-    const tamago::test::TempDir tmp;
-    const fs::path& dir = tmp.path();
+    fs::path dir = fs::temp_directory_path() / ("synth_wav_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
     WavData wav;
     wav.samples = toPcm16({0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f});
     EXPECT_EQ(wav.samples, (std::vector<int16_t>{0, 16384, -16384, 32767, -32767, 32767}));
@@ -156,44 +161,218 @@ TEST(Wav, RoundTripsThroughAFile) {
     EXPECT_EQ(back.channels, 1);
     EXPECT_EQ(back.samples, wav.samples);
     EXPECT_THROW(readWav((dir / "missing.wav").string()), std::runtime_error);
+    fs::remove_all(dir);
 }
 
-// The game's sounds, as the build renders them.
-struct Sound {
+// A sine of `hz` at `dbfs` for `seconds`, on `channel` of `channels` (the others silent).
+std::vector<float> sine(double hz, double dbfs, double seconds, int rate, int channels = 1, int channel = 0) {
+    const size_t n = size_t(seconds * rate);
+    std::vector<float> out(n * size_t(channels), 0.0f);
+    const double a = std::pow(10.0, dbfs / 20.0);
+    for (size_t i = 0; i < n; ++i)
+        out[i * size_t(channels) + size_t(channel)] = float(a * std::sin(2 * M_PI * hz * double(i) / rate));
+    return out;
+}
+
+struct LoudnessCase {
     const char* name;
-    bool music;
-    friend std::ostream& operator<<(std::ostream& o, const Sound& s) { return o << s.name; }
+    double hz, dbfs;
+    int rate, channels;
+    bool bothChannels;
+    double lufs;
+    friend std::ostream& operator<<(std::ostream& o, const LoudnessCase& c) { return o << c.name; }
 };
 
-class BuiltSound : public ::testing::TestWithParam<Sound> {};
+class Loudness : public ::testing::TestWithParam<LoudnessCase> {};
 
-const std::vector<Sound> kSounds = {{"bgm01", true}, {"bgm02", true}, {"bgm04", true},  {"se01", false},
-                                    {"se04", false}, {"se05", false}, {"se06", false},  {"se07", false},
-                                    {"se08", false}, {"se11", false}, {"se12", false},  {"se14", false},
-                                    {"se15", false}, {"se16", false}, {"guard", false}, {"sparkle", false}};
+// The standard's own reference: a full-scale 1 kHz sine on one channel reads -3.01 LUFS, and the scale
+// is in decibels, so 20 dB less reads 20 LU less, at any sample rate.
+TEST_P(Loudness, MatchesTheStandardsReference) {
+    const LoudnessCase& c = GetParam();
+    std::vector<float> x = sine(c.hz, c.dbfs, 5.0, c.rate, c.channels, 0);
+    if (c.bothChannels)
+        for (size_t i = 1; i < x.size(); i += 2) x[i] = x[i - 1];
+    EXPECT_NEAR(integratedLoudness(x, c.rate, c.channels), c.lufs, 0.02) << c.name;
+}
 
-TEST_P(BuiltSound, IsThereAtItsLengthAndLevel) {
-    const Sound& s = GetParam();
-    const fs::path file = fs::path(TAMAGO_RESOURCES_DIR) / "audio" / (std::string(s.name) + ".wav");
-    ASSERT_TRUE(fs::exists(file)) << file;
-    WavData wav = readWav(file.string());
-    EXPECT_EQ(wav.sampleRate, kSampleRate);
-    ASSERT_FALSE(wav.samples.empty());
-    const double seconds = static_cast<double>(wav.samples.size()) / wav.channels / wav.sampleRate;
-    double peak = 0;
-    for (int16_t v : wav.samples) peak = std::max(peak, std::abs(v / 32767.0));
-    if (s.music) {
-        EXPECT_GE(seconds, 20.0) << s.name;
-        EXPECT_LE(seconds, 40.0) << s.name;
-        EXPECT_NEAR(dbfs(peak), -7.0, 0.5) << s.name;  // about 6 dB under the effects
-        EXPECT_LE(seamStep(wav.samples), typicalLargeStep(wav.samples, 0.99)) << s.name;
-    } else {
-        EXPECT_LE(seconds, 1.5) << s.name;
-        EXPECT_NEAR(dbfs(peak), -1.0, 0.5) << s.name;
+INSTANTIATE_TEST_SUITE_P(Cases, Loudness,
+                         ::testing::Values(LoudnessCase{"fullScale48k", 1000, 0, 48000, 1, false, -3.01},
+                                           LoudnessCase{"fullScale44k", 1000, 0, 44100, 1, false, -3.01},
+                                           LoudnessCase{"minus20dB", 1000, -20, 48000, 1, false, -23.01},
+                                           LoudnessCase{"leftOnlyOfStereo", 1000, 0, 48000, 2, false, -3.01},
+                                           LoudnessCase{"bothChannels", 1000, 0, 48000, 2, true, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Loudness, GatesOutSilenceAndQuietStretches) {
+    std::vector<float> x = sine(1000, -20, 20.0, 48000);
+    const double alone = integratedLoudness(x, 48000);
+    x.resize(x.size() * 3, 0.0f);  // forty seconds of silence after it: under the absolute gate
+    EXPECT_NEAR(integratedLoudness(x, 48000), alone, 0.05);
+    std::vector<float> quiet = sine(1000, -45, 20.0, 48000);  // 25 LU under: under the relative gate
+    std::copy(quiet.begin(), quiet.end(), x.begin() + long(x.size() / 2));
+    EXPECT_NEAR(integratedLoudness(x, 48000), alone, 0.05);
+    EXPECT_LE(integratedLoudness(std::vector<float>(1000, 0.0f), 48000), kSilenceLufs);
+}
+
+TEST(Loudness, APhoneSpeakerLosesTheBassOnly) {
+    const auto bass = sine(80, -10, 3.0, kSampleRate), voice = sine(1500, -10, 3.0, kSampleRate);
+    EXPECT_LT(phoneLoudness(bass, kSampleRate), integratedLoudness(bass, kSampleRate) - 20.0);
+    EXPECT_NEAR(phoneLoudness(voice, kSampleRate), integratedLoudness(voice, kSampleRate), 0.1);
+    EXPECT_GT(lowShare(bass, kSampleRate), 0.95);
+    EXPECT_LT(lowShare(voice, kSampleRate), 0.01);
+}
+
+TEST(Synth, NormalisesToItsLoudnessTargetUnderTheCeiling) {
+    // A sustained tone reaches its target exactly; a spiky one is limited, never clipped.
+    const std::string tone = "tempo 60\nloudness -18\npeak -1\ninstr i square a=0.01 s=1\ntrack t i\nA4/1\n";
+    const std::vector<float> out = render(parseScore(tone));
+    EXPECT_NEAR(integratedLoudness(out, kSampleRate), -18.0, 0.1);
+    const std::string spiky =
+        "tempo 60\nloudness -12\npeak -1\ninstr k sine a=0.001 d=0.2 s=0 pitch=20\ntrack t k\nf100/0.3\n";
+    double limited = 0;
+    const std::vector<float> hit = render(parseScore(spiky), kSampleRate, &limited);
+    EXPECT_LE(dbfs(peakOf(hit)), -1.0 + 1e-6);
+    EXPECT_GT(limited, 0.5);
+    EXPECT_LE(limited, 6.0 + 1e-6);
+    EXPECT_GT(
+        integratedLoudness(hit, kSampleRate),
+        integratedLoudness(render(parseScore("tempo 60\npeak -1\ninstr k sine a=0.001 d=0.2 s=0 pitch=20\n"
+                                             "track t k\nf100/0.3\n")),
+                           kSampleRate) +
+            0.5);
+    // A group sets the target from the shared table.
+    Score grouped = parseScore("group music\n");
+    EXPECT_EQ(grouped.group, "music");
+    EXPECT_DOUBLE_EQ(grouped.loudnessLufs, -16.0);
+    EXPECT_THROW(parseScore("group loud\n"), ParseError);
+}
+
+TEST(Synth, ScatterStrewsGrainsThinningOutWithinTheirRanges) {
+    Score s = parseScore(
+        "tempo 60\ninstr n noise filter=bp\ntrack t n\nat 1\nscatter 200 0.15 0.005 0.03 2000 8000\nr/1\n");
+    ASSERT_EQ(s.notes.size(), 200u);
+    int early = 0;
+    for (const Note& n : s.notes) {
+        EXPECT_GE(n.start, 1.0);
+        EXPECT_LE(n.start, 1.15);
+        EXPECT_GE(n.length, 0.005);
+        EXPECT_LE(n.length, 0.03);
+        EXPECT_GE(n.cutoff, 2000.0);
+        EXPECT_LE(n.cutoff, 8000.0);
+        early += n.start < 1.075;
+    }
+    EXPECT_GT(early, 120);  // the first half holds most of them
+    EXPECT_THROW(parseScore("instr n noise\ntrack t n\nscatter 5 0.1 0.01 0.02 3000 2000\n"), ParseError);
+}
+
+// Energy of `x` near `hz` (a single-bin DFT).
+double energyAt(const std::vector<float>& x, size_t from, size_t to, double hz) {
+    double re = 0, im = 0;
+    for (size_t i = from; i < to; ++i) {
+        re += x[i] * std::cos(2 * M_PI * hz * double(i) / kSampleRate);
+        im += x[i] * std::sin(2 * M_PI * hz * double(i) / kSampleRate);
+    }
+    return re * re + im * im;
+}
+
+TEST(Synth, FormantsMoveAlongTheirPath) {
+    // A 200 Hz buzz whose second formant glides from 2600 to 1400 Hz: the 13th harmonic (2600 Hz)
+    // is strong at the start and weak at the end; the 7th (1400 Hz) the other way round.
+    Score s = parseScore(
+        "tempo 60\npeak -1\nformant v 0.1:500,2600,3300 0.9:500,1400,3300\n"
+        "instr i saw a=0.01 s=1 formant=v\ntrack t i\nf200/1\n");
+    ASSERT_EQ(s.formants.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.formants[0].at(0.5)[1], 2000.0);
+    const std::vector<float> out = render(s);
+    const size_t a = kSampleRate / 20, b = kSampleRate / 5, c = kSampleRate * 8 / 10,
+                 d = kSampleRate * 95 / 100;
+    EXPECT_GT(energyAt(out, a, b, 2600), 10 * energyAt(out, c, d, 2600) * double(b - a) / double(d - c));
+    EXPECT_GT(energyAt(out, c, d, 1400), 10 * energyAt(out, a, b, 1400) * double(d - c) / double(b - a));
+    EXPECT_THROW(parseScore("instr i saw formant=nope\n"), ParseError);
+    EXPECT_THROW(parseScore("formant v 0.2:500,1500\n"), ParseError);
+}
+
+// The game's sounds, as the build renders them, each measured against its group.
+struct Built {
+    std::string name, group;
+    double lufs = 0, phone = 0, peakDb = 0, seconds = 0;
+    std::vector<float> samples;
+};
+
+std::vector<Built> builtSounds() {
+    std::vector<Built> out;
+    for (const auto& entry : fs::directory_iterator(fs::path(TAMAGO_SOURCE_DIR) / "assets" / "audio")) {
+        if (entry.path().extension() != ".score") continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        Built b;
+        b.name = entry.path().stem().string();
+        b.group = parseScore(text.str()).group;
+        // Effects ship as rendered; the tunes ship as Vorbis of the rendered file.
+        const fs::path wavPath = b.group == "music"
+                                     ? fs::path(TAMAGO_AUDIO_RENDER_DIR) / (b.name + ".wav")
+                                     : fs::path(TAMAGO_RESOURCES_DIR) / "audio" / (b.name + ".wav");
+        if (!fs::exists(wavPath)) continue;
+        WavData wav = readWav(wavPath.string());
+        for (int16_t v : wav.samples) b.samples.push_back(float(v / 32767.0));
+        b.lufs = integratedLoudness(b.samples, wav.sampleRate);
+        b.phone = phoneLoudness(b.samples, wav.sampleRate);
+        b.peakDb = dbfs(peakOf(b.samples));
+        b.seconds = double(b.samples.size()) / wav.sampleRate;
+        out.push_back(std::move(b));
+    }
+    std::sort(out.begin(), out.end(), [](const Built& a, const Built& b) { return a.name < b.name; });
+    return out;
+}
+
+TEST(BuiltSounds, EveryScoreNamesAGroupAndNothingClips) {
+    const auto sounds = builtSounds();
+    ASSERT_GE(sounds.size(), 20u);
+    for (const Built& b : sounds) {
+        EXPECT_FALSE(b.group.empty()) << b.name;
+        EXPECT_LE(b.peakDb, -0.95) << b.name;
+        if (b.group == "music") {
+            EXPECT_NEAR(b.lufs, -16.0, 0.5) << b.name;
+            EXPECT_GE(b.seconds, 20.0) << b.name;
+            EXPECT_LE(b.seconds, 40.0) << b.name;
+            EXPECT_LE(seamStep(b.samples), typicalLargeStep(b.samples, 0.99)) << b.name;
+            // A phone speaker carries the tune: most of its weight sits above 200 Hz, and the mix
+            // never drops out between notes.
+            EXPECT_LT(lowShare(b.samples, kSampleRate), 0.35) << b.name;
+            EXPECT_EQ(silentHoles(b.samples, kSampleRate, 0.005, 0.001, true), 0) << b.name;
+        } else {
+            EXPECT_LE(b.seconds, 1.5) << b.name;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Game, BuiltSound, ::testing::ValuesIn(kSounds),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Impacts are the loudest effects, in the room and on a phone; interface sounds the quietest.
+TEST(BuiltSounds, GroupsKeepTheirLoudnessOrder) {
+    std::map<std::string, std::pair<double, double>> span;  // group -> quietest, loudest
+    std::map<std::string, std::pair<double, double>> phone;
+    for (const Built& b : builtSounds()) {
+        auto widen = [](auto& m, const std::string& g, double v) {
+            auto [it, fresh] = m.try_emplace(g, v, v);
+            it->second.first = std::min(it->second.first, v);
+            it->second.second = std::max(it->second.second, v);
+        };
+        widen(span, b.group, b.lufs);
+        widen(phone, b.group, b.phone);
+    }
+    ASSERT_TRUE(span.count("impact") && span.count("alert") && span.count("sparkle") && span.count("ui"));
+    for (const char* quieter : {"alert", "sparkle", "ui"})
+        EXPECT_GT(span["impact"].first, span[quieter].second) << quieter;
+    EXPECT_GT(span["alert"].first, span["ui"].second);
+    EXPECT_GT(span["sparkle"].first, span["ui"].second);
+    EXPECT_GT(phone["impact"].first, phone["ui"].second);
+    // The table itself says the same.
+    std::map<std::string, double> target;
+    for (const auto& g : loudnessGroups()) target[g.name] = g.lufs;
+    EXPECT_GT(target["impact"], target["alert"]);
+    EXPECT_GT(target["impact"], target["sparkle"]);
+    EXPECT_GT(target["alert"], target["ui"]);
+    EXPECT_DOUBLE_EQ(target["music"], -16.0);
+}
 
 }  // namespace

@@ -1,17 +1,76 @@
-// synth <score> <out.wav>: renders one text score to a 16-bit mono WAV file.
+// synth <score> <out.wav>: renders one text score to a 16-bit mono WAV file and prints its loudness.
+// synth --measure <file.wav>...: prints the same figures, and two more for mixing, of existing files.
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "tools/synth/src/Loudness.h"
 #include "tools/synth/src/Render.h"
 #include "tools/synth/src/Score.h"
 #include "tools/synth/src/Wav.h"
 
+namespace {
+
+using namespace tamago::synth;
+
+std::string nameOf(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+// One line per sound: the figures a mix is judged by.
+void report(const std::string& name, std::span<const float> samples, int rate, bool details, bool loop,
+            const Score* score = nullptr, double limitedDb = 0) {
+    double peak = 0;
+    for (float v : samples) peak = std::max(peak, double(std::abs(v)));
+    std::printf("%-8s loudness %6.1f LUFS  phone %6.1f LUFS  peak %5.1f dBFS  %6.2f s", name.c_str(),
+                integratedLoudness(samples, rate), phoneLoudness(samples, rate),
+                peak > 0 ? 20 * std::log10(peak) : -200.0, double(samples.size()) / rate);
+    if (details)
+        std::printf("  below 200 Hz %3.0f %%  holes %d", 100 * lowShare(samples, rate),
+                    silentHoles(samples, rate, 0.005, 0.001, loop));
+    if (score && score->hasLoudnessTarget()) {
+        std::printf("  target %.1f (%s)", score->loudnessLufs,
+                    score->group.empty() ? "own" : score->group.c_str());
+        if (limitedDb > 0.05) std::printf("  limited %.1f dB", limitedDb);
+    }
+    std::printf("\n");
+}
+
+int measureFiles(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        try {
+            WavData wav = readWav(argv[i]);
+            std::vector<float> mono(wav.samples.size() / size_t(wav.channels));
+            for (size_t f = 0; f < mono.size(); ++f) {
+                double sum = 0;
+                for (int c = 0; c < wav.channels; ++c)
+                    sum += wav.samples[f * size_t(wav.channels) + size_t(c)];
+                mono[f] = float(sum / wav.channels / 32767.0);
+            }
+            const std::string name = nameOf(argv[i]);
+            report(name, mono, wav.sampleRate, true, name.rfind("bgm", 0) == 0);
+        } catch (const std::exception& e) {
+            std::cerr << "synth: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    using namespace tamago::synth;
+    if (argc >= 2 && std::string(argv[1]) == "--measure") return measureFiles(argc, argv);
     if (argc != 3) {
-        std::cerr << "usage: synth <score> <out.wav>\n";
+        std::cerr << "usage: synth <score> <out.wav>\n       synth --measure <file.wav>...\n";
         return 2;
     }
     std::ifstream file(argv[1]);
@@ -25,8 +84,11 @@ int main(int argc, char** argv) {
         Score score = parseScore(text.str());
         WavData wav;
         wav.sampleRate = kSampleRate;
-        wav.samples = toPcm16(render(score));
+        double limited = 0;
+        const std::vector<float> samples = render(score, kSampleRate, &limited);
+        wav.samples = toPcm16(samples);
         writeWav(argv[2], wav);
+        report(nameOf(argv[2]), samples, kSampleRate, false, score.loopBeats > 0, &score, limited);
     } catch (const std::exception& e) {
         std::cerr << "synth: " << argv[1] << ": " << e.what() << "\n";
         return 1;

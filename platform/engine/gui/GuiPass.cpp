@@ -19,7 +19,13 @@ void GuiPass::draw(Engine& engine, RenderDevice* device) {
         for (const Gui::Command& cmd : gui_.commands()) {
             if (cmd.type == Gui::Command::Type::Triangles) {
                 std::vector<Vertex> v = cmd.vertices;
-                for (Vertex& x : v) x.position = {x.position.x * dw, (1 - x.position.y) * dh};
+                // Normalised coordinates lose a few ulps on the way back; a corner meant to sit on a pixel
+                // edge must land on it, or a backend that truncates rectangles drops a row.
+                auto snap = [](float p) {
+                    const float r = std::round(p);
+                    return std::abs(p - r) < 1e-3f ? r : p;
+                };
+                for (Vertex& x : v) x.position = {snap(x.position.x * dw), snap((1 - x.position.y) * dh)};
                 device->drawTriangles(cmd.texture.get(), v, cmd.indices);
                 continue;
             }

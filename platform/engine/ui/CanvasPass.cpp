@@ -50,7 +50,13 @@ void CanvasPass::drawText(Engine& engine, Painter& painter, const UIText& t, con
     req.align = h == HAlign::Left     ? LineAlign::Left
                 : h == HAlign::Center ? LineAlign::Center
                                       : LineAlign::Right;
-    const TextCache::Entry* e = texts_.get(engine, req);
+    TextStyle style;
+    style.color = t.color;
+    if (t.outline && t.outlineDistance > 0) {
+        style.outlineColor = t.outlineColor;
+        style.outlinePx = t.outlineDistance * v.scale;
+    }
+    const TextCache::Entry* e = texts_.get(engine, req, style);
     if (!e) return;
     const float w = float(e->width), hgt = float(e->height);
     float x = h == HAlign::Left     ? v.rect.x
@@ -62,19 +68,9 @@ void CanvasPass::drawText(Engine& engine, Painter& painter, const UIText& t, con
                                      : v.rect.y;
     x = std::round(x);
     y = std::round(y);
-    if (t.outline && t.outlineDistance > 0) {
-        Color oc = t.outlineColor;
-        oc.a *= alpha;
-        const float d = t.outlineDistance * v.scale;
-        constexpr int kSteps = 12;
-        for (int i = 0; i < kSteps; ++i) {
-            const float a = 2 * kPi * i / kSteps;
-            painter.rect({x + d * std::cos(a), y + d * std::sin(a), w, hgt}, oc, e->texture.get());
-        }
-    }
-    Color c = t.color;
-    c.a *= alpha;
-    painter.rect({x, y, w, hgt}, c, e->texture.get());
+    // The colours are in the texture; only the canvas groups' alpha is applied here.
+    const float pad = float(e->pad);
+    painter.rect({x - pad, y - pad, w + 2 * pad, hgt + 2 * pad}, Color{1, 1, 1, alpha}, e->texture.get());
 }
 
 void CanvasPass::draw(Engine& engine, RenderDevice* device) {

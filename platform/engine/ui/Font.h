@@ -39,16 +39,30 @@ class FontService {
     virtual std::optional<Image> render(const TextLayoutRequest& request) = 0;
 };
 
-// Rendered strings uploaded once and kept while used (key: text, size, face, wrap width, alignment).
+// How a cached string is coloured. The colours are baked into its texture: the renderer copies an
+// untinted texture many times faster than it tints one, and an outline becomes one copy instead of a
+// dozen tinted ones.
+struct TextStyle {
+    Color color{1, 1, 1, 1};
+    Color outlineColor{0, 0, 0, 0};
+    float outlinePx = 0;  // outline distance in pixels; 0: none
+
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+// Rendered strings uploaded once and kept while used (key: text, size, face, wrap width, alignment,
+// style).
 class TextCache {
   public:
     struct Entry {
         std::shared_ptr<Texture> texture;
-        int width = 0, height = 0;
+        int width = 0, height = 0;  // the text block, without the outline margin
+        int pad = 0;                // outline margin on every side of the texture
         uint64_t lastFrame = 0;
     };
-    // The texture for a request; none when there is no font service or nothing to draw.
-    const Entry* get(Engine& engine, const TextLayoutRequest& request);
+    // The texture for a request; none when there is no font service or nothing to draw. The default
+    // style gives white glyphs to tint.
+    const Entry* get(Engine& engine, const TextLayoutRequest& request, const TextStyle& style = {});
     // Drops entries not used for `frames` frames.
     void trim(uint64_t currentFrame, uint64_t frames = 120);
     size_t size() const;

@@ -1,6 +1,8 @@
 // Voice synthesis and mixing for the score renderer.
 #include "tools/synth/src/Render.h"
 
+#include "tools/synth/src/Loudness.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -70,6 +72,19 @@ struct Svf {
     }
 };
 
+// Three resonances in parallel, each a band-pass of unit gain at its centre; the upper ones weaker and
+// wider, as in a voice.
+double formants(Svf (&tract)[3], double x, const std::array<double, 3>& hz, double width, int rate) {
+    static constexpr double kGain[3] = {1.0, 0.63, 0.4};
+    static constexpr double kBandwidth[3] = {90.0, 130.0, 190.0};  // Hz
+    double y = 0.0;
+    for (int f = 0; f < 3; ++f) {
+        const double q = hz[size_t(f)] / (kBandwidth[f] * std::max(width, 0.05));
+        y += kGain[f] * tract[f].process(x, hz[size_t(f)], q, FilterMode::BandPass, rate) / q;
+    }
+    return y;
+}
+
 double onePoleCoefficient(double hz, int rate) {
     return 1.0 - std::exp(-2.0 * kPi * hz / rate);
 }
@@ -90,15 +105,24 @@ void renderNote(const Score& score, const Note& n, int rate, std::vector<double>
     const double slide = std::log2(n.freqEnd / n.freq) * 12.0;
     const double lpA = in.lowPass > 0 ? onePoleCoefficient(in.lowPass, rate) : 0.0;
     const double hpA = in.highPass > 0 ? onePoleCoefficient(in.highPass, rate) : 0.0;
-    const double cutEnd = in.cutoffEnd > 0 ? in.cutoffEnd : in.cutoff;
+    const double cutStart = n.cutoff > 0 ? n.cutoff : in.cutoff;
+    const double cutEnd = (in.cutoffEnd > 0 ? in.cutoffEnd : in.cutoff) * cutStart / in.cutoff;
+    const FormantPath* vowel = in.formant >= 0 && in.formant < int(score.formants.size())
+                                   ? &score.formants[size_t(in.formant)]
+                                   : nullptr;
 
     uint32_t rng = n.seed * 2654435761u + 12345u;
     auto random = [&] {
         rng = rng * 1664525u + 1013904223u;
         return static_cast<double>(rng >> 8) / 8388608.0 - 1.0;
     };
-    double phase = 0.0, noise = random(), lp = 0.0, hpState = 0.0;
+    double noise = random(), lp = 0.0, hpState = 0.0;
+    double phase = in.randomPhase > 0 ? 0.5 * (random() + 1.0) : 0.0;
     Svf svf;
+    Svf tract[3];
+    // The wander of `jitter`: a new random target every 40 ms, approached along a straight line.
+    const size_t jitterStep = std::max<size_t>(1, size_t(0.04 * rate));
+    double jitterFrom = 0.0, jitterTo = in.jitter * random();
     for (size_t i = 0; i < count && first + i < dry.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
         double semis = slide * std::min(gate > 0 ? t / gate : 1.0, 1.0);
@@ -106,6 +130,11 @@ void renderNote(const Score& score, const Note& n, int rate, std::vector<double>
         if (in.vibrato > 0 && t > in.vibratoDelay) {
             double fadeIn = std::min((t - in.vibratoDelay) / 0.15, 1.0);
             semis += in.vibrato * fadeIn * std::sin(2 * kPi * in.vibratoRate * t);
+        }
+        if (in.jitter > 0) {
+            if (i % jitterStep == 0) jitterFrom = jitterTo, jitterTo = in.jitter * random();
+            const double u = double(i % jitterStep) / double(jitterStep);
+            semis += jitterFrom + u * (jitterTo - jitterFrom);
         }
         const double freq = std::min(n.freq * std::exp2(semis / 12.0), rate * 0.49);
         const double dt = freq / rate;
@@ -140,9 +169,10 @@ void renderNote(const Score& score, const Note& n, int rate, std::vector<double>
 
         if (in.filter != FilterMode::None) {
             double u = total > 0 ? std::min(t / total, 1.0) : 0.0;
-            double cutoff = in.cutoff * std::pow(cutEnd / in.cutoff, u);
+            double cutoff = cutStart * std::pow(cutEnd / cutStart, u);
             x = svf.process(x, cutoff, in.resonance, in.filter, rate);
         }
+        if (vowel) x = formants(tract, x, vowel->at(t), in.formantWidth, rate);
         if (lpA > 0) x = lp += lpA * (x - lp);
         if (hpA > 0) {
             hpState += hpA * (x - hpState);
@@ -179,9 +209,46 @@ void removeDc(int rate, std::vector<double>& mix) {
     }
 }
 
+double peakOf(const std::vector<double>& x) {
+    double peak = 0.0;
+    for (double v : x) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+double loudnessOf(const std::vector<double>& x, int rate) {
+    const std::vector<float> f(x.begin(), x.end());
+    return integratedLoudness(f, rate);
+}
+
+// Gain to the target loudness; where that would push a peak over the ceiling, the limiter holds it, and
+// since limiting costs a little loudness the gain is measured again a few times.
+// Returns how far over the ceiling the loudest peak would have gone without the limiter, in dB. The
+// limiter may take at most kMaxLimitDb off a peak: a sound that would need more comes out quieter than
+// its target (the report shows it), since squashing it further would flatten its attack.
+constexpr double kMaxLimitDb = 6.0;
+double normaliseLoudness(std::vector<double>& x, int rate, double lufs, double ceiling, bool loop) {
+    const double original = peakOf(x);
+    const double most = ceiling / original * std::pow(10.0, kMaxLimitDb / 20.0);
+    double total = 1.0;
+    for (int round = 0; round < 6; ++round) {
+        const double now = loudnessOf(x, rate);
+        if (now <= kSilenceLufs) return 0.0;
+        if (round > 0 && std::abs(lufs - now) < 0.05) break;
+        const double gain = std::min(std::pow(10.0, (lufs - now) / 20.0), most / total);
+        if (round > 0 && gain < 1.0005 && gain > 0.9995) break;
+        total *= gain;
+        for (double& v : x) v *= gain;
+        if (peakOf(x) > ceiling) limitPeaks(x, rate, ceiling * 0.999, loop);
+    }
+    // The last correction may have nudged a peak up again: the ceiling is never crossed.
+    if (const double peak = peakOf(x); peak > ceiling)
+        for (double& v : x) v *= ceiling / peak;
+    return std::max(0.0, 20.0 * std::log10(total * original / ceiling));
+}
+
 }  // namespace
 
-std::vector<float> render(const Score& score, int rate) {
+std::vector<float> render(const Score& score, int rate, double* limitedDb) {
     const double spb = score.secondsPerBeat();
     double end = 0.0;
     bool sends = false;
@@ -224,9 +291,17 @@ std::vector<float> render(const Score& score, int rate) {
         }
     }
 
-    double peak = 0.0;
-    for (double v : out) peak = std::max(peak, std::abs(v));
-    const double gain = peak > 0 ? std::pow(10.0, score.peakDb / 20.0) / peak : 0.0;
+    const double ceiling = std::pow(10.0, score.peakDb / 20.0);
+    double gain = 1.0;
+    if (limitedDb) *limitedDb = 0.0;
+    if (score.hasLoudnessTarget()) {
+        const double cut = normaliseLoudness(out, rate, score.loudnessLufs, ceiling, score.loopBeats > 0);
+        if (limitedDb) *limitedDb = cut;
+    } else {
+        double peak = 0.0;
+        for (double v : out) peak = std::max(peak, std::abs(v));
+        gain = peak > 0 ? ceiling / peak : 0.0;
+    }
     std::vector<float> result(out.size());
     std::transform(out.begin(), out.end(), result.begin(),
                    [&](double v) { return static_cast<float>(v * gain); });

@@ -1,9 +1,11 @@
 // Reads the score text: directives, instruments, macros and the note tokens of each track.
 #include "tools/synth/src/Score.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <sstream>
 
@@ -81,7 +83,10 @@ void setParam(Instrument& in, const std::string& word, int line) {
         {"cutto", &Instrument::cutoffEnd},
         {"q", &Instrument::resonance},
         {"echo", &Instrument::echo},
-        {"transpose", &Instrument::transpose}};
+        {"transpose", &Instrument::transpose},
+        {"jitter", &Instrument::jitter},
+        {"fwidth", &Instrument::formantWidth},
+        {"rphase", &Instrument::randomPhase}};
     auto it = fields.find(key);
     if (it == fields.end()) throw ParseError(line, "unknown instrument setting '" + key + "'");
     double v = number(value, line);
@@ -93,6 +98,7 @@ void setParam(Instrument& in, const std::string& word, int line) {
 struct Parser {
     Score score;
     std::map<std::string, Instrument> instruments;
+    std::map<std::string, int> formantNames;
     std::map<std::string, std::vector<std::string>> macros;
     int track = -1;       // index into score.patches
     double cursor = 0.0;  // beats into the current track
@@ -132,7 +138,7 @@ struct Parser {
             need(3);
             Instrument in;
             in.wave = waveNamed(w[2], line);
-            for (size_t i = 3; i < w.size(); ++i) setParam(in, w[i], line);
+            for (size_t i = 3; i < w.size(); ++i) param(in, w[i]);
             instruments[w[1]] = in;
         } else if (cmd == "define") {
             need(3);
@@ -142,11 +148,37 @@ struct Parser {
             auto it = instruments.find(w[2]);
             if (it == instruments.end()) throw ParseError(line, "unknown instrument '" + w[2] + "'");
             Instrument in = it->second;
-            for (size_t i = 3; i < w.size(); ++i) setParam(in, w[i], line);
+            for (size_t i = 3; i < w.size(); ++i) param(in, w[i]);
             score.patches.push_back(in);
             track = static_cast<int>(score.patches.size()) - 1;
             cursor = 0.0;
             lastLength = 1.0;
+        } else if (cmd == "group") {
+            need(2);
+            const auto& groups = loudnessGroups();
+            auto it =
+                std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return w[1] == g.name; });
+            if (it == groups.end()) throw ParseError(line, "unknown loudness group '" + w[1] + "'");
+            score.group = it->name;
+            score.loudnessLufs = it->lufs;
+        } else if (cmd == "loudness") {
+            need(2);
+            score.loudnessLufs = number(w[1], line);
+            if (score.loudnessLufs > 0 || score.loudnessLufs < -70)
+                throw ParseError(line, "loudness must lie between -70 and 0 LUFS");
+        } else if (cmd == "formant") {
+            need(3);
+            FormantPath path;
+            for (size_t i = 2; i < w.size(); ++i) path.points.push_back(formantPoint(w[i]));
+            for (size_t i = 1; i < path.points.size(); ++i)
+                if (path.points[i].time < path.points[i - 1].time)
+                    throw ParseError(line, "formant points must not go back in time");
+            formantNames[w[1]] = int(score.formants.size());
+            score.formants.push_back(std::move(path));
+        } else if (cmd == "scatter") {
+            need(7);
+            if (track < 0) throw ParseError(line, "'scatter' outside a track");
+            scatter(w);
         } else if (cmd == "at") {
             need(2);
             if (track < 0) throw ParseError(line, "'at' outside a track");
@@ -155,6 +187,76 @@ struct Parser {
             if (track < 0) throw ParseError(line, "unknown directive '" + cmd + "'");
             for (const auto& t : w) token(t, 0);
         }
+    }
+
+    void param(Instrument& in, const std::string& word) {
+        if (word.rfind("formant=", 0) == 0) {
+            auto it = formantNames.find(word.substr(8));
+            if (it == formantNames.end())
+                throw ParseError(line, "unknown formant path '" + word.substr(8) + "'");
+            in.formant = it->second;
+            return;
+        }
+        setParam(in, word, line);
+    }
+
+    // "0.12:450,2600,3200": seconds, then the three formant frequencies in Hz.
+    FormantPath::Point formantPoint(const std::string& word) {
+        FormantPath::Point p{};
+        const auto colon = word.find(':');
+        if (colon == std::string::npos) throw ParseError(line, "expected time:f1,f2,f3, got '" + word + "'");
+        p.time = number(word.substr(0, colon), line);
+        std::istringstream parts(word.substr(colon + 1));
+        size_t n = 0;
+        for (std::string f; std::getline(parts, f, ',');) {
+            if (n == 3) throw ParseError(line, "a formant point has three frequencies: '" + word + "'");
+            p.hz[n++] = number(f, line);
+        }
+        if (n != 3 || p.time < 0) throw ParseError(line, "expected time:f1,f2,f3, got '" + word + "'");
+        for (double hz : p.hz)
+            if (hz < 50 || hz > 16000) throw ParseError(line, "formant frequencies lie in 50-16000 Hz");
+        return p;
+    }
+
+    // scatter <count> <span> <min len> <max len> <min cut> <max cut> [pitch]: `count` short notes of the
+    // track's instrument strewn over `span` beats from the cursor, thick at first and thinning out, each
+    // of a random length and filter cut-off (both spread evenly on a log scale) and a random level.
+    void scatter(const std::vector<std::string>& w) {
+        const double count = number(w[1], line), span = number(w[2], line);
+        const double minLen = number(w[3], line), maxLen = number(w[4], line);
+        const double minCut = number(w[5], line), maxCut = number(w[6], line);
+        if (count < 1 || count > 10000 || count != std::floor(count))
+            throw ParseError(line, "scatter count must be a whole number from 1 to 10000");
+        if (span < 0 || minLen <= 0 || maxLen < minLen || minCut <= 0 || maxCut < minCut)
+            throw ParseError(line, "scatter needs a span, lengths and cut-offs in rising order");
+        double freq = 16000;
+        if (w.size() > 7) {
+            try {
+                freq = noteFrequency(w[7]);
+            } catch (const std::invalid_argument& e) {
+                throw ParseError(line, e.what());
+            }
+        }
+        uint32_t rng = 0x9E3779B9u ^ (nextSeed * 2654435761u);
+        auto uniform = [&] {
+            rng = rng * 1664525u + 1013904223u;
+            return double(rng >> 8) / 16777216.0;
+        };
+        auto logBetween = [&](double lo, double hi) { return lo * std::pow(hi / lo, uniform()); };
+        for (int i = 0; i < int(count); ++i) {
+            Note n;
+            const double u = uniform();
+            n.start = cursor + span * u * u;
+            n.length = logBetween(minLen, maxLen);
+            n.cutoff = logBetween(minCut, maxCut);
+            n.volume = 0.4 + 0.6 * uniform();
+            n.freq = n.freqEnd = freq;
+            n.seed = nextSeed++;
+            n.patch = track;
+            score.notes.push_back(n);
+        }
+        if (score.notes.size() > kMaxNotes) throw ParseError(line, "more than a million notes");
+        cursor += span;
     }
 
     void token(const std::string& t, int depth) {
@@ -176,28 +278,48 @@ struct Parser {
                 for (const auto& inner : it->second) token(inner, depth + 1);
             return;
         }
-        std::string body = t;
-        double volume = 1.0;
-        if (auto at = body.find('@'); at != std::string::npos) {
-            volume = number(body.substr(at + 1), line);
-            body = body.substr(0, at);
-        }
+        // pitches[/length][@volume]; in a chord each pitch may carry its own @volume as well.
+        std::string body = t, rest;
         if (auto slash = body.find('/'); slash != std::string::npos) {
-            lastLength = number(body.substr(slash + 1), line);
-            if (lastLength <= 0) throw ParseError(line, "note length must be positive in '" + t + "'");
+            rest = body.substr(slash + 1);
             body = body.substr(0, slash);
+        }
+        double volume = 1.0;
+        if (auto at = rest.find('@'); at != std::string::npos) {
+            volume = number(rest.substr(at + 1), line);
+            rest = rest.substr(0, at);
+        }
+        if (!rest.empty() || t.find('/') != std::string::npos) {
+            lastLength = number(rest, line);
+            if (lastLength <= 0) throw ParseError(line, "note length must be positive in '" + t + "'");
         }
         if (body.empty()) throw ParseError(line, "missing pitch in '" + t + "'");
         if (body != "r") {
             const Instrument& in = score.patches[track];
-            std::vector<std::pair<std::string, std::string>> pitches;
+            struct Pitch {
+                std::string from, to;
+                double volume;
+            };
+            std::vector<Pitch> pitches;
+            auto withVolume = [&](std::string p) {
+                double v = volume;
+                if (auto at = p.find('@'); at != std::string::npos) {
+                    v *= number(p.substr(at + 1), line);
+                    p = p.substr(0, at);
+                }
+                return std::make_pair(p, v);
+            };
             if (auto gt = body.find('>'); gt != std::string::npos) {
-                pitches.emplace_back(body.substr(0, gt), body.substr(gt + 1));
+                auto [to, v] = withVolume(body.substr(gt + 1));
+                pitches.push_back({body.substr(0, gt), to, v});
             } else {
                 std::istringstream parts(body);
-                for (std::string p; std::getline(parts, p, '+');) pitches.emplace_back(p, p);
+                for (std::string p; std::getline(parts, p, '+');) {
+                    auto [name, v] = withVolume(p);
+                    pitches.push_back({name, name, v});
+                }
             }
-            for (const auto& [from, to] : pitches) {
+            for (const auto& [from, to, v] : pitches) {
                 Note n;
                 n.start = cursor;
                 n.length = lastLength;
@@ -207,7 +329,7 @@ struct Parser {
                 } catch (const std::invalid_argument& e) {
                     throw ParseError(line, e.what());
                 }
-                n.volume = volume;
+                n.volume = v;
                 n.seed = nextSeed++;
                 n.patch = track;
                 score.notes.push_back(n);
@@ -219,6 +341,30 @@ struct Parser {
 };
 
 }  // namespace
+
+const std::vector<LoudnessGroup>& loudnessGroups() {
+    static const std::vector<LoudnessGroup> groups = {
+        {"music", -16.0},                   // the three tunes
+        {"impact", -14.0},                  // strikes, the crack, the break, the guarded clang
+        {"alert", -15.5},                   // the son's shout, the mother's anger, mood changes
+        {"sparkle", -15.5}, {"ui", -17.0},  // buttons, ticks, dings
+    };
+    return groups;
+}
+
+std::array<double, 3> FormantPath::at(double seconds) const {
+    if (points.empty()) return {500, 1500, 2500};
+    if (seconds <= points.front().time) return points.front().hz;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Point &a = points[i - 1], &b = points[i];
+        if (seconds <= b.time) {
+            const double u = b.time > a.time ? (seconds - a.time) / (b.time - a.time) : 1.0;
+            return {a.hz[0] + u * (b.hz[0] - a.hz[0]), a.hz[1] + u * (b.hz[1] - a.hz[1]),
+                    a.hz[2] + u * (b.hz[2] - a.hz[2])};
+        }
+    }
+    return points.back().hz;
+}
 
 double noteFrequency(std::string_view name) {
     auto bad = [&] { return std::invalid_argument("bad note '" + std::string(name) + "'"); };

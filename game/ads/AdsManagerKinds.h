@@ -1,0 +1,8 @@
+// Registers the ads manager and the second network's placeholder with the registry.
+#pragma once
+
+#include "platform/engine/Registry.h"
+
+namespace tamago {
+void registerAdsManagerKinds(Registry& registry);
+}

@@ -1,0 +1,18 @@
+// The long-lived manager object ("ManagerObject") and the app's empty sound manager: the serving
+// ManagerObjectScript keeps its object across scene loads; copies brought by later scenes step aside.
+#pragma once
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SingletonComponent.h"
+
+namespace tamago {
+
+class ManagerObjectScript : public SingletonComponent<ManagerObjectScript> {
+  protected:
+    void awakeInstance() override { engine().keepAcrossScenes(object()); }
+};
+
+// Has no behaviour beyond the duplicate rule of its base.
+class SoundManager : public SingletonComponent<SoundManager> {};
+
+}  // namespace tamago

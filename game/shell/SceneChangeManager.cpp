@@ -1,0 +1,127 @@
+// Scene changes with a fade: out to the colour, the load, and back, stepped on scaled time.
+#include "game/shell/SceneChangeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/shell/GameManager.h"
+#include "game/shell/TitleButtons.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/gui/Gui.h"
+#include "platform/engine/ui/Button.h"
+
+namespace tamago {
+
+void SceneChangeManager::BeginNewRun() {
+    m_sceneName.clear();
+    fadeAlpha = 0;
+    fadeState = kIdle;
+    fadeNowTimer = 0;
+    fadeTime = 1;
+    fadeColor = {0, 0, 0, 1};
+}
+
+void SceneChangeManager::awakeInstance() {
+    measureScreen();
+}
+
+void SceneChangeManager::measureScreen() {
+    measuredWidth_ = engine().screenWidth();
+    measuredHeight_ = engine().screenHeight();
+    m_screenRect = {-100, -100, float(measuredWidth_) + 200, float(measuredHeight_) + 200};
+}
+
+void SceneChangeManager::changeScene(const std::string& _sceneName, float _time) {
+    changeScene(_sceneName, _time, Color{0, 0, 0, 1});
+}
+
+void SceneChangeManager::changeScene(const std::string& _sceneName, float _time, Color _fadecolor) {
+    DisenableUiAll();
+    fadeColor = _fadecolor;
+    m_sceneName = _sceneName;
+    fadeTime = _time >= 0 ? _time : 0.5f;  // NaN fails the comparison too
+    fadeNowTimer = 0;
+    fadeState = kFadingOut;
+    fadeAlpha = 0;
+    setEnabled(true);
+}
+
+void SceneChangeManager::DisenableUiAll() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    for (const Ref<SceneObject>& entry : gm->GetGameUiObjectList()) {
+        SceneObject* o = entry.get();
+        if (!o) continue;
+        if (auto* start = o->get<title_btn_start1>()) start->setEnabled(false);
+        if (auto* button = o->get<Button>()) button->setEnabled(false);
+    }
+    gm->ClearUiObjectList();
+}
+
+namespace {
+
+// Sixty float steps of 1/60 s fall a rounding error short of one second; a phase ends in the frame
+// that reaches its time, not one frame later.
+constexpr float kTimeTolerance = 1e-5f;
+
+// The scene file of a name; a name with a folder ("Scene/game_result") that has no file of its own
+// resolves to the scene of its last part.
+std::string resolveScene(Engine& engine, const std::string& name) {
+    if (engine.resources().locate("scenes/" + name + ".json")) return name;
+    const auto slash = name.rfind('/');
+    if (slash == std::string::npos) return name;
+    return name.substr(slash + 1);
+}
+
+}  // namespace
+
+void SceneChangeManager::update() {
+    const float dt = engine().time().deltaTime();
+    if (fadeState <= kIdle) return;
+    if (fadeState == kFadingOut) {
+        fadeAlpha = lerp(0, 1, std::clamp(fadeTime > 0 ? fadeNowTimer / fadeTime : 1.0f, 0.0f, 1.0f));
+        fadeNowTimer += dt;
+        if (fadeNowTimer + kTimeTolerance >= fadeTime) {
+            fadeAlpha = 1;
+            fadeState = kLoading;
+        }
+    }
+    if (fadeState == kLoading) {
+        engine().loadScene(resolveScene(engine(), m_sceneName));
+        fadeState = kFadingIn;
+        fadeNowTimer = 0;
+    }
+    if (fadeState == kFadingIn) {
+        fadeAlpha = lerp(1, 0, std::clamp(fadeTime > 0 ? fadeNowTimer / fadeTime : 1.0f, 0.0f, 1.0f));
+        fadeNowTimer += dt;
+        if (fadeNowTimer + kTimeTolerance >= fadeTime) {
+            fadeState = kIdle;
+            fadeAlpha = 0;
+            setEnabled(false);
+        }
+    }
+}
+
+void SceneChangeManager::onGui() {
+    if (fadeAlpha <= 0) return;
+    // A window may change size after start-up; the cover follows it.
+    if (engine().screenWidth() != measuredWidth_ || engine().screenHeight() != measuredHeight_)
+        measureScreen();
+    Gui* gui = engine().service<Gui>();
+    if (!gui) return;
+    Color c = fadeColor;
+    c.a = fadeAlpha;
+    gui->whiteRect(m_screenRect, c);
+}
+
+void SceneChangeButtonScript::start() {
+    if (GameManager* gm = GameManager::Instance()) gm->AddUiObjectList(object());
+}
+
+void SceneChangeButtonScript::OnClickButton() {
+    SceneChangeManager* scm = SceneChangeManager::Instance();
+    if (!scm || scm->isFade()) return;
+    scm->changeScene(nextSecneName, -1);
+}
+
+}  // namespace tamago

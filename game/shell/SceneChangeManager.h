@@ -1,0 +1,68 @@
+// Every change of scene passes through here: the registered buttons are switched off, the screen fades
+// to a colour, the next scene loads and the screen fades back. The state is class-wide so the fade-in
+// carries on after the load; the serving instance lives on the long-lived manager object and switches
+// itself off while idle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/SingletonComponent.h"
+
+namespace tamago {
+
+class SceneChangeManager : public SingletonComponent<SceneChangeManager> {
+  public:
+    enum FadeState : int32_t { kIdle = 0, kFadingOut = 1, kLoading = 2, kFadingIn = 3 };
+
+    // Length of each fade phase in seconds, and the cover's colour (set by every change).
+    static inline float fadeTime = 1;
+    static inline Color fadeColor{0, 0, 0, 1};
+
+    // A scene change is in progress.
+    bool isFade() const { return fadeState > kIdle; }
+    // A negative or not-a-number time means the default half second.
+    void changeScene(const std::string& _sceneName, float _time);
+    void changeScene(const std::string& _sceneName, float _time, Color _fadecolor);
+
+    void update() override;
+    void onGui() override;
+
+    // Read by tests and the scene dump.
+    static int32_t FadeState() { return fadeState; }
+    static float FadeAlpha() { return fadeAlpha; }
+    static float FadeNowTimer() { return fadeNowTimer; }
+    static const std::string& SceneName() { return m_sceneName; }
+    RectF screenRect() const { return m_screenRect; }
+
+    // Forgets the class-wide state, for a tool or test that runs a fresh engine.
+    static void BeginNewRun();
+
+  protected:
+    void awakeInstance() override;
+
+  private:
+    void DisenableUiAll();
+    // The cover reaches 100 pixels beyond every edge of the screen.
+    void measureScreen();
+
+    static inline std::string m_sceneName;
+    static inline float fadeAlpha = 0;
+    static inline int32_t fadeState = kIdle;
+    static inline float fadeNowTimer = 0;
+
+    RectF m_screenRect;
+    int measuredWidth_ = 0, measuredHeight_ = 0;
+};
+
+// A button that leads to another scene.
+class SceneChangeButtonScript : public Component {
+  public:
+    std::string nextSecneName;
+
+    void start() override;
+    void OnClickButton();
+};
+
+}  // namespace tamago

@@ -1,0 +1,90 @@
+// Fitting the portrait layout to the screen: the world camera keeps the 640 × 960 design area
+// visible, panels follow the safe area, UI elements move by fixed amounts, and canvases scale so the
+// design area fits (by width on narrow screens, by height on wide ones).
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Math.h"
+
+namespace tamago {
+
+class SceneObject;
+
+class MainCamera : public Component {
+  public:
+    float inscribedVirtualWidth = 640;
+    float inscribedVirtualHeight = 960;
+    float virtualWidth = 0, virtualHeight = 0;
+    static inline float pixelPerUnit = 100;
+
+    void update() override;
+    // The visible area for a screen, and the camera's orthographic size for it.
+    void Fit(float screenWidth, float screenHeight);
+    float orthographicSize() const { return virtualHeight * 0.5f / pixelPerUnit; }
+
+  private:
+    float widthRatio = 0, heightRatio = 0;
+};
+
+class SetCanvasBounds : public Component {
+  public:
+    std::vector<Ref<SceneObject>> m_TargetPanels;
+    bool sideOnly = false;
+    bool topButtomOnly = true;
+
+    void awake() override;
+    void update() override;
+    // Applies `_area` (pixels, origin bottom-left) for a screen of `_w` × `_h` pixels.
+    void ApplySafeArea(RectF _area);
+
+  protected:
+    virtual void UppdateTargetPanels(RectF _area, float _w, float _h);
+    void setAnchors(Vec2 min, Vec2 max);
+
+  private:
+    RectF m_last_safe_area;
+};
+
+class SetCanvasBounds_OnlyX : public SetCanvasBounds {
+  protected:
+    void UppdateTargetPanels(RectF _area, float _w, float _h) override;
+};
+
+class SetCanvasBounds_RateX : public SetCanvasBounds {
+  public:
+    float m_rateX = 1;  // share of the side insets applied; set in the scene
+
+  protected:
+    void UppdateTargetPanels(RectF _area, float _w, float _h) override;
+};
+
+class SetCanvasBounds_ScallY : public SetCanvasBounds {
+  protected:
+    void UppdateTargetPanels(RectF _area, float _w, float _h) override;
+};
+
+class SafeAreaCorrect : public Component {
+  public:
+    bool m_UseSetPosition = false;
+    Vec2 m_SetPosition{};
+    bool m_UseAddPosition = false;
+    Vec2 m_AddPosition{};
+
+    void awake() override;
+};
+
+// On a canvas: matches the reference by width on screens narrower than it and by height on wider
+// ones, so the whole reference area stays visible like the world camera's design area.
+class CanvasFitScript : public Component {
+  public:
+    void awake() override { fit(); }
+    void update() override { fit(); }
+
+  private:
+    void fit();
+};
+
+}  // namespace tamago
