@@ -17,6 +17,8 @@
 #include "platform/engine/world/World.h"
 #include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
+#include "samples/library/LibrarySampleKinds.h"
+#include "samples/story/StoryKinds.h"
 
 namespace tamago {
 
@@ -37,6 +39,8 @@ void registerAllKinds(Registry& registry) {
     registerShareKinds(registry);
     registerSampleKinds(registry);
     registerRoundKinds(registry);
+    registerLibrarySampleKinds(registry);
+    registerAdventureKinds(registry);
 }
 
 }  // namespace tamago

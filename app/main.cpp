@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,7 +15,9 @@
 
 #include "app/Kinds.h"
 #include "app/Options.h"
+#include "app/RoundBot.h"
 #include "app/SaveCommand.h"
+#include "app/SimCommand.h"
 #include "game/shell/MusicTrace.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
@@ -80,8 +83,12 @@ class AppPlatform : public Platform {
         deviceSafe_ = safeArea;
     }
 
+    // A bot's finger, added to what the backend reports.
+    std::function<void(std::vector<InputEvent>&)> extraInput;
+
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
         inner_.poll(input, app);
+        if (extraInput) extraInput(input);
         app.insert(app.end(), queued_.begin(), queued_.end());
         queued_.clear();
     }
@@ -112,6 +119,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
+    if (argc > 1 && std::string(argv[1]) == "sim") return runSimCommand(argc - 2, argv + 2, exe);
 
     std::string error;
     auto options = parseOptions(args, error);
@@ -202,6 +210,12 @@ int main(int argc, char** argv) {
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
+    std::unique_ptr<RoundBot> bot;
+    if (opt.bot) {
+        std::string botError;
+        bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
+        platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
+    }
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
     engine.run(opt.frames);

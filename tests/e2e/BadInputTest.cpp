@@ -1,7 +1,10 @@
 // The real program on hostile input: folders, pipes and devices where files belong, picture bombs,
 // bad sprite rects, damaged saves, leftover temporaries, concurrent writers and small slips of the
 // command line. Each gives its exit code and one clear line, and keeps whatever could be read.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -334,6 +337,36 @@ TEST(BadInput, ConcurrentWritersLoseNothingAndABusyFolderIsRefused) {
     r = runTamago({"save", "show", "--data-dir", f.dataArg()}, kTimeout);
     EXPECT_EQ(r.exitCode, 0) << "reading needs no lock: " << r.output;
     EXPECT_NE(r.output.find("best score: 321"), std::string::npos) << r.output;
+}
+
+// The running game holds the data folder from its start-up on, so `save set` cannot race its saves.
+TEST(BadInput, SaveSetWhileTheGameRunsIsRefused) {
+    Folder f;
+    f.genuineSave();
+    const Bytes before = readAll(f.save());
+    const std::string program = std::string(TAMAGO_BINARY_DIR) + "/tamago";
+    const pid_t game = ::fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(program.c_str(), program.c_str(), "--headless", "--frames", "100000000", "--data-dir",
+                f.dataArg().c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until its progress store has started and taken the folder.
+    bool held = false;
+    for (int i = 0; i < 200 && !held; ++i) {
+        held = !FolderLock::acquire(f.data(), std::chrono::milliseconds(0));
+        if (!held) ::usleep(50 * 1000);
+    }
+    EXPECT_TRUE(held) << "the game never took the data folder";
+    const auto r = runTamago({"save", "set", "--unlock", "5", "--data-dir", f.dataArg()}, kTimeout);
+    ::kill(game, SIGKILL);
+    ::waitpid(game, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(r.output, "tamago save: another tamago is using " + f.dataArg() +
+                            " (is the game running?); the save file is unchanged\n");
+    EXPECT_EQ(readAll(f.save()), before);
 }
 
 }  // namespace

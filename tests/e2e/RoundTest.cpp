@@ -178,5 +178,41 @@ TEST(RoundE2e, TheContinueOfferDeclinedLeavesWithTheShortFade) {
     EXPECT_NEAR(loaded - leaving, (0.2 + 0.3) / 0.6 * 60, 3);
 }
 
+TEST(RoundE2e, TheBotStopsTappingAtItsScoreAndDeclinesTheOffer) {
+    TempFolder dir;
+    auto r =
+        runTamago({"--headless", "--scene", "game_main", "--seed", "4", "--frames", "3000", "--bot",
+                   "until=5,offer=decline", "--trace", dir.str("t.jsonl"), "--data-dir", dir.str("data")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto trace = readTrace(dir.str("t.jsonl"));
+    ASSERT_LT(trace.size(), 3000u) << "the bot quits once its round has reached the result screen";
+    const int offer = firstFrame(trace, [](const json& l) { return l.value("phase", "") == "offer"; });
+    const int leaving = firstFrame(trace, [](const json& l) { return l.value("phase", "") == "leaving"; });
+    ASSERT_GT(offer, 0);
+    EXPECT_GT(leaving, offer) << "declined";
+    EXPECT_EQ(trace[leaving - 1]["score"], 5) << "the round ends at exactly the bot's score";
+    EXPECT_GT(firstFrame(trace, [](const json& l) { return l["scene"] == "Scene/game_result"; }), leaving);
+}
+
+TEST(RoundE2e, SimPlaysRoundsAndReportsTheScores) {
+    TempFolder dir;
+    auto r = runTamago({"sim", "--rounds", "4", "--seed", "2", "--ads", "nofill", "--bot", "until=3",
+                        "--trace", dir.str("t.jsonl"), "--out", dir.str("out")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("score: mean 3.0  p10 3  p25 3  p50 3  p75 3  p90 3  max 3"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("mood stages reached"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scores 3-5  100.0 %"), std::string::npos)
+        << "the dish band of score 3: " << r.output;
+    const auto trace = readTrace(dir.str("t.jsonl"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front()["round"], 0);
+    EXPECT_EQ(trace.back()["round"], 3);
+    EXPECT_TRUE(std::filesystem::exists(dir.str("out") + "/scores.png"));
+    auto bad = runTamago({"sim", "--rounds", "0"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("--rounds expects a whole number"), std::string::npos) << bad.output;
+}
+
 }  // namespace
 }  // namespace tamago::e2e

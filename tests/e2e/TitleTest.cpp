@@ -120,7 +120,7 @@ TEST_F(TitleRun, FirstVisitShowsTheLogoForThreeSecondsThenTheMusicStarts) {
 
 TEST_F(TitleRun, LaterVisitSkipsTheLogoAndStartsTheMusicAtOnce) {
     // Collection at 250 (a 0.5 s fade out, the load, a 0.5 s fade in), back to the title at 330.
-    const std::string input = at(250, "tap", 0, -395) + "at 330 tap 270 840\n";  // the collection's back button
+    const std::string input = at(250, "tap", 0, -345) + "at 330 tap 270 840\n";  // the collection's back button
     std::vector<int> dumps;
     for (int f = 355; f <= 375; ++f) dumps.push_back(f);
     auto r = run(380, input, dumps);
@@ -166,10 +166,10 @@ TEST_F(TitleRun, GoldEggFromABestOfOneThousandPlainAtNineHundredNinetyNine) {
 
 TEST_F(TitleRun, OptionsSlidersShowTheVolumesAndTheirNewValuesAreStored) {
     dir.write("data/prefs.json", R"({"BgmVolume": 40, "SeVolume": 100})");
-    // Options at 250 (top-right corner), the music slider dragged to 0.555, closed at 300.
+    // Options at 250 (the round button at the upper right), the music slider dragged to 0.555, closed at 300.
     const float left = -220, width = 440;
     const float x = left + 0.555f * width;
-    const std::string input = "at 250 tap 476 127\n" + at(270, "press", x, 90) + at(272, "release", x, 90) +
+    const std::string input = at(250, "tap", 250, 330) + at(270, "press", x, 90) + at(272, "release", x, 90) +
                               at(300, "tap", 0, -215);
     auto r = run(330, input, {265, 290, 325});
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -190,7 +190,7 @@ TEST_F(TitleRun, OptionsSlidersShowTheVolumesAndTheirNewValuesAreStored) {
 }
 
 TEST_F(TitleRun, BackKeyOpensTheQuitDialogWithTheRectangleAndNoClosesBoth) {
-    const std::string input = "at 250 key escape\n" + at(290, "tap", 140, -355);
+    const std::string input = "at 250 key escape\n" + at(290, "tap", 140, -300);
     auto r = run(320, input, {270, 315});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ((*component(dump(270), "AppQuitCanvas", "Animator"))["ints"]["On"], 1);
@@ -202,13 +202,13 @@ TEST_F(TitleRun, BackKeyOpensTheQuitDialogWithTheRectangleAndNoClosesBoth) {
 }
 
 TEST_F(TitleRun, QuitDialogYesEndsTheProgram) {
-    auto r = run(400, "at 250 key escape\n" + at(290, "tap", -140, -355));
+    auto r = run(400, "at 250 key escape\n" + at(290, "tap", -140, -300));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(trace.size(), 291u) << "the run ends in the frame of the confirming release";
 }
 
 TEST_F(TitleRun, StartLeadsToTheRoundAfterTheHalfSecondFade) {
-    auto r = run(300, at(250, "tap", 0, -240) + at(260, "tap", 0, -395));
+    auto r = run(300, at(250, "tap", 0, -215) + at(260, "tap", 0, -345));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(framesWith("sceneLoaded", "game_main"), std::vector<int>{282}) << "click in 251, 30 fade steps";
     EXPECT_TRUE(framesWith("sceneLoaded", "game_collection").empty())

@@ -343,6 +343,9 @@ TEST_F(GameDataManagerTest, DamagedFileIsCopiedAsideToldOnceAndNotTakenAsProgres
          "(it is 416 bytes long, not 8192); a copy is kept as savedataa.sav.damaged; the progress it still "
          "holds is kept"},
         {"one byte too long", longer, 321, true, "(it is 8193 bytes long, not 8192)"},
+        // Six whole blocks of noise: nothing after the fields to check, but flags no save sets.
+        {"short noise", Bytes(100, 0x5A), 0, false,
+         "(it is 100 bytes long, not 8192); a copy is kept as savedataa.sav.damaged; progress starts fresh"},
     };
     const fs::path copy = saveFile().string() + ".damaged";
     for (const auto& c : cases) {

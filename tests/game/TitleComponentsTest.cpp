@@ -4,14 +4,17 @@
 
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameTitleControllerScript.h"
+#include "game/shell/SceneChangeManager.h"
 #include "game/shell/ShellKinds.h"
 #include "game/shell/TitleButtons.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/anim/AnimatorController.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/world/SpriteRenderer.h"
+#include "tests/common/TempDir.h"
 
 namespace tamago {
 namespace {
@@ -105,6 +108,24 @@ TEST(LangAutoChangeScript, PicksTheEntryOfTheLanguageAndLeavesShortListsAlone) {
         EXPECT_EQ(log.find("has no text") != std::string::npos, lang == 1) << log;
     }
     GameDataManager::selectLanguage = 0;
+}
+
+TEST(TitlePrivacyButton, OpensTheAddressOfTheBuildSettingsUnlessAChangeIsFading) {
+    test::TempDir dir;
+    dir.write("settings/build.json", R"({"privacyPolicyUrl": "https://example.org/privacy"})");
+    dir.write("scenes/next.json", R"({"objects": []})");
+    SceneChangeManager::BeginNewRun();
+    HeadlessPlatform platform(640, 1136);
+    Engine engine(EngineConfig{dir.path(), dir.path() / "data"}, &platform);
+    auto& scm = engine.createObject("ManagerObject").add<SceneChangeManager>();
+    auto& privacy = engine.createObject("ButtonPrivacy").add<title_btn_privacy>();
+    engine.runFrame();
+    privacy.OnClickButtonPrivacy();
+    EXPECT_EQ(platform.openedUrls(), std::vector<std::string>{"https://example.org/privacy"});
+    scm.changeScene("next", -1);
+    privacy.OnClickButtonPrivacy();
+    EXPECT_EQ(platform.openedUrls().size(), 1u) << "ignored during a scene change";
+    SceneChangeManager::BeginNewRun();
 }
 
 }  // namespace

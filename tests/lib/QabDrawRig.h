@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,25 @@ class LambdaHost : public QabLib_Host {
     void libraryDraw(QabLib_Graphics& g) override {
         if (onDraw) onDraw(g);
     }
+};
+
+// The headless platform plus raw events handed in per frame (touches, which input scripts don't make).
+class InjectingPlatform : public HeadlessPlatform {
+  public:
+    using HeadlessPlatform::HeadlessPlatform;
+    void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
+        HeadlessPlatform::poll(input, app);
+        ++frame_;
+        if (auto it = events.find(frame_); it != events.end())
+            input.insert(input.end(), it->second.begin(), it->second.end());
+        if (auto it = appEvents.find(frame_); it != appEvents.end())
+            app.insert(app.end(), it->second.begin(), it->second.end());
+    }
+    std::map<uint64_t, std::vector<InputEvent>> events;  // by frame, counted from 1
+    std::map<uint64_t, std::vector<AppEvent>> appEvents;
+
+  private:
+    uint64_t frame_ = 0;
 };
 
 class QabDrawRig {
@@ -66,6 +86,7 @@ class QabDrawRig {
     }
 
     Engine& engine() { return *engine_; }
+    InjectingPlatform& platform() { return platform_; }
     LambdaHost& host() { return *host_; }
     QabLib_GSystem& gs() { return host_->gSys(); }
     const std::filesystem::path& dir() const { return dir_.path(); }
@@ -78,7 +99,7 @@ class QabDrawRig {
     TempDir dir_;
     std::unique_ptr<OffscreenRenderer> offscreen_;
     SdlImageCodec codec_;
-    HeadlessPlatform platform_;
+    InjectingPlatform platform_;
     WorldPass world_;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;

@@ -153,13 +153,15 @@ objects = [
     obj("CanvasStop", None, [{"kind": "Canvas", "sortOrder": 5, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
                              {"kind": "GraphicRaycaster"}], [
         obj("Dim", rect=FULL, comps=[{"kind": "Image", "color": [0.1, 0.06, 0.03, 0.55], "raycastTarget": True}]),
-        obj("PausePanel", rect=R((0, 0), (520, 640)), comps=[img("art/round/pause_panel.png"),
+        # The rectangle ad (444 units tall at the canvas's width) is centred while paused: the panel's
+        # title and the resume button sit above it, retry and back-to-title below it.
+        obj("PausePanel", rect=R((0, 208), (520, 640)), comps=[img("art/round/pause_panel.png"),
                                                               {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"}]),
-        obj("Resume", rect=R((0, 98), (400, 112)), comps=button("art/round/pause_resume",
+        obj("Resume", rect=R((0, 300), (400, 112)), comps=button("art/round/pause_resume",
             [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClickRestart")])),
-        obj("Retry", rect=R((0, -42), (400, 112)), comps=button("art/round/pause_retry",
+        obj("Retry", rect=R((0, -292), (400, 112)), comps=button("art/round/pause_retry",
             [call("GameMain", "GameMainController", "RetryGameScreen")])),
-        obj("Title", rect=R((0, -182), (400, 112)), comps=button("art/round/pause_title",
+        obj("Title", rect=R((0, -422), (400, 112)), comps=button("art/round/pause_title",
             [call("GameMain", "GameMainController", "ReturnTitleScreen")])),
     ], active=False),
     # --- the start canvas: the manual picture and "tap to start"
