@@ -14,4 +14,6 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libsdl2-2.0-0, libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libfontconfig1, libssl3, fonts-noto-cjk")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+# xz packs the program and the sounds about a fifth tighter than the default gzip.
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

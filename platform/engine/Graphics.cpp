@@ -3,14 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -70,55 +65,27 @@ std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
     return std::make_pair(int(be(16)), int(be(20)));
 }
 
-// One picture's decoding, shared by the picture and the worker that may decode it ahead.
-struct PictureJob {
-    enum class State { Queued, Running, Done };
-    std::filesystem::path file;
-    ImageCodec* codec = nullptr;
-    std::mutex mutex;
-    std::condition_variable done;
-    State state = State::Queued;
-    std::optional<Image> image;
-    std::atomic<bool> wanted{true};  // false once the picture is gone: a queued job is skipped
-
-    std::optional<Image> decode() const {
-        auto bytes = readFileBytes(file);
-        if (!bytes || bytes->empty() || !codec) return std::nullopt;
-        return codec->decode(*bytes);
-    }
-};
-
-// A picture known by its size until a device first draws it; then it is decoded (or its decoding ahead
-// is waited for) and uploaded once. A file that has gone or does not decode draws nothing.
+// A picture known by its size until a device first draws it; then it is read, decoded and uploaded
+// once. A file that has gone or does not decode draws nothing.
 class DeferredPicture final : public Texture {
 public:
-    DeferredPicture(const Graphics& graphics, std::shared_ptr<PictureJob> job, int w, int h)
-        : graphics_(graphics), job_(std::move(job)), w_(w), h_(h) {}
-    ~DeferredPicture() override { job_->wanted = false; }
+    DeferredPicture(const Graphics& graphics, std::filesystem::path file, int w, int h)
+        : graphics_(graphics), file_(std::move(file)), w_(w), h_(h) {}
     int width() const override { return w_; }
     int height() const override { return h_; }
     const Texture* resolve() const override {
         if (!tried_) {
             tried_ = true;
-            std::optional<Image> image;
-            std::unique_lock lock(job_->mutex);
-            if (job_->state == PictureJob::State::Queued) {
-                job_->state = PictureJob::State::Running;  // not started ahead: decode it here
-                lock.unlock();
-                image = job_->decode();
-            } else {
-                job_->done.wait(lock, [&] { return job_->state == PictureJob::State::Done; });
-                image = std::move(job_->image);
-                job_->image.reset();
-            }
-            if (image && image->width == w_ && image->height == h_) texture_ = graphics_.upload(*image);
+            if (auto bytes = readFileBytes(file_))
+                if (auto image = graphics_.decode(*bytes); image && image->width == w_ && image->height == h_)
+                    texture_ = graphics_.upload(*image);
         }
         return texture_ ? texture_->resolve() : nullptr;
     }
 
 private:
     const Graphics& graphics_;
-    std::shared_ptr<PictureJob> job_;
+    std::filesystem::path file_;
     int w_, h_;
     mutable bool tried_ = false;
     mutable std::shared_ptr<Texture> texture_;
@@ -143,65 +110,6 @@ std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
     return {};
 }
 
-// Decodes queued pictures on a few threads, oldest first; joined when the engine's graphics go.
-class Graphics::PictureDecoder {
-public:
-    PictureDecoder() {
-        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < std::min(cores - 1, 4u); ++i) workers_.emplace_back([this] { work(); });
-    }
-    ~PictureDecoder() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : workers_) t.join();
-    }
-    void add(std::shared_ptr<PictureJob> job) {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-    }
-
-private:
-    void work() {
-        while (true) {
-            std::shared_ptr<PictureJob> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-                if (stopping_) return;
-                job = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            {
-                std::lock_guard lock(job->mutex);
-                if (job->state != PictureJob::State::Queued || !job->wanted) continue;
-                job->state = PictureJob::State::Running;
-            }
-            auto image = job->decode();
-            {
-                std::lock_guard lock(job->mutex);
-                job->image = job->wanted ? std::move(image) : std::nullopt;
-                job->state = PictureJob::State::Done;
-            }
-            job->done.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<PictureJob>> queue_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
-};
-
-Graphics::Graphics(Engine& engine) : engine_(engine) {}
-Graphics::~Graphics() = default;
-
 std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) {
     if (auto it = pictures_.find(file); it != pictures_.end())
         if (auto alive = it->second.lock()) return alive;
@@ -209,15 +117,7 @@ std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) {
     if (!size) return nullptr;
     for (auto it = pictures_.begin(); it != pictures_.end();)  // forget pictures nobody holds
         it = it->second.expired() ? pictures_.erase(it) : std::next(it);
-    auto job = std::make_shared<PictureJob>();
-    job->file = file;
-    job->codec = codec();
-    // Without a renderer nothing is ever drawn, so nothing is decoded ahead.
-    if (device() && job->codec) {
-        if (!decoder_) decoder_ = std::make_unique<PictureDecoder>();
-        decoder_->add(job);
-    }
-    auto texture = std::make_shared<DeferredPicture>(*this, std::move(job), size->first, size->second);
+    auto texture = std::make_shared<DeferredPicture>(*this, file, size->first, size->second);
     pictures_[file] = texture;
     return texture;
 }

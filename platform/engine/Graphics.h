@@ -1,7 +1,7 @@
 // Pictures and sprites: decoding through the backend's codec and uploading to its renderer.
 // Without a renderer (plain headless tests) textures keep only their size. Loading a scene reads only
-// the size of the pictures it names; with a renderer their decoding starts at once on a few worker
-// threads, and each is uploaded when it is first drawn (waiting for its decoding if need be).
+// the size of the pictures it names; each is decoded and uploaded when it is first drawn, so hidden
+// panels, pressed states and the other language's pictures cost nothing until they show.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +30,7 @@ std::string pictureHeaderProblem(std::span<const uint8_t> bytes);
 
 class Graphics {
 public:
-    explicit Graphics(Engine& engine);
-    ~Graphics();
-    Graphics(const Graphics&) = delete;
-    Graphics& operator=(const Graphics&) = delete;
+    explicit Graphics(Engine& engine) : engine_(engine) {}
 
     RenderDevice* device() const;
     ImageCodec* codec() const;
@@ -57,13 +54,10 @@ public:
     // drawn, shared by every sprite cut from it while any lives; none when the file is not a PNG.
     std::shared_ptr<Texture> picture(const std::filesystem::path& file);
 
-    class PictureDecoder;
-
 private:
     Engine& engine_;
     ImageCodec* fallbackCodec_ = nullptr;
     std::map<std::filesystem::path, std::weak_ptr<Texture>> pictures_;
-    std::unique_ptr<PictureDecoder> decoder_;  // started with the first picture that has a renderer to go to
 };
 
 // Scene data names sprites as {"sprite": "art/egg.png", "pivot": [0.5, 0.5], "ppu": 100, "rect": [x, y, w, h]}.

@@ -70,14 +70,23 @@ std::optional<Image> SdlImageCodec::decode(std::span<const uint8_t> bytes) {
     if (!rw) return std::nullopt;
     SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
     if (!loaded) return std::nullopt;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    // Pictures with alpha come out of the decoder as RGBA already: then there is nothing to convert.
+    SDL_Surface* rgba = loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? loaded
+                            : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba != loaded) SDL_FreeSurface(loaded);
     if (!rgba) return std::nullopt;
-    Image img = Image::blank(rgba->w, rgba->h, 4);
+    Image img;
+    img.width = rgba->w;
+    img.height = rgba->h;
+    img.channels = 4;
+    const size_t row = size_t(rgba->w) * 4;
+    img.pixels.reserve(row * size_t(rgba->h));  // filled row by row rather than zeroed first
     SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(img.at(0, y), static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                    size_t(rgba->w) * 4);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* from = static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch;
+        img.pixels.insert(img.pixels.end(), from, from + row);
+    }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return img;
