@@ -63,7 +63,7 @@ void QabLib_Host::attachSystem(QabLib_GSystem* system) {
 }
 
 void QabLib_Host::awake() {
-    if (!system_) attachSystem(nullptr);
+    if (!system_) attachSystem(engine().service<QabLib_GSystem>());
     graphics_.fastInit(engine().service<Gui>(), GuiStyle{});
     feeder_.value = std::make_unique<Feeder>(*this);
     engine().addSystem(feeder_.value.get());
