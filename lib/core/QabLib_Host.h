@@ -72,7 +72,7 @@ class QabLib_Host : public Component {
     // --- scene fields
     int baseWidth = 640;
     int baseHeight = 1136;
-    bool debugRects = false;    // record and outline every queried rectangle (drCheck)
+    bool debugRects = false;    // record and outline every queried rectangle (drCheck), switched on change
     bool blindMargins = false;  // cover the letterbox margins in black after the parts have drawn
 
     // --- what the parts use
@@ -125,6 +125,7 @@ class QabLib_Host : public Component {
     // Fingers cancelled by a pause that the platform still reports: ignored until they lift.
     std::vector<int32_t> cancelled_;
     int viewW_ = 0, viewH_ = 0;
+    bool shownDebugRects_ = false;
 };
 
 }  // namespace tamago
