@@ -9,12 +9,16 @@
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
+#include "lib/script/QabScriptKinds.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
-#include "platform/share/Share.h"
+#include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
+#include "samples/library/LibrarySampleKinds.h"
+#include "samples/story/StoryKinds.h"
 
 namespace tamago {
 
@@ -23,8 +27,10 @@ void registerAllKinds(Registry& registry) {
     registerUiKinds(registry);
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
+    registerFxKinds(registry);
     registerQabAudioKinds(registry);
     registerQabCoreKinds(registry);
+    registerQabScriptKinds(registry);
     registerShellKinds(registry);
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
@@ -33,6 +39,8 @@ void registerAllKinds(Registry& registry) {
     registerShareKinds(registry);
     registerSampleKinds(registry);
     registerRoundKinds(registry);
+    registerLibrarySampleKinds(registry);
+    registerAdventureKinds(registry);
 }
 
 }  // namespace tamago

@@ -23,14 +23,17 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/SceneDump.h"
+#include "app/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/share/DesktopShare.h"
 #include "platform/sdl/SdlFont.h"
-#include "platform/share/Share.h"
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -101,7 +104,6 @@ class AppPlatform : public Platform {
         return {deviceSafe_.x * sx, deviceSafe_.y * sy, deviceSafe_.w * sx, deviceSafe_.h * sy};
     }
     bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
-    bool setClipboardText(const std::string& text) override { return inner_.setClipboardText(text); }
 
   private:
     Platform& inner_;
@@ -192,11 +194,16 @@ int main(int argc, char** argv) {
     adsConfig.loadDelay = opt.adsDelay ? *opt.adsDelay : (opt.headless ? 0.0 : 1.0);
     SimulatedAdsNetwork ads(engine, adsConfig);
     ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
-    DesktopShareSink desktopShare;
-    if (!opt.headless) engine.setService<ShareSink>(&desktopShare);
+    // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
+    TraceShareTarget traceShare;
+    std::unique_ptr<DesktopShareTarget> desktopShare;
+    if (opt.headless) engine.setService<ShareTarget>(&traceShare);
+    else desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
     const UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
     const auto animation = installAnimation(engine);
+    const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
     MusicTrace musicTrace;

@@ -13,7 +13,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Layout.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/share/Share.h"
+#include "platform/share/SharePlugin.h"
 
 namespace tamago {
 
@@ -88,8 +88,8 @@ bool GameResultScript::ShareProc() {
             const int lang = GameDataManager::selectLanguage == 1 ? 1 : 0;
             plugin->hashTag = kHashTags[lang];
             const std::string text = std::to_string(GameDataManager::gdNowScore) + kSharePhrases[lang];
-            std::optional<std::filesystem::path> image;
-            if (shareType != 0) image = engine().dataDir() / "tamagolastss.png";
+            std::optional<std::string> image;
+            if (shareType != 0) image = (engine().dataDir() / "tamagolastss.png").string();
             plugin->Share(text, image);
             shareState = 2;
             return false;

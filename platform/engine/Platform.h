@@ -36,8 +36,6 @@ class Platform {
 
     // Opens a web address in the user's browser; answers false when nothing could open it.
     virtual bool openUrl(const std::string& url) = 0;
-    // Puts text on the system clipboard; answers false where there is none (headless).
-    virtual bool setClipboardText(const std::string& /*text*/) { return false; }
 };
 
 }  // namespace tamago

@@ -107,8 +107,4 @@ bool SdlWindowPlatform::openUrl(const std::string& url) {
     return SDL_OpenURL(url.c_str()) == 0;
 }
 
-bool SdlWindowPlatform::setClipboardText(const std::string& text) {
-    return SDL_SetClipboardText(text.c_str()) == 0;
-}
-
 }  // namespace tamago

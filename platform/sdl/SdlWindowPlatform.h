@@ -30,7 +30,6 @@ class SdlWindowPlatform : public Platform {
     int screenWidth() const override { return device_->width(); }
     int screenHeight() const override { return device_->height(); }
     bool openUrl(const std::string& url) override;
-    bool setClipboardText(const std::string& text) override;
 
   private:
     SdlWindowPlatform() = default;

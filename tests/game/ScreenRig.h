@@ -2,6 +2,7 @@
 // renderer, so the game's own scene files run as they do in the program; the data folder is temporary.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +12,13 @@
 #include "app/Kinds.h"
 #include "app/SaveCommand.h"
 #include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
 #include "game/shell/SceneChangeManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animation.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlImageCodec.h"
@@ -45,17 +48,32 @@ class ScreenRig {
         ASSERT_EQ(runSaveCommand(int(argv.size()), argv.data(), "/nonexistent/tamago"), 0);
     }
 
-    // Starts the engine in `scene` and runs `frames` frames.
-    void start(const std::string& scene, int frames = 1) {
+    // Starts the engine in `scene` and runs `frames` frames. `beforeLoad` runs once the app-wide state
+    // is fresh (a round's score), `afterLoad` once the scene's objects exist, before their first frame.
+    void start(const std::string& scene, int frames = 1, const std::function<void()>& beforeLoad = {},
+               const std::function<void()>& afterLoad = {}) {
         GameDataManager::BeginNewRun();
+        SaveNoticeScript::BeginNewRun();
         SceneChangeManager::BeginNewRun();
+        if (beforeLoad) beforeLoad();
         EngineConfig config{TAMAGO_RESOURCES_DIR, data()};
         config.language = language_;
         engine_ = std::make_unique<Engine>(config, &platform_);
         registerAllKinds(engine_->registry());
         ui_ = installUi(*engine_, createSdlFontService());
+        gui_ = installGui(*engine_);
         animation_ = installAnimation(*engine_);
         ASSERT_EQ(engine_->loadSceneNow(scene), "");
+        if (afterLoad) afterLoad();
+        run(frames);
+    }
+    // Changes scene as the game does (the long-lived manager object stays): `between` runs once the
+    // new scene's objects exist, before their first frame.
+    void change(const std::string& scene, int frames = 1, const std::function<void()>& between = {}) {
+        engine_->loadScene(scene);
+        run(1);
+        ASSERT_EQ(engine_->sceneName(), scene) << engine_->lastError();
+        if (between) between();
         run(frames);
     }
     void run(int frames) {
@@ -77,6 +95,7 @@ class ScreenRig {
     SystemLanguage language_;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;
+    GuiHandle gui_;
     std::unique_ptr<AnimationRuntime> animation_;
 };
 

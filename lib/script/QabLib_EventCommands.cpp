@@ -1,0 +1,432 @@
+// The 28 base commands of the event interpreter: dispatch, control flow, eventer starts, waits,
+// flags, the two variable banks, messages and selection lists.
+#include <algorithm>
+
+#include "lib/core/QabLib_GSystem.h"
+#include "lib/script/QabLib_Event.h"
+#include "lib/script/QabLib_SelectList.h"
+
+namespace tamago {
+
+bool QabLib_Event::dispatch(int32_t code) {
+    switch (code) {
+        case EV_NULL:
+            return true;
+        case EV_FINISH:
+            return ms_EV_FINISH();
+        case EV_JUMP:
+            return ms_EV_JUMP();
+        case EV_CALL_BLOCK:
+            return ms_EV_CALL_BLOCK();
+        case EV_BACK_BLOCK:
+            return ms_EV_BACK_BLOCK();
+        case EV_CHECK_NUMBER:
+            return ms_EV_CHECK_NUMBER();
+        case EV_START_EVENT:
+            return ms_EV_START_EVENT();
+        case EV_CHANGE_EVENT:
+            return ms_EV_CHANGE_EVENT();
+        case EV_START_SUB_EVENT:
+            return ms_EV_START_SUB_EVENT();
+        case EV_WAIT:
+            return ms_EV_WAIT();
+        case EV_EF_ON:
+            return ms_EV_EF_ON(readEventShort());
+        case EV_EF_OFF:
+            return ms_EV_EF_OFF(readEventShort());
+        case EV_SET_INT:
+            return ms_EV_SET_INT();
+        case EV_SET_PLAYER:
+            return ms_EV_SET_PLAYER();
+        case EV_CHECK_INT:
+            return ms_EV_CHECK_INT();
+        case EV_CHECK_PLAYER:
+            return ms_EV_CHECK_PLAYER();
+        case EV_SET_PTOI:
+            return ms_EV_SET_PTOI();
+        case EV_SET_ITOP:
+            return ms_EV_SET_ITOP();
+        case EV_SET_ITOI:
+            return ms_EV_SET_ITOI();
+        case EV_SET_PTOP:
+            return ms_EV_SET_PTOP();
+        case EV_ADD_INT:
+            return ms_EV_ADD_INT();
+        case EV_ADD_PLAYER:
+            return ms_EV_ADD_PLAYER();
+        case EV_TALK:
+            return ms_EV_TALK();
+        case EV_SELECT:
+            return ms_EV_SELECT();
+        case EV_ACTIVE_LIST:
+            return ms_EV_ACTIVE_LIST(readEvent(1));
+        case EV_DELETE_LIST:
+            return ms_EV_DELETE_LIST(readEvent(1));
+        case EV_ON_LIST:
+            return ms_EV_ON_LIST();
+        case EV_OFF_LIST:
+            return ms_EV_OFF_LIST();
+        default:
+            return gameEvent(code);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------------------------
+
+void QabLib_Event::blockJump(int32_t block) {
+    const int32_t n = playingNumber;
+    if (block < 0 || block >= blockNumber[n])
+        fail("block " + std::to_string(block) + " of a table of " + std::to_string(blockNumber[n]));
+    const int32_t to = blockAdress[n][block];
+    if (to < 0 || to > static_cast<int32_t>(eventerData[n].size()))
+        fail("block " + std::to_string(block) + " starts at " + std::to_string(to) + ", outside the code");
+    readPosition[n] = to;
+}
+
+int32_t& QabLib_Event::intVar(std::span<int32_t> bank, int32_t index, const char* bankName) {
+    if (index < 0 || static_cast<size_t>(index) >= bank.size())
+        fail(std::string(bankName) + " variable " + std::to_string(index) + " of " +
+             std::to_string(bank.size()));
+    return bank[static_cast<size_t>(index)];
+}
+
+QabLib_SelectList& QabLib_Event::list(int32_t num) {
+    if (num < 0 || static_cast<size_t>(num) >= sList.size() || !sList[static_cast<size_t>(num)])
+        fail("selection list " + std::to_string(num) + " of " + std::to_string(sList.size()));
+    return *sList[static_cast<size_t>(num)];
+}
+
+void QabLib_Event::readStartOperands(std::string& file, std::string& eventer, int32_t& flag) {
+    file = readEventString();
+    eventer = readEventString();
+    flag = readEventShort();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control flow
+// ---------------------------------------------------------------------------------------------
+
+bool QabLib_Event::ms_EV_FINISH() {
+    if (nowSubEvent == playingNumber) nowSubEvent = -1;
+    deleteEventer(playingNumber);
+    return true;
+}
+
+bool QabLib_Event::ms_EV_JUMP() {
+    const int32_t jump = readEvent(1);
+    const int32_t flag = readEventShort();
+    return ms_EV_JUMP(jump, flag);
+}
+
+bool QabLib_Event::ms_EV_JUMP(int32_t jump, int32_t flag) {
+    if (checkFlag_API(flag)) blockJump(jump);
+    return false;
+}
+
+bool QabLib_Event::ms_EV_CALL_BLOCK() {
+    const int32_t block = readEvent(1);
+    const int32_t flag = readEventShort();
+    if (flag == 0 || checkFlag_API(flag)) {
+        const int32_t n = playingNumber;
+        if (subBlockDeep[n] >= callStackMax)
+            fail("block calls nested deeper than " + std::to_string(callStackMax));
+        backupAddressFromSubEvent[n][subBlockDeep[n]] = readPosition[n];
+        ++subBlockDeep[n];
+        blockJump(block);
+    }
+    return false;
+}
+
+bool QabLib_Event::ms_EV_BACK_BLOCK() {
+    const int32_t n = playingNumber;
+    if (subBlockDeep[n] > 0) {
+        --subBlockDeep[n];
+        readPosition[n] = backupAddressFromSubEvent[n][subBlockDeep[n]];
+    } else {
+        readPosition[n] = 0;
+    }
+    return false;
+}
+
+bool QabLib_Event::ms_EV_CHECK_NUMBER() {
+    const int32_t count = readEvent(2);
+    jumpAdress.resize(static_cast<size_t>(count));
+    readBuffer(jumpAdress, 0, count);
+    if (jumpNumber < 0 || jumpNumber >= count)
+        fail("branch " + std::to_string(jumpNumber) + " of a list of " + std::to_string(count));
+    blockJump(jumpAdress[static_cast<size_t>(jumpNumber)]);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Eventers and sub-events
+// ---------------------------------------------------------------------------------------------
+
+bool QabLib_Event::ms_EV_START_EVENT() {
+    std::string file, eventer;
+    int32_t flag = 0;
+    readStartOperands(file, eventer, flag);
+    startSetEventer(file, eventer, flag);
+    return false;
+}
+
+bool QabLib_Event::ms_EV_CHANGE_EVENT() {
+    std::string file, eventer;
+    int32_t flag = 0;
+    readStartOperands(file, eventer, flag);
+    const int32_t me = playingNumber;
+    const int32_t started = startSetEventer(file, eventer, flag);
+    if (nowSubEvent == me) nowSubEvent = started;
+    deleteEventer(me);
+    return true;
+}
+
+bool QabLib_Event::ms_EV_START_SUB_EVENT() {
+    if (nowSubEvent >= 0) {
+        readPosition[playingNumber] -= 2;  // try again next turn
+        return true;
+    }
+    std::string file, eventer;
+    int32_t flag = 0;
+    readStartOperands(file, eventer, flag);
+    if (nowSubEvent != -1) nowSubEvent = startSetEventer(file, eventer, flag);
+    return false;
+}
+
+bool QabLib_Event::ms_EV_WAIT() {
+    const int32_t n = playingNumber;
+    const int32_t commandStart = readPosition[n] - 2;
+    const int32_t frames = readEvent(2);
+    int32_t& timer = waitTimer[n];
+    if (timer <= 0) {
+        timer = frames;
+        readPosition[n] = commandStart;
+        return true;
+    }
+    --timer;
+    if (timer > 0) readPosition[n] = commandStart;
+    return true;
+}
+
+bool QabLib_Event::ms_EV_CALL_EVENT() {
+    const std::string name = readEventString();
+    const int32_t flag = readEventShort();
+    return startSetEventer("", name, flag) < 0;
+}
+
+bool QabLib_Event::ms_EV_WAIT_SUB_EVENT() {
+    if (nowSubEvent < 0) return false;
+    readPosition[playingNumber] -= 2;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flags and variables
+// ---------------------------------------------------------------------------------------------
+
+bool QabLib_Event::ms_EV_EF_ON(int32_t num) {
+    if (num < 0 || num / 32 >= static_cast<int32_t>(ef.size()))
+        fail("flag " + std::to_string(num) + " outside " + std::to_string(ef.size()) + " flag words");
+    QabLib_GSystem::flagOn(ef, num);
+    return false;
+}
+
+bool QabLib_Event::ms_EV_EF_OFF(int32_t num) {
+    if (num < 0 || num / 32 >= static_cast<int32_t>(ef.size()))
+        fail("flag " + std::to_string(num) + " outside " + std::to_string(ef.size()) + " flag words");
+    QabLib_GSystem::flagOFF(ef, num);
+    return false;
+}
+
+bool QabLib_Event::setIntFromOperands(std::span<int32_t> bank, const char* name) {
+    const int32_t index = readEventShort();
+    const int32_t value = readEvent(4);
+    intVar(bank, index, name) = value;
+    return false;
+}
+
+bool QabLib_Event::checkRangeJump(std::span<int32_t> bank, const char* name) {
+    const int32_t index = readEventShort();
+    const int32_t min = readEvent(4);
+    const int32_t max = readEvent(4);
+    const int32_t block = readEvent(1);
+    const int32_t v = intVar(bank, index, name);
+    if (min <= v && v <= max) blockJump(block);
+    return false;
+}
+
+bool QabLib_Event::copyVar(std::span<int32_t> dst, std::span<int32_t> src, const char* dstName,
+                           const char* srcName) {
+    const int32_t to = readEvent(2);
+    const int32_t from = readEvent(2);
+    const int32_t value = intVar(src, from, srcName);
+    intVar(dst, to, dstName) = value;
+    return false;
+}
+
+bool QabLib_Event::addVar(std::span<int32_t> bank, const char* name) {
+    const int32_t index = readEvent(2);
+    const int32_t add = readEvent(4);
+    const int32_t min = readEvent(4);
+    const int32_t max = readEvent(4);
+    int32_t& v = intVar(bank, index, name);
+    int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(add));
+    if (sum < min) sum = min;
+    if (sum > max) sum = max;
+    v = sum;
+    return false;
+}
+
+bool QabLib_Event::ms_EV_SET_INT() {
+    return setIntFromOperands(t, "int");
+}
+bool QabLib_Event::ms_EV_SET_PLAYER() {
+    return setIntFromOperands(p, "player");
+}
+bool QabLib_Event::ms_EV_CHECK_INT() {
+    return checkRangeJump(t, "int");
+}
+bool QabLib_Event::ms_EV_CHECK_PLAYER() {
+    return checkRangeJump(p, "player");
+}
+bool QabLib_Event::ms_EV_SET_PTOI() {
+    return copyVar(t, p, "int", "player");
+}
+bool QabLib_Event::ms_EV_SET_ITOP() {
+    return copyVar(p, t, "player", "int");
+}
+bool QabLib_Event::ms_EV_SET_ITOI() {
+    return copyVar(t, t, "int", "int");
+}
+bool QabLib_Event::ms_EV_SET_PTOP() {
+    return copyVar(p, p, "player", "player");
+}
+bool QabLib_Event::ms_EV_ADD_INT() {
+    return addVar(t, "int");
+}
+bool QabLib_Event::ms_EV_ADD_PLAYER() {
+    return addVar(p, "player");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------------------------
+
+bool QabLib_Event::ms_EV_TALK() {
+    const std::string title = readEventString();
+    const std::string mes = readEventString();
+    return ms_EV_TALK(title, mes);
+}
+
+bool QabLib_Event::ms_EV_TALK(const std::string& title, const std::string& mes) {
+    entryMessage(title, mes);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection lists
+// ---------------------------------------------------------------------------------------------
+
+void QabLib_Event::setSelected(int32_t actNum, bool exSelect, int32_t number) {
+    lastListNumber = actNum;
+    isExSelect = exSelect;
+    selected = number;
+}
+
+void QabLib_Event::setSelectListStyle(int32_t num, int32_t kind, int32_t height, int32_t wSpace,
+                                      int32_t hSpace) {
+    if (num < 0 || num >= listStyleMax) return;
+    listKind[num] = kind;
+    listHeight[num] = height;
+    listWSpace[num] = wSpace;
+    listHSpace[num] = hSpace;
+}
+
+bool QabLib_Event::ms_EV_SELECT() {
+    listNum = readEvent(1);
+    listStyle = readEvent(1);
+    listCancelPermit = readEvent(1) == 1;
+    listX = readEventShort();
+    listY = readEventShort();
+    listWidth = readEventShort();
+    listRow = readEvent(1);
+    listColumn = readEvent(1);
+    listItemNumber = readEvent(1);
+    listID = 0;
+    listDrawback = 0;
+    createSelectList(1, 1);
+    QabLib_SelectList& l = list(listNum);
+    for (int32_t i = 0; i < listItemNumber; ++i) l.entryItem(-1, readEventString());
+    const int32_t extra = readEvent(1);
+    l.setExItemNumber(extra);
+    for (int32_t i = 0; i < extra; ++i) l.entryExItem(i, readEventString(), i);
+    return false;
+}
+
+void QabLib_Event::createSelectList(int32_t nameNumber, int32_t dataNumber) {
+    if (listStyle < 0 || listStyle >= listStyleMax) fail("list style " + std::to_string(listStyle));
+    QabLib_SelectList& l = list(listNum);
+    l.setInit(listItemNumber, nameNumber, dataNumber);
+    l.setStyle(listStyle);
+    l.setPosition(listX, listY);
+    l.setSize(listWidth, listHeight[listStyle]);
+    l.setRowColumn(listRow, listColumn);
+    l.setSpace(listWSpace[listStyle], listHSpace[listStyle]);
+    l.setDrawStyle(listKind[listStyle]);
+    l.cancelPermit = listCancelPermit;
+    l.setListID(listID);
+    l.setdrawBack(listDrawback);
+}
+
+void QabLib_Event::createCustomList(int32_t num, int32_t max, int32_t nameNum, int32_t dataNum, int32_t x,
+                                    int32_t y, int32_t width, int32_t height, int32_t row, int32_t column,
+                                    int32_t wSpace, int32_t hSpace, int32_t kind, bool cancel,
+                                    int32_t stylenum) {
+    setSelectListStyle(stylenum, kind, height, wSpace, hSpace);
+    listNum = num;
+    listStyle = stylenum;
+    listItemNumber = max;
+    listX = x;
+    listY = y;
+    listWidth = width;
+    listRow = row;
+    listColumn = column;
+    listCancelPermit = cancel;
+    createSelectList(nameNum, dataNum);
+}
+
+bool QabLib_Event::ms_EV_ACTIVE_LIST(int32_t num) {
+    QabLib_SelectList& l = list(num);
+    activeList = num;
+    l.startProc();
+    return true;
+}
+
+bool QabLib_Event::ms_EV_DELETE_LIST(int32_t num) {
+    QabLib_SelectList& l = list(num);
+    l.endProc();
+    l.isDisp = false;
+    if (activeList == num) activeList = -1;
+    return true;
+}
+
+bool QabLib_Event::ms_EV_ON_LIST() {
+    return ms_EV_ON_LIST(readEvent(1));
+}
+bool QabLib_Event::ms_EV_OFF_LIST() {
+    return ms_EV_OFF_LIST(readEvent(1));
+}
+
+bool QabLib_Event::ms_EV_ON_LIST(int32_t num) {
+    list(num).isDisp = true;
+    return true;
+}
+
+bool QabLib_Event::ms_EV_OFF_LIST(int32_t num) {
+    list(num).isDisp = false;
+    return true;
+}
+
+}  // namespace tamago

@@ -1,0 +1,417 @@
+// The story demo's frame: input (tap, hold, back key), the adventure layer's step, and the frame drawn
+// in the layer's order with the window, name plate and choice buttons on top of the scene.
+#include "samples/story/StoryDemo.h"
+
+#include <cstdio>
+
+#include "lib/core/QabLib_Audio.h"
+#include "lib/core/QabLib_Graphics.h"
+#include "lib/core/QabLib_Image.h"
+#include "lib/script/QabExLib_Adventure.h"
+#include "lib/script/QabExLib_AdventureMessage.h"
+#include "lib/script/QabExLib_Face.h"
+#include "lib/script/QabLib_SelectList.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/System.h"
+#include "samples/story/StoryObjects.h"
+
+namespace tamago {
+
+namespace {
+
+using G = QabLib_Graphics;
+
+// Layout in the host's 640 x 1136 logical space (the window and choices inside the central 960 rows).
+constexpr int kWindowX = 20, kWindowY = 780, kTextX = 58, kTextY = 828, kRowPitch = 54, kRows = 3;
+constexpr int kPlateX = 36, kPlateY = 748;
+constexpr int kFontSize = 30;
+
+// The scene's colour table (fades, flashes) and the window's text colours, by number.
+constexpr std::array<int32_t, 7> kColours = {
+    0x000000,  // 0 black
+    0xffffff,  // 1 white
+    0xe0801e,  // 2 orange (yolk shade, darkened for text)
+    0xd2402c,  // 3 tomato red
+    0x2f86c8,  // 4 sky blue, deepened
+    0x3f9a35,  // 5 leaf green
+    0xd9a400,  // 6 gold
+};
+constexpr int32_t kInk = 0x5a3a22;
+
+// Face positions: bottom centre of the face.
+constexpr std::array<std::array<int32_t, 2>, 9> kFacePos = {{
+    {200, 700},
+    {440, 700},
+    {320, 700},
+    {170, 700},
+    {470, 700},
+    {880, 700},
+    {-240, 700},
+    {320, 720},
+    {320, 700},
+}};
+
+void ink(G& g, int32_t rgb, int32_t alpha = 255) {
+    g.setColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string StoryDemo::decodeReferences(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 3, "&#x") == 0) {
+            size_t j = i + 3;
+            uint32_t cp = 0;
+            while (j < text.size() && j - i < 10 && std::isxdigit(static_cast<unsigned char>(text[j]))) {
+                const char c = text[j];
+                cp = cp * 16 + uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+                ++j;
+            }
+            const bool valid = j > i + 3 && j < text.size() && text[j] == ';' && cp > 0 && cp <= 0x10FFFF &&
+                               (cp < 0xD800 || cp > 0xDFFF);
+            if (valid) {
+                appendUtf8(out, cp);
+                i = j + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// --- the pieces --------------------------------------------------------------------------------------
+
+class StoryDemo::Story : public QabExLib_Adventure {
+  public:
+    // The story uses the layer's commands only: any other code is a fault of the script.
+    bool gameOriEvent(int32_t code) override { fail("no story command " + std::to_string(code)); }
+    void entryMessage(const std::string& title, const std::string& mes) override {
+        // The title stays as the script wrote it, so that it still matches the face's name.
+        if (adMes) adMes->setMessage(title, decodeReferences(mes));
+    }
+    void SetTelop(int32_t line, const std::string& str) override {
+        QabExLib_Adventure::SetTelop(line, decodeReferences(str));
+    }
+    void selectedList(int32_t selectNumber) override {
+        const int32_t list = activeList;
+        QabExLib_Adventure::selectedList(selectNumber);
+        if (list >= 0 && size_t(list) < sList.size() && sList[size_t(list)])
+            sList[size_t(list)]->isDisp = false;
+        if (gSys) gSys->enableTouch();  // an extra item switches touch off when it is tapped
+    }
+
+  protected:
+    void checkCustomFad() override {}
+};
+
+class StoryDemo::Window : public QabExLib_AdventureMessage {};
+
+class StoryDemo::List : public QabLib_SelectList {
+  public:
+    QabLib_Graphics* g = nullptr;
+    std::shared_ptr<QabLib_Image> button, lit;
+
+    void drawButtonUnder(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawButton(int32_t, std::span<const std::string> names, std::span<const int32_t>,
+                    std::span<const int32_t>, int32_t x, int32_t y, int32_t w, int32_t h,
+                    bool touchFlag) override {
+        if (!g) return;
+        g->drawScaleImage((touchFlag ? lit : button).get(), float(x), float(y), float(w), float(h), G::LEFT);
+        if (names.empty()) return;
+        ink(*g, kInk);
+        g->setFont(32);
+        g->drawString(decodeReferences(names[0]), float(x + w / 2), float(y + h / 2 - (touchFlag ? 0 : 4)),
+                      G::HCENTER | G::VCENTER);
+    }
+    void drawButtonUpper(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawListUnder(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawList(int32_t n, std::span<const std::string> names, std::span<const int32_t> posX,
+                  std::span<const int32_t> posFlag, int32_t x, int32_t y, int32_t w, int32_t h,
+                  bool touchFlag) override {
+        drawButton(n, names, posX, posFlag, x, y, w, h, touchFlag);
+    }
+    void drawListUpper(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawExUnder(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawEx(int32_t n, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h,
+                bool touchFlag) override {
+        drawButton(n, std::span<const std::string>(&name, 1), {}, {}, x, y, w, h, touchFlag);
+    }
+    void drawExUpper(int32_t, int32_t, int32_t, int32_t) override {}
+};
+
+struct StoryDemo::Parts {
+    Story story;
+    Window window;
+    List list;
+    std::array<QabLib_SelectList*, 1> lists{};
+    StoryObjects objects;
+    std::array<std::unique_ptr<QabExLib_Face>, 2> faces;
+    std::shared_ptr<QabLib_Image> panel, plate;
+};
+
+StoryDemo::StoryDemo() = default;
+StoryDemo::StoryDemo(const StoryDemo& o)
+    : QabLib_Part(o),
+      script(o.script),
+      firstEventer(o.firstEventer),
+      holdFrames(o.holdFrames),
+      fadeSpeed(o.fadeSpeed) {}
+StoryDemo::~StoryDemo() = default;
+
+QabExLib_Adventure& StoryDemo::adventure() {
+    return parts_->story;
+}
+QabExLib_AdventureMessage& StoryDemo::window() {
+    return parts_->window;
+}
+
+// --- set-up ------------------------------------------------------------------------------------------
+
+namespace {
+
+// One face: a base picture, three eye strips and two mouth strips of three cells each.
+void makeFace(QabExLib_Face& f, const std::string& name, const std::string& who, int eyeW, int eyeCell,
+              std::array<int, 2> eyeAt, int mouthW, int mouthCell, std::array<int, 2> mouthAt,
+              const std::array<const char*, 3>& eyes, const std::array<const char*, 2>& mouths) {
+    f.fastInit2(name, "story/" + who + "_base", 3, 2, 0);
+    for (int i = 0; i < 3; ++i) {
+        f.setEye(i, std::string("story/") + who + "_eyes_" + eyes[size_t(i)], 3, eyeAt[0], eyeAt[1]);
+        f.setEyeRectAuto2(i, eyeW, 3 * eyeCell);
+    }
+    for (int i = 0; i < 2; ++i) {
+        f.setMouth(i, std::string("story/") + who + "_mouth_" + mouths[size_t(i)], 3, mouthAt[0], mouthAt[1]);
+        f.setMouthRectAuto2(i, mouthW, 3 * mouthCell);
+    }
+}
+
+}  // namespace
+
+void StoryDemo::start() {
+    if (!parts_ && host()) setUp(*host());
+}
+
+void StoryDemo::setUp(QabLib_Host& h) {
+    parts_ = std::make_unique<Parts>();
+    Parts& p = *parts_;
+    QabLib_GSystem& gs = h.gSys();
+    const bool chinese = engine().language() == SystemLanguage::ChineseTraditional;
+    scriptFile_ = !script.empty() ? script : chinese ? "story_cn.ev" : "story.ev";
+
+    // Effects are played by number: 0 is se01, 15 se16.
+    if (QabLib_Audio* a = QabLib_Audio::Instance(); a && a->sename.empty()) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= 16; ++i) names.push_back((i < 10 ? "se0" : "se") + std::to_string(i));
+        a->copyArraySe(names);
+    }
+
+    Window& w = p.window;
+    w.fastInit2(&h.graphics(), kRows, kTextX, kTextY, kWindowX + 300, kRowPitch);
+    w.setLineSizeMax(500);
+    w.fontSize = kFontSize;
+    w.setColor(0, (kInk >> 16) & 0xFF), w.setColor(1, (kInk >> 8) & 0xFF), w.setColor(2, kInk & 0xFF);
+    for (size_t c = 1; c < kColours.size(); ++c)
+        for (int k = 0; k < 3; ++k) w.setColor(int32_t(3 * c) + k, (kColours[c] >> (16 - 8 * k)) & 0xFF);
+    w.setBackLog(8);
+
+    p.list.fastInit(4, 1, 1);
+    p.list.g = &h.graphics();
+    p.list.button = gs.createResIDImage("story/choice");
+    p.list.lit = gs.createResIDImage("story/choice_lit");
+    p.lists[0] = &p.list;
+    p.panel = gs.createResIDImage("story/window");
+    p.plate = gs.createResIDImage("story/name_plate");
+
+    for (auto& f : p.faces) f = std::make_unique<QabExLib_Face>();
+    makeFace(*p.faces[0], chinese ? "媽媽" : "お母さん", "mum", 180, 48, {90, 170}, 80, 44, {140, 272},
+             {"calm", "cross", "happy"}, {"smile", "shout"});
+    makeFace(*p.faces[1], chinese ? "蛋蛋" : "たまご", "egg", 120, 40, {60, 118}, 60, 36, {90, 190},
+             {"normal", "shock", "happy"}, {"smile", "shock"});
+    p.faces[0]->eyeAnime = p.faces[0]->mouthAnime = 2;
+    p.faces[1]->eyeAnime = p.faces[1]->mouthAnime = 1;
+
+    Story& s = p.story;
+    s.fastInit2(&gs, 0, &w, 5, t_, p_, ef_, p.lists, p.objects.slots(), p.faces);
+    s.setSystemColor(int32_t(kColours.size()), std::span<const int32_t>(kColours));
+    s.setFadSpeed(fadeSpeed);
+    for (size_t i = 0; i < kFacePos.size(); ++i)
+        s.setFacePos(int32_t(i), kFacePos[i][0], kFacePos[i][1],
+                     QabExLib_Face::HCENTER | QabExLib_Face::BOTTOM);
+    s.setSelectListStyle(0, 0, 100, 0, 24);
+    s.createObject(0, "story_god.bin", 0, "story_god.bin", 1);
+    restart();
+}
+
+void StoryDemo::restart() {
+    Story& s = parts_->story;
+    s.deleteAllEventer();
+    t_.fill(0);
+    ef_.fill(0);
+    if (s.setEventer(scriptFile_, firstEventer) < 0)
+        std::fprintf(stderr, "tamago: story demo: cannot start eventer \"%s\" of bin/%s\n",
+                     firstEventer.c_str(), scriptFile_.c_str());
+}
+
+// --- frame -------------------------------------------------------------------------------------------
+
+void StoryDemo::libraryUpdate(QabLib_Host& h) {
+    if (!parts_) setUp(h);
+    ++frames_;
+    QabLib_GSystem& gs = h.gSys();
+    Story& s = parts_->story;
+    const bool back = (gs.getKeyPadState() & QabLib_GSystem::pushBack) != 0;
+    const bool tap = gs.checkClick() != 0;
+
+    if (backLogOpen_) {
+        if (back || tap) backLogOpen_ = false;
+        trace();
+        return;
+    }
+    if (back && parts_->window.getBackLogCount() > 0) {
+        backLogOpen_ = true;
+        trace();
+        return;
+    }
+    if (s.getPlayingCount() == 0 && !parts_->window.isActive && !s.telopDrawFlag) {
+        if (tap) restart();
+        trace();
+        return;
+    }
+    // A press held past holdFrames pushes the text on every frame (not while a choice is waiting).
+    pressFrames_ = gs.checkTouch() > 0 ? pressFrames_ + 1 : 0;
+    const bool skipping = pressFrames_ >= holdFrames && s.activeList < 0;
+    s.mainProc(tap || skipping);
+    trace();
+}
+
+void StoryDemo::trace() {
+    Trace& tr = engine().trace();
+    Story& s = parts_->story;
+    // A fade that started this frame (its timer is back at 0 until it is drawn).
+    if (s.fadTimer == 0 && s.fadType > 0 && tr.enabled())
+        tr.push("story.fade", TraceValue(int64_t{s.fadType}));
+    if (!tr.enabled()) return;
+    tr.set("story.branch", t_[10]);
+    tr.set("story.end", t_[11]);
+    tr.set("story.playing", s.getPlayingCount());
+    tr.set("story.list", s.activeList);
+    tr.set("story.message", parts_->window.isActive);
+    tr.set("story.title", decodeReferences(parts_->window.title));
+    tr.set("story.mode", s.nowDisplayMode);
+    tr.set("story.quake", s.quakeLevel);
+    tr.set("story.flash", s.flashTimer >= 0);
+    tr.set("story.telop", s.telopDrawFlag);
+    tr.set("story.blackOut", s.isBlackOut);
+    tr.set("story.god", parts_->objects.shown(0));
+    tr.set("story.backLog", backLogOpen_);
+    for (int i = 0; i < 2; ++i) {
+        const QabExLib_Face& f = *parts_->faces[size_t(i)];
+        const std::string k = "story.face" + std::to_string(i);
+        tr.set(k + ".active", f.active);
+        tr.set(k + ".eye", f.eyeAnimeNumber);
+        tr.set(k + ".mouth", f.mouthAnimeNumber);
+    }
+}
+
+// --- drawing -----------------------------------------------------------------------------------------
+
+void StoryDemo::drawWindow(QabLib_Graphics& g) {
+    Window& w = parts_->window;
+    Story& s = parts_->story;
+    if (!w.isDraw || s.telopDrawFlag) return;
+    const bool subtitle = s.talkMode == QabExLib_Adventure::TALK_MODE_SUBTITLE;
+    if (subtitle) {
+        // The god speaks over the scene: a soft dark band and light text with a shadow.
+        g.setColor(40, 26, 10, 150);
+        g.fillRect(0, float(kWindowY + 10), float(g.baseWidth), 240);
+        w.defaultColor = 1;
+        w.setShadow(int32_t(QabLib_Graphics::getColorOfRGBA(40, 26, 10, 255)), 2, 2);
+    } else {
+        w.defaultColor = 0;
+        w.setShadow(0, 0, 0);
+        g.drawImage(parts_->panel.get(), kWindowX, kWindowY, G::LEFT);
+    }
+    if (!w.title.empty()) {
+        g.drawImage(parts_->plate.get(), kPlateX, kPlateY, G::LEFT);
+        ink(g, kInk);
+        g.setFont(26);
+        g.drawString(decodeReferences(w.title), kPlateX + 110, kPlateY + 30, G::HCENTER | G::VCENTER);
+    }
+    w.drawMessage();
+    // A bobbing triangle says a tap is awaited.
+    if (w.isMessageWaiting()) {
+        const int x = kWindowX + 548, y = kWindowY + 214 + (frames_ / 8) % 2 * 4;
+        ink(g, subtitle ? 0xffffff : 0xe0801e);
+        g.drawTraiangles(x, y, x + 22, y, x + 11, y + 16);
+    }
+}
+
+void StoryDemo::drawBackLog(QabLib_Graphics& g) {
+    Window& w = parts_->window;
+    g.setColor(30, 20, 12, 225);
+    g.fillAll();
+    const int count = std::min(w.getBackLogCount(), 6);
+    // Newest at the bottom, each entry its title and rows.
+    float y = 960;
+    for (int n = w.isActive ? 0 : 1; n <= count && y > 120; ++n) {
+        const auto rows = w.getBackLog(n);
+        if (!rows) continue;
+        int used = 0;
+        for (const auto& r : *rows) used += !r.empty();
+        y -= float(used * 40 + 52);
+        const auto title = w.getBackLogTitle(n);
+        ink(g, 0xffc531);
+        g.setFont(26);
+        if (title && !title->empty()) g.drawString(decodeReferences(*title), 48, y, G::LEFT | G::TOP);
+        ink(g, 0xfff6e0);
+        g.setFont(28);
+        float ry = y + 36;
+        for (const auto& r : *rows) {
+            if (r.empty()) continue;
+            g.drawString(r, 72, ry, G::LEFT | G::TOP);
+            ry += 40;
+        }
+    }
+    ink(g, 0x8a8f9c);
+    g.setFont(24);
+    g.drawString("◀  BACK", 320, 1010, G::HCENTER | G::TOP);
+}
+
+void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
+    if (!parts_) return;
+    Story& s = parts_->story;
+    g.setColor(0, 0, 0, 255);
+    g.fillAll();
+    s.drawBefore();
+    s.bgDraw();
+    s.DrawObjct();
+    s.DrawFace();
+    drawWindow(g);
+    s.DrawList();
+    g.setFont(34);
+    s.drawTelop();
+    s.drawAfter();
+    if (backLogOpen_) drawBackLog(g);
+}
+
+}  // namespace tamago

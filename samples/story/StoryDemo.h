@@ -1,0 +1,73 @@
+// The story demo: a small finished story on the library's adventure layer. It owns what the layer is
+// handed (the message window, a selection list, the god's animation object, the mother's and the
+// egg's faces, the variable arrays), runs the layer's frame step and draws the frame in the layer's
+// order, with a message window, a name plate and choice buttons of its own pictures.
+//
+// Input: a tap advances the text and picks a choice; a press held for `holdFrames` fast-forwards; the
+// back key (Escape) opens the back log of the last lines, and a tap or the back key closes it. Once
+// the story has finished, a tap plays it again.
+//
+// The script is bin/story.ev (Japanese) or bin/story_cn.ev (Traditional Chinese) by the system
+// language unless the scene names one. Texts may carry "&#xHHHH;" for characters the event format's
+// Shift-JIS cannot hold; they are turned back into the characters before they are shown.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "lib/core/QabLib_Host.h"
+
+namespace tamago {
+
+class QabExLib_Adventure;
+class QabExLib_AdventureMessage;
+
+class StoryDemo : public QabLib_Part {
+  public:
+    StoryDemo();
+    StoryDemo(const StoryDemo& o);
+    ~StoryDemo() override;
+
+    // --- scene fields
+    std::string script;  // "" chooses by the language
+    std::string firstEventer = "main";
+    int holdFrames = 24;
+    int fadeSpeed = 8;
+
+    void start() override;
+    void libraryUpdate(QabLib_Host& host) override;
+    void libraryDraw(QabLib_Host& host, QabLib_Graphics& g) override;
+
+    // The pieces, for tests and the benchmark.
+    QabExLib_Adventure& adventure();
+    QabExLib_AdventureMessage& window();
+    bool backLogOpen() const { return backLogOpen_; }
+
+    // "&#xHHHH;" references turned into UTF-8; anything else is left as it is.
+    static std::string decodeReferences(const std::string& text);
+
+  private:
+    class Story;
+    class Window;
+    class List;
+    struct Parts;
+
+    void setUp(QabLib_Host& host);
+    void restart();
+    void drawWindow(QabLib_Graphics& g);
+    void drawBackLog(QabLib_Graphics& g);
+    void trace();
+
+    std::array<int32_t, 64> t_{};
+    std::array<int32_t, 64> p_{};
+    std::array<int32_t, 8> ef_{};
+    std::unique_ptr<Parts> parts_;
+    std::string scriptFile_;
+    int frames_ = 0;
+    int pressFrames_ = 0;
+    bool backLogOpen_ = false;
+    int lastFadeTimer_ = -1;
+};
+
+}  // namespace tamago
