@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build
 JOBS   ?= $(shell nproc)
 
-.PHONY: deps build play test bench asan fuzz package format clean
+.PHONY: deps build play test bench asan fuzz package format check-format clean
 
 deps:
 	@scripts/deps
@@ -21,6 +21,7 @@ play: deps
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 	@scripts/fuzz-smoke
+	@scripts/check-format
 
 bench: build
 	@scripts/bench
@@ -31,8 +32,13 @@ asan:
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Formats every tracked C++ file; from then on `make test` checks that they stay formatted.
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+	@touch .format-enforced
+
+check-format:
+	@scripts/check-format
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -4,15 +4,20 @@
 #include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
+#include "game/result/GameResultScript.h"
+#include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
 #include "lib/script/QabScriptKinds.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
+#include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
+#include "samples/library/LibrarySampleKinds.h"
 #include "samples/story/StoryKinds.h"
 
 namespace tamago {
@@ -22,6 +27,7 @@ void registerAllKinds(Registry& registry) {
     registerUiKinds(registry);
     registerAudioKinds(registry);
     registerAnimationKinds(registry);
+    registerFxKinds(registry);
     registerQabAudioKinds(registry);
     registerQabCoreKinds(registry);
     registerQabScriptKinds(registry);
@@ -29,7 +35,11 @@ void registerAllKinds(Registry& registry) {
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);
+    registerResultKinds(registry);
+    registerShareKinds(registry);
     registerSampleKinds(registry);
+    registerRoundKinds(registry);
+    registerLibrarySampleKinds(registry);
     registerAdventureKinds(registry);
 }
 

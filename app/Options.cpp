@@ -1,6 +1,8 @@
 // Command-line parsing with one clear message per mistake.
 #include "app/Options.h"
 
+#include "app/RoundBot.h"
+
 #include <unistd.h>
 
 #include <charconv>
@@ -40,6 +42,7 @@ bool numbersList(const std::string& s, char sep, std::vector<double>& out) {
 const char* usageText() {
     return "usage: tamago [options]\n"
            "       tamago save show|set ...   (see tamago save --help)\n"
+           "       tamago sim --rounds N ...  (see tamago sim --help)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
@@ -57,7 +60,10 @@ const char* usageText() {
            "  --device NAME|list       screen size and safe area of a device shape (list prints them)\n"
            "  --ads fill|nofill|fail   outcome of the simulated ad network's loads (default fill)\n"
            "  --ads-delay SECONDS      load time of the simulated ads (default 1, headless 0)\n"
-           "  --dump-at F1,F2          write the scene tree at the end of these frames (needs --out)\n";
+           "  --dump-at F1,F2          write the scene tree at the end of these frames (needs --out)\n"
+           "  --bot KEY=VALUE,...      a bot plays the round: reaction=MS, jitter=MS, miss=0..1, "
+           "until=SCORE,\n"
+           "                           offer=accept|decline, video=watch|skip, rounds=N\n";
 }
 
 const std::vector<DeviceShape>& deviceShapes() {
@@ -184,10 +190,15 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 for (const DeviceShape& d : deviceShapes())
                     if (o.device == d.name) shape = &d;
                 if (!shape) {
-                    error = "--device expects one of the names that --device list prints, not \"" + o.device + "\"";
+                    error = "--device expects one of the names that --device list prints, not \"" + o.device +
+                            "\"";
                     return std::nullopt;
                 }
             }
+        } else if (a == "--bot") {
+            if (!value(v)) return std::nullopt;
+            if (!parseBotOptions(v, error)) return std::nullopt;
+            o.bot = v;
         } else if (a == "--ads") {
             if (!value(o.ads)) return std::nullopt;
             if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail") {

@@ -38,6 +38,8 @@ struct AppOptions {
     std::optional<RectF> deviceSafeArea;  // from the lower-left, set by --device
     // Scene dumps at the end of these frames (needs --out).
     std::vector<uint64_t> dumpAt;
+    // The round bot's keys (--bot KEY=VALUE,...); checked by parseBotOptions.
+    std::optional<std::string> bot;
 };
 
 // A named device shape: screen size and safe area (pixels, origin at the lower-left corner).

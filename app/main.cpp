@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,18 +15,24 @@
 
 #include "app/Kinds.h"
 #include "app/Options.h"
+#include "app/RoundBot.h"
 #include "app/SaveCommand.h"
-#include "platform/ads/SimulatedAdsNetwork.h"
+#include "app/SimCommand.h"
 #include "game/shell/MusicTrace.h"
+#include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/SceneDump.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "app/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/share/DesktopShare.h"
 #include "platform/sdl/SdlFont.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +40,9 @@ using namespace tamago;
 
 namespace {
 
-const char* env(const char* name) { return std::getenv(name); }
+const char* env(const char* name) {
+    return std::getenv(name);
+}
 
 int fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "tamago: %s\n", message.c_str());
@@ -65,7 +74,7 @@ std::string firstScene(const AppOptions& opt, const Resources& res) {
 // notifications that the simulated full-screen ads send, and a device shape's safe area (scaled to
 // the window's size when the window is smaller than the device).
 class AppPlatform : public Platform {
-public:
+  public:
     explicit AppPlatform(Platform& inner) : inner_(inner) {}
     void post(AppEvent e) { queued_.push_back(e); }
     void setDevice(int width, int height, RectF safeArea) {
@@ -74,8 +83,12 @@ public:
         deviceSafe_ = safeArea;
     }
 
+    // A bot's finger, added to what the backend reports.
+    std::function<void(std::vector<InputEvent>&)> extraInput;
+
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
         inner_.poll(input, app);
+        if (extraInput) extraInput(input);
         app.insert(app.end(), queued_.begin(), queued_.end());
         queued_.clear();
     }
@@ -92,7 +105,7 @@ public:
     }
     bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
 
-private:
+  private:
     Platform& inner_;
     std::vector<AppEvent> queued_;
     int deviceW_ = 0, deviceH_ = 0;
@@ -106,6 +119,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
+    if (argc > 1 && std::string(argv[1]) == "sim") return runSimCommand(argc - 2, argv + 2, exe);
 
     std::string error;
     auto options = parseOptions(args, error);
@@ -147,7 +161,8 @@ int main(int argc, char** argv) {
         if (!opt.inputFile.empty()) {
             FileReadError readError;
             auto text = readFileBytes(opt.inputFile, kMaxInputScriptBytes, &readError);
-            if (!text) return fail("cannot read the input script " + describeReadError(opt.inputFile, readError));
+            if (!text)
+                return fail("cannot read the input script " + describeReadError(opt.inputFile, readError));
             InputScript script;
             if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
                 return fail(opt.inputFile + ": " + error);
@@ -155,7 +170,10 @@ int main(int argc, char** argv) {
         }
         backend = createHeadlessBackend(std::move(headless), error);
     } else {
-        if (!hasDisplay()) return fail("no display found; run it without a window with --headless (for example: tamago --headless --frames 600).");
+        if (!hasDisplay())
+            return fail(
+                "no display found; run it without a window with --headless (for example: tamago --headless "
+                "--frames 600).");
         backend = createWindowBackend(opt.width, opt.height, error);
     }
     if (!backend) return fail(error, 1);
@@ -176,16 +194,30 @@ int main(int argc, char** argv) {
     adsConfig.loadDelay = opt.adsDelay ? *opt.adsDelay : (opt.headless ? 0.0 : 1.0);
     SimulatedAdsNetwork ads(engine, adsConfig);
     ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
+    // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
+    TraceShareTarget traceShare;
+    std::unique_ptr<DesktopShareTarget> desktopShare;
+    if (opt.headless) engine.setService<ShareTarget>(&traceShare);
+    else desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
     const UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
     const auto animation = installAnimation(engine);
+    const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
     MusicTrace musicTrace;
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
-    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty()) return fail(err, 1);
+    std::unique_ptr<RoundBot> bot;
+    if (opt.bot) {
+        std::string botError;
+        bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
+        platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
+    }
+    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
+        return fail(err, 1);
     engine.run(opt.frames);
     // Each failed screenshot was reported as it happened; a run that could not leave them failed.
     return backend->screenshotFailures() > 0 ? 1 : 0;

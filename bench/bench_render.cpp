@@ -9,13 +9,14 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/world/Camera.h"
-#include "platform/engine/world/SpriteRenderer.h"
-#include "platform/engine/world/World.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Ui.h"
+#include "platform/engine/world/Camera.h"
+#include "platform/engine/world/SpriteRenderer.h"
+#include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
@@ -69,9 +70,10 @@ void BM_Frame300Sprites(benchmark::State& state) {
     WorldPass pass;
     engine.addDrawPass(&pass);
     engine.createObject("Camera").add<Camera>();
-    std::shared_ptr<Sprite> sprites[4] = {
-        engine.graphics().createSprite(picture(64, 255, 197, 49)), engine.graphics().createSprite(picture(96, 229, 83, 61)),
-        engine.graphics().createSprite(picture(48, 109, 187, 90)), engine.graphics().createSprite(picture(80, 143, 211, 244))};
+    std::shared_ptr<Sprite> sprites[4] = {engine.graphics().createSprite(picture(64, 255, 197, 49)),
+                                          engine.graphics().createSprite(picture(96, 229, 83, 61)),
+                                          engine.graphics().createSprite(picture(48, 109, 187, 90)),
+                                          engine.graphics().createSprite(picture(80, 143, 211, 244))};
     for (int i = 0; i < 300; ++i) {
         SceneObject& o = engine.createObject("Sprite");
         o.setLocalPosition({-3.0f + (i % 20) * 0.32f, -5.4f + (i / 20) * 0.72f, 0});
@@ -81,8 +83,10 @@ void BM_Frame300Sprites(benchmark::State& state) {
         r.order = i % 3;
     }
     UiHandle ui;
+    GuiHandle gui;
     if (state.range(1)) {
         ui = installUi(engine, createSdlFontService());
+        gui = installGui(engine);
         SceneObject& canvas = engine.createObject("Canvas");
         canvas.add<Canvas>();
         for (int i = 0; i < 60; ++i) {
@@ -110,7 +114,8 @@ void BM_Frame300Sprites(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) engine.runFrame();
     const double frameMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / double(state.iterations());
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        double(state.iterations());
     state.counters["clear_present_ms"] = baseline;
     state.counters["ratio_to_clear_present"] = frameMs / baseline;
     // The same draw calls straight to the renderer: what the frame costs beyond its pixels.

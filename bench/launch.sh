@@ -1,24 +1,52 @@
 #!/bin/sh
-# Launch time of the whole program to its first drawn frame of engine_demo, headless.
-# Usage: bench/launch.sh [build folder] [runs]   (defaults: build, 20)
+# Launch cost of the whole program to its first drawn frame, headless, side by side with a bare SDL
+# program that makes the same off-screen picture and presents one frame of it (build/bare_sdl_frame).
+# Runs alternate, so both see the same machine; the figures are medians, with the peak resident memory
+# of one run of each from /usr/bin/time -v.
+# Usage: bench/launch.sh [build folder] [scene] [runs]
+#   scene defaults to game_title when the build has it, else engine_demo; runs default to 21.
 set -eu
 build=${1:-build}
-runs=${2:-20}
+scene=${2:-}
+runs=${3:-21}
 exe="$build/tamago"
-[ -x "$exe" ] || { echo "launch.sh: $exe is not built" >&2; exit 1; }
+bare="$build/bare_sdl_frame"
+for p in "$exe" "$bare"; do
+    [ -x "$p" ] || { echo "launch.sh: $p is not built" >&2; exit 1; }
+done
+if [ -z "$scene" ]; then
+    scene=engine_demo
+    [ -f "$build/resources/scenes/game_title.json" ] && scene=game_title
+fi
+width=540 height=960
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-"$exe" --headless --scene engine_demo --frames 1 --data-dir "$data" >/dev/null  # warm the file cache
-best=""
-total=0
+game() { "$exe" --headless --scene "$scene" --frames 1 --size "${width}x${height}" --data-dir "$data" >/dev/null 2>&1; }
+floor() { "$bare" "$width" "$height" >/dev/null 2>&1; }
+ms() {  # milliseconds with a tenth, of one run of the named function
+    t0=$(date +%s%N)
+    "$1"
+    t1=$(date +%s%N)
+    echo $(( (t1 - t0) / 100000 ))
+}
+median() { sort -n | awk '{v[NR] = $1} END {m = v[int((NR + 1) / 2)]; printf "%d.%d", m / 10, m % 10}'; }
+peak() {  # peak resident memory in MB of one run
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {printf "%.1f", $2 / 1024}'
+}
+# Warm the file cache, and stop here if either does not run.
+game || { echo "launch.sh: $exe --headless --scene $scene failed" >&2; exit 1; }
+floor || { echo "launch.sh: $bare failed" >&2; exit 1; }
+g=$(mktemp) f=$(mktemp)
 i=0
 while [ "$i" -lt "$runs" ]; do
-    t0=$(date +%s%N)
-    "$exe" --headless --scene engine_demo --frames 1 --data-dir "$data" >/dev/null
-    t1=$(date +%s%N)
-    ms=$(( (t1 - t0) / 1000000 ))
-    total=$((total + ms))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    ms game >>"$g"
+    ms floor >>"$f"
     i=$((i + 1))
 done
-echo "launch to first frame of engine_demo: mean $((total / runs)) ms, best $best ms over $runs runs (target 150 ms)"
+gm=$(median <"$g") fm=$(median <"$f")
+rm -f "$g" "$f"
+gp=$(peak "$exe" --headless --scene "$scene" --frames 1 --size "${width}x${height}" --data-dir "$data")
+fp=$(peak "$bare" "$width" "$height")
+echo "launch to the first frame of $scene (${width}x${height}, headless): median $gm ms, peak $gp MB"
+echo "bare SDL program, one frame of the same picture:               median $fm ms, peak $fp MB"
+awk -v g="$gm" -v f="$fm" -v p="$gp" 'BEGIN {printf "ratio %.1fx (target 4x or less); peak memory %s MB (target 40 MB or less) over '"$runs"' runs each\n", g / f, p}'

@@ -9,11 +9,16 @@ function(tamago_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# tamago_library(<target> [DEPS <targets...>] [SOURCES <extra files...>])
-# Builds every .cpp under the current folder into a static library.
+# tamago_library(<target> [FLAT] [DEPS <targets...>] [SOURCES <extra files...>])
+# Builds every .cpp under the current folder into a static library; with FLAT only the folder's own
+# files, for a folder whose subfolders are targets of their own.
 function(tamago_library target)
-    cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(A "FLAT" "" "DEPS;SOURCES" ${ARGN})
+    if(A_FLAT)
+        file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    else()
+        file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
     add_library(${target} STATIC ${srcs} ${A_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})

@@ -1,5 +1,7 @@
-// Fuzzes the save load sequence over a file's bytes: placed in the record, decrypted, parsed; what it
-// yields must survive a save and a second load unchanged. Uses the project's own build settings.
+// Fuzzes the save codec over a file's bytes (placed in the record, decrypted, checked, parsed): a
+// genuine file re-encodes to itself, what any file yields survives a save and a second load unchanged,
+// and what a save writes is genuine. Uses the project's own build settings.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,10 +23,18 @@ const tamago::QabSaveKeySettings& keys() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto record = tamago::decodeSaveFile(keys(), std::span<const uint8_t>(data, size));
-    const auto file = tamago::encodeSaveFile(keys(), record);
+    const std::span<const uint8_t> input(data, size);
+    const auto reading = tamago::readSaveFileBytes(keys(), input);
+    if (reading.damaged == reading.why.empty()) std::abort();
+    if (size != tamago::QabSaveRecord::SIZE && !reading.damaged) std::abort();
+    if (!reading.vouchesForAll && !reading.damaged) std::abort();
+    const auto file = tamago::encodeSaveFile(keys(), reading.record);
     if (file.size() != tamago::QabSaveRecord::SIZE) std::abort();
-    const auto again = tamago::decodeSaveFile(keys(), file);
-    if (again.score != record.score || again.flags != record.flags) std::abort();
+    // A genuine file is exactly what a save of its record writes.
+    if (!reading.damaged && !std::equal(file.begin(), file.end(), input.begin(), input.end())) std::abort();
+    const auto again = tamago::readSaveFileBytes(keys(), file);
+    if (again.damaged || again.record.score != reading.record.score ||
+        again.record.flags != reading.record.flags)
+        std::abort();
     return 0;
 }

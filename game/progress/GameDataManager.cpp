@@ -12,6 +12,7 @@ namespace tamago {
 
 namespace {
 constexpr int32_t kDishFlagBase = 100;
+constexpr int32_t kEggDishFlags = 42;  // dishes 0-41
 constexpr int kDefaultVolume = 100;
 }  // namespace
 
@@ -127,6 +128,10 @@ void GameDataManager::tell(std::string line) {
 
 void GameDataManager::takeSaveLock() {
     const std::filesystem::path folder = engine().dataDir();
+    if (folder.empty()) {  // an engine without a data folder keeps its progress in memory
+        lockProblem_ = "there is no data folder";
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string why;
@@ -167,6 +172,18 @@ bool GameDataManager::MakeSaveData(bool saveFlag) {
     return readSaveFile(sys);
 }
 
+// A short file has no zeros after its fields to show it is genuine, so what its leading blocks hold
+// must at least be what this game saves: a stored score and no flag outside the dishes. Noise in a few
+// blocks almost never is (three zero words alone are 96 bits).
+bool GameDataManager::looksLikeProgress(const QabSaveRecord& record) {
+    if (record.score < 0 || record.score > DEF_SCORE_MAX) return false;
+    std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> dishFlags{};
+    for (int d = 0; d < kEggDishFlags; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
+    for (size_t k = 0; k < dishFlags.size(); ++k)
+        if (record.flags[k] & ~dishFlags[k]) return false;
+    return true;
+}
+
 bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     std::string why;
     const auto bytes = sys.readDataFile(SAVE_FILE_NAME, &why);
@@ -180,7 +197,8 @@ bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     saveReadProblem_.clear();
     damagedUncopied_ = false;
 
-    const QabSaveFileReading reading = readSaveFileBytes(sys, *bytes);
+    QabSaveFileReading reading = readSaveFileBytes(sys, *bytes);
+    if (reading.damaged && !looksLikeProgress(reading.record)) reading.record = {};
     gdMaxScore = checkMaxScore(reading.record.score);
     std::copy(reading.record.flags.begin(), reading.record.flags.end(), ef.begin());
     if (reading.damaged) {

@@ -94,6 +94,7 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
   private:
     bool MakeSaveData(bool saveFlag);
     static QabSaveRecord recordInMemory();
+    static bool looksLikeProgress(const QabSaveRecord& record);
     void Init();
     void takeSaveLock();
     bool readSaveFile(QabLib_GSystem& sys);

@@ -2,11 +2,14 @@
 #include "game/progress/ProgressKinds.h"
 
 #include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
+#include "platform/engine/Registry.h"
 
 namespace tamago {
 
 void registerProgressKinds(Registry& registry) {
     registry.add<GameDataManager>("GameDataManager");
+    registry.add<SaveNoticeScript>("SaveNoticeScript").field("showSeconds", &SaveNoticeScript::showSeconds);
 }
 
 }  // namespace tamago

@@ -52,8 +52,9 @@ void GameTitleControllerScript::start() {
     if (SceneObject* loading = goGameLoadingImage.get()) {
         if (auto* image = loading->get<UIImage>()) {
             GameManager* gm = GameManager::Instance();
-            image->sprite = gm && gm->gSys ? gm->gSys->createResourceSprite("GameLoadingImage", 1)
-                                           : QabLib_GSystem::createResourceSprite(engine(), "GameLoadingImage", 1);
+            image->sprite = gm && gm->gSys
+                                ? gm->gSys->createResourceSprite("GameLoadingImage", 1)
+                                : QabLib_GSystem::createResourceSprite(engine(), "GameLoadingImage", 1);
             if (image->sprite) image->setNativeSize();
         }
     }
@@ -90,7 +91,8 @@ void GameTitleControllerScript::stepLogo() {
         case 1:
             gameLogoState = 2;
             return;
-        default: break;
+        default:
+            break;
     }
     SceneObject* logo = goAppStartCanvas.get();
     if (!logo || !logo->activeSelf()) return;
@@ -159,7 +161,9 @@ void GameTitleControllerScript::CloseAppQuitCanvas() {
     if (AdsManager* ads = AdsManager::Instance()) ads->hideRectangleView();
 }
 
-void GameTitleControllerScript::CloseApp() { engine().quit(); }
+void GameTitleControllerScript::CloseApp() {
+    engine().quit();
+}
 
 void GameTitleControllerScript::PlayButtonSE() {
     QabLib_Audio* audio = QabLib_Audio::Instance();

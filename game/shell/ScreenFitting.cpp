@@ -27,7 +27,9 @@ void MainCamera::update() {
     if (auto* camera = object().get<Camera>()) camera->orthographicSize = orthographicSize();
 }
 
-void SetCanvasBounds::awake() { ApplySafeArea(engine().safeArea()); }
+void SetCanvasBounds::awake() {
+    ApplySafeArea(engine().safeArea());
+}
 
 void SetCanvasBounds::update() {
     const RectF area = engine().safeArea();
@@ -50,9 +52,12 @@ void SetCanvasBounds::setAnchors(Vec2 min, Vec2 max) {
 void SetCanvasBounds::UppdateTargetPanels(RectF a, float w, float h) {
     if (m_TargetPanels.empty() || w <= 0 || h <= 0) return;
     const float xmin = a.x, ymin = a.y, xmax = a.x + a.w, ymax = a.y + a.h;
-    if (sideOnly) setAnchors({xmin / w, 0}, {xmax / w, 1});
-    else if (topButtomOnly) setAnchors({0, ymin / h}, {1, ymax / h});
-    else setAnchors({xmin / w, ymin / h}, {xmax / w, ymax / h});
+    if (sideOnly)
+        setAnchors({xmin / w, 0}, {xmax / w, 1});
+    else if (topButtomOnly)
+        setAnchors({0, ymin / h}, {1, ymax / h});
+    else
+        setAnchors({xmin / w, ymin / h}, {xmax / w, ymax / h});
 }
 
 void SetCanvasBounds_OnlyX::UppdateTargetPanels(RectF a, float w, float) {

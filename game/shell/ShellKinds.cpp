@@ -75,6 +75,8 @@ void registerShellKinds(Registry& registry) {
     registry.add<CanvasOnOffScript>("CanvasOnOffScript")
         .op("OnButton", &CanvasOnOffScript::OnButton)
         .op("showPromoBannerView", &CanvasOnOffScript::showPromoBannerView);
+    registry.add<ButtonLabelPressScript>("ButtonLabelPressScript")
+        .field("pressedOffset", &ButtonLabelPressScript::pressedOffset);
     registry.add<LangAutoChangeScript>("LangAutoChangeScript")
         .field("sprite", &LangAutoChangeScript::sprite)
         .field("text", &LangAutoChangeScript::text);

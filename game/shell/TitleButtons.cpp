@@ -11,6 +11,7 @@
 #include "game/shell/SceneChangeManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/world/SpriteRenderer.h"
@@ -88,6 +89,17 @@ void CanvasOnOffScript::OnButton(int val) {
 
 void CanvasOnOffScript::showPromoBannerView() {
     if (AdsManager* ads = AdsManager::Instance()) ads->showBannerView();
+}
+
+void ButtonLabelPressScript::lateUpdate() {
+    auto* button = object().get<Button>();
+    SceneObject* label = object().find("Label");
+    if (!button || !label) return;
+    const bool down = button->isPressed() && button->isInteractable() && button->isActiveAndEnabled();
+    if (down == moved_) return;
+    moved_ = down;
+    Vec2& at = label->rect().anchoredPosition;
+    at.y += down ? -pressedOffset : pressedOffset;
 }
 
 void LangAutoChangeScript::start() {

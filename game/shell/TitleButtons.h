@@ -64,6 +64,17 @@ class CanvasOnOffScript : public Component {
     void showPromoBannerView();
 };
 
+// On a button whose pressed picture drops its face: moves the child "Label" down with the face.
+class ButtonLabelPressScript : public Component {
+  public:
+    float pressedOffset = 10;  // canvas units
+
+    void lateUpdate() override;
+
+  private:
+    bool moved_ = false;
+};
+
 // Chooses its object's picture or text by the language of the run.
 class LangAutoChangeScript : public Component {
   public:

@@ -4,6 +4,7 @@
 
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Image.h"
+#include "lib/core/QabPalette.h"
 #include "platform/engine/Engine.h"
 
 namespace tamago {
@@ -88,21 +89,7 @@ std::shared_ptr<QabLib_Image> QabLib_GSystem::createResIDImage(std::string_view 
 std::optional<QabBytes> QabLib_GSystem::splicePalettePattern(std::span<const uint8_t> palette,
                                                              std::span<const uint8_t> pattern,
                                                              std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<QabBytes> {
-        if (error) *error = "palette splice: " + std::move(why);
-        return std::nullopt;
-    };
-    if (palette.empty()) return fail("the palette entry is empty (it needs its offset byte)");
-    const size_t at = palette[0];
-    if (at > pattern.size())
-        return fail("offset " + std::to_string(at) + " lies beyond a pattern of " +
-                    std::to_string(pattern.size()) + " bytes");
-    QabBytes out;
-    out.reserve(pattern.size() + palette.size() - 1);
-    out.insert(out.end(), pattern.begin(), pattern.begin() + std::ptrdiff_t(at));
-    out.insert(out.end(), palette.begin() + 1, palette.end());
-    out.insert(out.end(), pattern.begin() + std::ptrdiff_t(at), pattern.end());
-    return out;
+    return spliceQabPalette(palette, pattern, error);
 }
 
 std::shared_ptr<QabLib_Image> QabLib_GSystem::createPalPatImage(int palFile, int palNum, int patFile,

@@ -34,7 +34,8 @@ int32_t QabLib_GSystem::setResourceData2(int resdevNumber, std::span<const uint8
 }
 
 int32_t QabLib_GSystem::setPack(int slot, std::span<const uint8_t> buffer,
-                                std::optional<QabPackContents> (*parse)(std::span<const uint8_t>, std::string&)) {
+                                std::optional<QabPackContents> (*parse)(std::span<const uint8_t>,
+                                                                        std::string&)) {
     if (!validSlot(slot)) return -1;
     resFree(slot);
     std::string why;

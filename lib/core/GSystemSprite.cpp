@@ -1,6 +1,7 @@
 // Sprites made from a resource file's encoded picture bytes.
 #include "lib/core/QabLib_GSystem.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Graphics.h"
 
 namespace tamago {
 
@@ -13,8 +14,12 @@ std::shared_ptr<Sprite> QabLib_GSystem::createResourceSprite(Engine& engine, std
     const auto bytes = engine.resources().read(filePath);
     if (!bytes) return fail("createResourceSprite: no resource " + std::string(filePath));
     const auto image = engine.graphics().decode(*bytes);
-    if (!image || image->empty())
-        return fail("createResourceSprite: " + std::string(filePath) + " is not a picture");
+    if (!image || image->empty()) {
+        // A picture refused for its declared size says so.
+        const std::string why = pictureHeaderProblem(*bytes);
+        return fail("createResourceSprite: " + std::string(filePath) + " is not a picture" +
+                    (why.starts_with("it declares") ? " (" + why + ")" : ""));
+    }
     const Vec2 pivot = type == 0 ? Vec2{0.5f, 0.5f} : Vec2{0.0f, 0.0f};
     auto sprite = engine.graphics().createSprite(*image, pivot, 100, std::string(filePath));
     if (!sprite) return fail("createResourceSprite: " + std::string(filePath) + " could not be uploaded");

@@ -12,9 +12,10 @@ namespace {
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
-// A replacement can form a new occurrence on every pass and grow the text without end; no real
-// text grows by this much.
-constexpr size_t kMaxSwapGrowth = size_t{64} << 10;
+// A replacement can form a new occurrence on every pass and grow the text without end; no real text
+// grows by this much. Replacements that keep the length cannot grow it: they are counted instead.
+constexpr size_t kMaxSwapGrowth = size_t{16} << 20;
+constexpr size_t kMaxSwapPasses = size_t{64} << 20;
 
 class Converter {
   public:
@@ -103,17 +104,37 @@ QabBytes QabLib_GSystem::returnShiftJisBytes(std::string_view str) {
 
 std::string QabLib_GSystem::strSwap(std::string_view baseString, std::string_view swapString,
                                     std::string_view setString) {
-    std::string text(baseString);
-    if (swapString.empty() || setString.find(swapString) != std::string_view::npos) return text;
-    const size_t limit = text.size() + kMaxSwapGrowth;
-    // Nothing before a replacement held the search text, so the next occurrence starts at most
-    // one search length before it.
-    for (size_t at = text.find(swapString); at != std::string::npos;
-         at = text.find(swapString, at >= swapString.size() ? at - swapString.size() + 1 : 0)) {
-        text.replace(at, swapString.size(), setString);
-        if (text.size() > limit) return std::string(baseString);
+    lastError_.clear();
+    if (swapString.empty() || baseString.find(swapString) == std::string_view::npos)
+        return std::string(baseString);
+    if (setString.find(swapString) != std::string_view::npos) {
+        lastError_ = "strSwap: the replacement holds the search text, so replacing would never end";
+        return std::string(baseString);
     }
-    return text;
+    // Replacing the first occurrence again and again, in one pass: `done` never holds the search
+    // text, and `todo` (reversed, its next character last) is what is left to read. An occurrence
+    // shows up as `done` ending with the search text; its replacement goes back to be read again,
+    // since it can form a new occurrence with what comes before or after it.
+    std::string done;
+    std::string todo(baseString.rbegin(), baseString.rend());
+    done.reserve(baseString.size());
+    const size_t limit = baseString.size() + kMaxSwapGrowth;
+    for (size_t passes = 0; !todo.empty();) {
+        done.push_back(todo.back());
+        todo.pop_back();
+        if (done.size() < swapString.size() ||
+            std::string_view(done).substr(done.size() - swapString.size()) != swapString)
+            continue;
+        done.resize(done.size() - swapString.size());
+        todo.append(setString.rbegin(), setString.rend());
+        if (done.size() + todo.size() > limit || ++passes > kMaxSwapPasses) {
+            lastError_ = "strSwap: replacing keeps forming the search text again (stopped at " +
+                         std::to_string(done.size() + todo.size()) + " bytes after " +
+                         std::to_string(passes) + " replacements)";
+            return std::string(baseString);
+        }
+    }
+    return done;
 }
 
 std::string QabLib_GSystem::addSpace(std::string_view mozi, int num) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "lib/core/QabLib_GSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/audio/AudioClip.h"
@@ -76,21 +77,19 @@ void QabLib_Audio::InitData() {
 // ------------------------------------------------------------------ music
 
 void QabLib_Audio::PlayBGM(const std::string& musicFile, int32_t count) {
-    const bool blank = musicFile.find(' ') != std::string::npos;
-    StopBGM();
-    if (blank) return;
-    volumeFadNow = 100;
-    volumeFadTarget = 100;
-    volumeFadAdd = 0;
-    PlayBGMSuper(musicFile, count);
+    PlayBGM(musicFile, count, 0);
 }
 
-void QabLib_Audio::PlayBGM(const std::string& musicFile, int32_t count, float /*seekPos*/) {
+// A name with a blank stops the music and plays none. The tune starts at the full fade level, applied
+// to the source at once: after a fade-out the source was left at zero.
+void QabLib_Audio::PlayBGM(const std::string& musicFile, int32_t count, float seekPos) {
     StopBGM();
+    if (musicFile.find(' ') != std::string::npos) return;
     volumeFadNow = 100;
     volumeFadTarget = 100;
     volumeFadAdd = 0;
-    PlayBGMSuper(musicFile, count);
+    RefreshBGMVolume();
+    PlayBGMSuper(musicFile, count, seekPos);
 }
 
 void QabLib_Audio::PlayBGMSuper(const std::string& bgmName, int32_t count, float /*seekPos*/) {
@@ -181,11 +180,7 @@ void QabLib_Audio::FrameProc() {
 }
 
 bool QabLib_Audio::NowPlayMusic(const std::string& musicFile) {
-    return !nowPlayingBGM || Strcmp(musicFile, *nowPlayingBGM) != 0;
-}
-
-int32_t QabLib_Audio::Strcmp(const std::string& moji1, const std::string& moji2) {
-    return moji1 == moji2 ? 0 : 1;
+    return !nowPlayingBGM || QabLib_GSystem::Strcmp(musicFile, *nowPlayingBGM) != 0;
 }
 
 // ------------------------------------------------------------------ effects

@@ -53,6 +53,7 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
     void setMixerSEVolume(float percent);
 
     void PlayBGM(const std::string& musicFile, int32_t count);
+    // `seekPos` is accepted and not used: every tune starts from its beginning.
     void PlayBGM(const std::string& musicFile, int32_t count, float seekPos);
     void PlayBGMFadIn(const std::string& musicFile, int32_t time);
     void StopBGM();
@@ -67,7 +68,6 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
     void PlaySE(const std::string& seName);
     void StopSE();
     void StopAllSE();
-    virtual int32_t Strcmp(const std::string& moji1, const std::string& moji2);
     // True when `musicFile` is not the music on the BGM channel (or none is set).
     bool NowPlayMusic(const std::string& musicFile);
     void InitData();
@@ -82,7 +82,6 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
     void PlayBGMSuper(const std::string& bgmName, int32_t count, float seekPos = 0);
     void RefreshBGMVolume();
     AudioSource& addSource(const char* group);
-
 };
 
 void registerQabAudioKinds(Registry& registry);

@@ -281,11 +281,11 @@ class QabLib_GSystem : public QabLib_ResourceSlots,
     static std::string byteShiftJis(std::span<const uint8_t> buffer, int pos, int readCount);
     static std::string pri_byteShiftJis(std::span<const uint8_t> buf1);
     static QabBytes returnShiftJisBytes(std::string_view str);
-    // Replaces the first occurrence again and again until none is left. An empty search text, a
-    // replacement that contains the search text, or passes that keep re-forming it and grow the text
-    // by more than 64 KiB would never finish: the text comes back unchanged.
-    static std::string strSwap(std::string_view baseString, std::string_view swapString,
-                               std::string_view setString);
+    // Replaces the first occurrence again and again until none is left; an empty search text replaces
+    // nothing. A replacement that holds the search text, or passes that keep re-forming it until the
+    // text has grown by 16 MiB, would never finish: the text comes back unchanged and lastError()
+    // says why (it is "" after a replacement that finished).
+    std::string strSwap(std::string_view baseString, std::string_view swapString, std::string_view setString);
     static std::string addSpace(std::string_view mozi, int num);
     static std::string addSSpace(int32_t mozis, int num);
     static std::string addZero(int32_t mozis, int num);

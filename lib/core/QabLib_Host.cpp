@@ -162,6 +162,7 @@ void QabLib_Host::feedInput() {
         }
     }
     for (const Touch& t : touches) {
+        if (std::find(cancelled_.begin(), cancelled_.end(), t.id) != cancelled_.end()) continue;
         const int32_t id = t.id == -1 ? kMouseId - 1 : t.id;  // -1 means a free slot
         const Vec2 l = toLibrary(t.position);
         const int slot = slotOf(id);
@@ -185,6 +186,10 @@ void QabLib_Host::feedInput() {
                 break;
         }
     }
+    std::erase_if(cancelled_, [&](int32_t id) {
+        return std::none_of(touches.begin(), touches.end(),
+                            [id](const Touch& t) { return t.id == id && t.phase != TouchPhase::Ended; });
+    });
     // A finger the platform no longer reports (the app was paused) is cancelled, not released.
     for (int i = 0; i < QabLib_GSystem::TOUCH_MAX; ++i) {
         const int32_t id = gs.getMTouch(i);
@@ -201,7 +206,11 @@ void QabLib_Host::feedInput() {
 void QabLib_Host::onApplicationPause(bool paused) {
     if (!paused) return;
     QabLib_GSystem& gs = gSys();
-    for (int i = 0; i < QabLib_GSystem::TOUCH_MAX; ++i) gs.touchesCancelled(i);
+    for (int i = 0; i < QabLib_GSystem::TOUCH_MAX; ++i) {
+        const int32_t id = gs.getMTouch(i);
+        if (id >= 0 && id != kMouseId) cancelled_.push_back(id == kMouseId - 1 ? -1 : id);
+        gs.touchesCancelled(i);
+    }
 }
 
 // --- frame -----------------------------------------------------------------------------------------------

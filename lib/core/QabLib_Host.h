@@ -42,6 +42,10 @@ class QabLib_Host;
 // A component driven by the nearest QabLib_Host (on its object or an ancestor; else the first in the scene).
 class QabLib_Part : public Component {
   public:
+    QabLib_Part() = default;
+    // A copy (instantiate) attaches itself to a host on its own awake.
+    QabLib_Part(const QabLib_Part& o) : Component(o) {}
+
     void awake() override;
     void onDestroy() override;
     // Called by the host after setClicked, in the frame step.
@@ -117,6 +121,8 @@ class QabLib_Host : public Component {
     QabLib_Graphics graphics_;
     Fresh<std::unique_ptr<Feeder>> feeder_;
     std::vector<Ref<QabLib_Part>> parts_;
+    // Fingers cancelled by a pause that the platform still reports: ignored until they lift.
+    std::vector<int32_t> cancelled_;
     int viewW_ = 0, viewH_ = 0;
 };
 

@@ -100,11 +100,7 @@ void QabLib_EventDemo::Script::entryMessage(const std::string& title, const std:
 
 QabLib_EventDemo::QabLib_EventDemo() = default;
 QabLib_EventDemo::QabLib_EventDemo(const QabLib_EventDemo& o)
-    : QabLib_Part(o),
-      script(o.script),
-      firstEventer(o.firstEventer),
-      talkSpeed(o.talkSpeed),
-      autoAdvanceFrames(o.autoAdvanceFrames) {}
+    : QabLib_Part(o), script(o.script), firstEventer(o.firstEventer), talkSpeed(o.talkSpeed) {}
 QabLib_EventDemo::~QabLib_EventDemo() = default;
 
 QabLib_Event& QabLib_EventDemo::events() {
@@ -151,21 +147,14 @@ void QabLib_EventDemo::libraryUpdate(QabLib_Host& h) {
     Window& w = parts_->window;
     QabLib_GSystem& gs = h.gSys();
 
-    bool automatic = false;
-    if (autoAdvanceFrames > 0 && ++autoCount_ >= autoAdvanceFrames) {
-        autoCount_ = 0;
-        automatic = true;
-    }
-
     // The eventer whose message shows waits for it to end; all wait while a list takes a choice.
     if (s.activeList < 0) s.playAll(w.isActive && messageEventer_ >= 0 ? 1 << messageEventer_ : 0);
-    w.messageProc(talkSpeed, gs.checkClick() != 0, automatic);
+    w.messageProc(talkSpeed, gs.checkClick() != 0);
 
     if (s.activeList >= 0 && s.activeList < int32_t(parts_->lists.size())) {
         QabLib_SelectList& l = parts_->lists[size_t(s.activeList)];
         int32_t chosen = l.checkExTouchSelect(gs);
         if (chosen < 0) chosen = l.checkTouchSelect(gs);
-        if (chosen < 0 && automatic && l.itemNumber > 0) chosen = 0;
         if (chosen >= 0) {
             s.setJumpNumber(chosen % 1000);
             s.setSelected(s.activeList, chosen >= 1000, chosen % 1000);

@@ -25,8 +25,7 @@ class QabLib_EventDemo : public QabLib_Part {
     // --- scene fields
     std::string script = "event_demo.ev";
     std::string firstEventer = "main";
-    int talkSpeed = 2;          // characters per frame
-    int autoAdvanceFrames = 0;  // > 0: an automatic advance (and, at a list, a choice of item 0) that often
+    int talkSpeed = 2;  // characters per frame
 
     void start() override;
     void libraryUpdate(QabLib_Host& host) override;
@@ -55,7 +54,6 @@ class QabLib_EventDemo : public QabLib_Part {
     std::unique_ptr<Parts> parts_;
     int32_t messageEventer_ = -1;
     int frames_ = 0;
-    int autoCount_ = 0;
     bool started_ = false;
 };
 

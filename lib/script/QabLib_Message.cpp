@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "lib/core/QabLib_GSystem.h"
+#include "lib/core/QabLib_Graphics.h"
 #include "lib/script/Utf16.h"
 
 namespace tamago {
@@ -407,8 +408,19 @@ void QabLib_Message::makeNextstringImage() {
     talkingNow = false;
 }
 
-float QabLib_Message::widthOf(std::u16string_view text) {
-    return measureText(toUtf8(text));
+float QabLib_Message::measured(const std::string& utf8) {
+    if (utf8.empty()) return 0;
+    // Widths hold for one font size at one screen scale.
+    const float scale = g ? g->_GUIscale : 0;
+    if (scale != widthsScale_ || fontSize != widthsFont_ || widths_.size() > 512) {
+        widths_.clear();
+        widthsScale_ = scale;
+        widthsFont_ = fontSize;
+    }
+    if (const auto it = widths_.find(utf8); it != widths_.end()) return it->second;
+    const float w = measureText(utf8);
+    widths_.emplace(utf8, w);
+    return w;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,7 +22,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "lib/script/Utf16.h"
 
 namespace tamago {
 
@@ -171,8 +174,13 @@ class QabLib_Message {
     void drawVibstring(int32_t row, int32_t length, bool vib);
     // A tag whose letters run past the end of the text: from its "%" on, the rest shows as text.
     bool showRestAsText(int32_t tagStart);
-    float widthOf(std::u16string_view text);
+    float widthOf(std::u16string_view text) { return measured(toUtf8(text)); }
+    // measureText through a small cache: the same row segments are measured every frame.
+    float measured(const std::string& utf8);
 
+    std::unordered_map<std::string, float> widths_;
+    float widthsScale_ = 0;
+    int32_t widthsFont_ = 0;
     int32_t literalFrom_ = -1;  // characters from here on are plain text (a cut-off tag)
     uint32_t shakeFrame_ = 0;
 };

@@ -68,7 +68,7 @@ void QabLib_Message::drawText(const std::string& utf8, float x, float y, int32_t
         const std::string ch = toUtf8(std::u16string_view(units).substr(i, n));
         out(ch, pen + static_cast<float>(shakeOffset(shakeFrame_, static_cast<uint32_t>(i), 0)),
             y + static_cast<float>(shakeOffset(shakeFrame_, static_cast<uint32_t>(i), 1)));
-        pen += measureText(ch);
+        pen += measured(ch);
         i += n - 1;
     }
 }
@@ -115,7 +115,7 @@ void QabLib_Message::DrawStringColor(int32_t, const std::u16string& text, float 
             std::u16string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
         const std::string utf8 = toUtf8(part);
         drawText(utf8, pen, y, c[0], c[1], c[2], false);
-        pen += measureText(utf8);
+        pen += measured(utf8);
     };
     int32_t drawn = 0;
     int32_t k = 0;
@@ -149,7 +149,7 @@ void QabLib_Message::drawVibstring(int32_t row, int32_t length, bool vib) {
     if (!utf8.empty())
         drawText(utf8, static_cast<float>(getDrawX(row)) + vibDrawX, static_cast<float>(getDrawY(row)), c[0],
                  c[1], c[2], vib);
-    vibDrawW = measureText(utf8);
+    vibDrawW = measured(utf8);
     vibDrawX += vibDrawW;
     vibDrawCount = length;
 }
@@ -157,16 +157,19 @@ void QabLib_Message::drawVibstring(int32_t row, int32_t length, bool vib) {
 void QabLib_Message::drawBackMessage(int32_t backNumber, int32_t addX, int32_t addY) {
     if (backNumber < 1 || backNumber > backMaxNumber) return;
     const auto slot = static_cast<size_t>(backNumber - 1);
-    if (slot >= backLog.size() || !backLog[slot] || !g) return;
-    const int32_t savedFont = g->fontSize;
-    g->setFont(fontSize);
+    if (slot >= backLog.size() || !backLog[slot]) return;
+    const int32_t savedFont = g ? g->fontSize : 0;
+    if (g) g->setFont(fontSize);
+    // In the graphics object's current colour.
+    const std::array<int32_t, 3> c =
+        g ? std::array<int32_t, 3>{g->nowColor[0], g->nowColor[1], g->nowColor[2]} : colorOf(defaultColor);
     const auto& rows = *backLog[slot];
     for (int32_t i = 0; i < rowMax && i < static_cast<int32_t>(rows.size()); ++i) {
         if (rows[static_cast<size_t>(i)].empty()) continue;
-        g->drawString(rows[static_cast<size_t>(i)], static_cast<float>(getDrawX(i) + addX),
-                      static_cast<float>(getDrawY(i) + addY), QabLib_Graphics::LEFT | QabLib_Graphics::TOP);
+        drawText(rows[static_cast<size_t>(i)], static_cast<float>(getDrawX(i) + addX),
+                 static_cast<float>(getDrawY(i) + addY), c[0], c[1], c[2], false);
     }
-    g->setFont(savedFont);
+    if (g) g->setFont(savedFont);
 }
 
 }  // namespace tamago

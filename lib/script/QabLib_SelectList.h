@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/script/EdgeRect.h"
+#include "lib/core/EdgeRect.h"
 
 namespace tamago {
 

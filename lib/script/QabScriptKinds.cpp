@@ -10,8 +10,7 @@ void registerQabScriptKinds(Registry& registry) {
     registry.add<QabLib_EventDemo>("QabLib_EventDemo")
         .field("script", &QabLib_EventDemo::script)
         .field("firstEventer", &QabLib_EventDemo::firstEventer)
-        .field("talkSpeed", &QabLib_EventDemo::talkSpeed)
-        .field("autoAdvanceFrames", &QabLib_EventDemo::autoAdvanceFrames);
+        .field("talkSpeed", &QabLib_EventDemo::talkSpeed);
 }
 
 }  // namespace tamago

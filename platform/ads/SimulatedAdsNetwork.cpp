@@ -405,6 +405,12 @@ void SimulatedAdsNetwork::draw(Engine& engine, RenderDevice* device) {
                     ? std::string("Reward earned")
                     : "Reward in " + std::to_string(int(std::ceil(state_->videoRemaining - 1e-6)));
             gui_.label({0, sh * 0.45f, sw, 70 * d}, line, big);
+            // The video's progress along the bottom, as players know it from real ones.
+            const double total = std::max(0.001, state_->config.videoSeconds);
+            const float done = float(std::clamp(1.0 - state_->videoRemaining / total, 0.0, 1.0));
+            const RectF bar{sw * 0.1f, sh * 0.68f, sw * 0.8f, 8 * d};
+            gui_.whiteRect(bar, {1, 1, 1, 0.25f});
+            gui_.whiteRect({bar.x, bar.y, bar.w * done, bar.h}, kYolk);
             GuiStyle hint{int(std::lround(13 * d)), kCream, LineAlign::Center};
             gui_.label({0, sh * 0.58f, sw, 30 * d},
                        state_->rewardGiven ? "Close to return to the game" : "Closing now earns nothing",

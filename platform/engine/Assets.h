@@ -25,7 +25,7 @@ template <class T>
 using AssetLoader = std::function<std::shared_ptr<T>(Engine&, const nlohmann::json& ref, std::string& error)>;
 
 class Assets {
-public:
+  public:
     explicit Assets(Engine& engine) : engine_(engine) {}
 
     template <class T>
@@ -35,7 +35,9 @@ public:
         };
     }
     template <class T>
-    bool hasLoader() const { return loaders_.count(typeid(T)) != 0; }
+    bool hasLoader() const {
+        return loaders_.count(typeid(T)) != 0;
+    }
 
     // The asset that `ref` names (the whole reference object: {"sprite": "...", "pivot": [0, 0]}),
     // loaded on first use and cached; none with `error` set when it cannot be loaded.
@@ -47,7 +49,7 @@ public:
     }
     void clear() { cache_.clear(); }
 
-private:
+  private:
     using ErasedLoader = std::function<std::shared_ptr<void>(Engine&, const nlohmann::json&, std::string&)>;
     std::shared_ptr<void> loadErased(std::type_index type, const nlohmann::json& ref, std::string& error);
 

@@ -2,10 +2,19 @@
 #include "platform/engine/Graphics.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/Files.h"
 
 #include "platform/engine/Engine.h"
 
@@ -48,6 +57,73 @@ std::optional<RectI> parseRect(const nlohmann::json& v) {
     return RectI{out[0], out[1], out[2], out[3]};
 }
 
+// Width and height from a PNG file's signature and header chunk, the first 24 bytes; none when they
+// are not a picture's the engine takes (pictureHeaderProblem).
+std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
+    std::array<uint8_t, 24> b{};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(b.data()), b.size())) return std::nullopt;
+    if (!pictureHeaderProblem(b).empty()) return std::nullopt;
+    auto be = [&](size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    return std::make_pair(int(be(16)), int(be(20)));
+}
+
+// One picture's decoding, shared by the picture and the worker that may decode it ahead.
+struct PictureJob {
+    enum class State { Queued, Running, Done };
+    std::filesystem::path file;
+    ImageCodec* codec = nullptr;
+    std::mutex mutex;
+    std::condition_variable done;
+    State state = State::Queued;
+    std::optional<Image> image;
+    std::atomic<bool> wanted{true};  // false once the picture is gone: a queued job is skipped
+
+    std::optional<Image> decode() const {
+        auto bytes = readFileBytes(file);
+        if (!bytes || bytes->empty() || !codec) return std::nullopt;
+        return codec->decode(*bytes);
+    }
+};
+
+// A picture known by its size until a device first draws it; then it is decoded (or its decoding ahead
+// is waited for) and uploaded once. A file that has gone or does not decode draws nothing.
+class DeferredPicture final : public Texture {
+public:
+    DeferredPicture(const Graphics& graphics, std::shared_ptr<PictureJob> job, int w, int h)
+        : graphics_(graphics), job_(std::move(job)), w_(w), h_(h) {}
+    ~DeferredPicture() override { job_->wanted = false; }
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    const Texture* resolve() const override {
+        if (!tried_) {
+            tried_ = true;
+            std::optional<Image> image;
+            std::unique_lock lock(job_->mutex);
+            if (job_->state == PictureJob::State::Queued) {
+                job_->state = PictureJob::State::Running;  // not started ahead: decode it here
+                lock.unlock();
+                image = job_->decode();
+            } else {
+                job_->done.wait(lock, [&] { return job_->state == PictureJob::State::Done; });
+                image = std::move(job_->image);
+                job_->image.reset();
+            }
+            if (image && image->width == w_ && image->height == h_) texture_ = graphics_.upload(*image);
+        }
+        return texture_ ? texture_->resolve() : nullptr;
+    }
+
+private:
+    const Graphics& graphics_;
+    std::shared_ptr<PictureJob> job_;
+    int w_, h_;
+    mutable bool tried_ = false;
+    mutable std::shared_ptr<Texture> texture_;
+};
+
 }  // namespace
 
 std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
@@ -65,6 +141,85 @@ std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
         return "it declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
                std::to_string(kMaxPictureSide) + " a side";
     return {};
+}
+
+// Decodes queued pictures on a few threads, oldest first; joined when the engine's graphics go.
+class Graphics::PictureDecoder {
+public:
+    PictureDecoder() {
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < std::min(cores - 1, 4u); ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~PictureDecoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+    void add(std::shared_ptr<PictureJob> job) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work() {
+        while (true) {
+            std::shared_ptr<PictureJob> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            {
+                std::lock_guard lock(job->mutex);
+                if (job->state != PictureJob::State::Queued || !job->wanted) continue;
+                job->state = PictureJob::State::Running;
+            }
+            auto image = job->decode();
+            {
+                std::lock_guard lock(job->mutex);
+                job->image = job->wanted ? std::move(image) : std::nullopt;
+                job->state = PictureJob::State::Done;
+            }
+            job->done.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<PictureJob>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+Graphics::Graphics(Engine& engine) : engine_(engine) {}
+Graphics::~Graphics() = default;
+
+std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) {
+    if (auto it = pictures_.find(file); it != pictures_.end())
+        if (auto alive = it->second.lock()) return alive;
+    const auto size = pngSize(file);
+    if (!size) return nullptr;
+    for (auto it = pictures_.begin(); it != pictures_.end();)  // forget pictures nobody holds
+        it = it->second.expired() ? pictures_.erase(it) : std::next(it);
+    auto job = std::make_shared<PictureJob>();
+    job->file = file;
+    job->codec = codec();
+    // Without a renderer nothing is ever drawn, so nothing is decoded ahead.
+    if (device() && job->codec) {
+        if (!decoder_) decoder_ = std::make_unique<PictureDecoder>();
+        decoder_->add(job);
+    }
+    auto texture = std::make_shared<DeferredPicture>(*this, std::move(job), size->first, size->second);
+    pictures_[file] = texture;
+    return texture;
 }
 
 RenderDevice* Graphics::device() const {
@@ -146,26 +301,32 @@ void registerSpriteLoader(Engine& engine) {
                 return nullptr;
             }
         }
-        auto bytes = e.resources().read(path);
-        if (!bytes) {
+        const auto file = e.resources().locate(path);
+        if (!file) {
             error = "no such resource";
             return nullptr;
         }
-        auto image = e.graphics().decode(*bytes);
-        if (!image) {
-            const std::string why = pictureHeaderProblem(*bytes);
-            error = why.empty() ? "not a picture" : why;
-            return nullptr;
+        // A PNG waits to be decoded until it is drawn; anything else the codec may know is decoded now.
+        std::shared_ptr<Texture> texture = e.graphics().picture(*file);
+        if (!texture) {
+            auto bytes = readFileBytes(*file);
+            auto image = bytes ? e.graphics().decode(*bytes) : std::nullopt;
+            if (!image) {
+                const std::string why = bytes ? pictureHeaderProblem(*bytes) : std::string();
+                error = why.empty() ? "not a picture" : why;
+                return nullptr;
+            }
+            texture = e.graphics().upload(*image);
         }
-        RectI r = region.value_or(RectI{0, 0, image->width, image->height});
+        const int w = texture->width(), h = texture->height();
+        RectI r = region.value_or(RectI{0, 0, w, h});
         // Summed in 64 bits: a corner near the int range must not wrap round into the picture.
-        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || int64_t{r.x} + r.w > image->width ||
-            int64_t{r.y} + r.h > image->height) {
-            error = "sprite rect " + ref["rect"].dump() + " lies outside the " + std::to_string(image->width) + "x" +
-                    std::to_string(image->height) + " picture";
+        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || int64_t{r.x} + r.w > w || int64_t{r.y} + r.h > h) {
+            error = "sprite rect " + ref["rect"].dump() + " lies outside the " + std::to_string(w) + "x" +
+                    std::to_string(h) + " picture";
             return nullptr;
         }
-        return e.graphics().createSprite(e.graphics().upload(*image), r, pivot, ppu, path);
+        return e.graphics().createSprite(std::move(texture), r, pivot, ppu, path);
     });
 }
 

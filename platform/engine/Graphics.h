@@ -1,8 +1,12 @@
 // Pictures and sprites: decoding through the backend's codec and uploading to its renderer.
-// Without a renderer (plain headless tests) textures keep only their size.
+// Without a renderer (plain headless tests) textures keep only their size. Loading a scene reads only
+// the size of the pictures it names; with a renderer their decoding starts at once on a few worker
+// threads, and each is uploaded when it is first drawn (waiting for its decoding if need be).
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,7 +30,10 @@ std::string pictureHeaderProblem(std::span<const uint8_t> bytes);
 
 class Graphics {
 public:
-    explicit Graphics(Engine& engine) : engine_(engine) {}
+    explicit Graphics(Engine& engine);
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
 
     RenderDevice* device() const;
     ImageCodec* codec() const;
@@ -46,9 +53,17 @@ public:
     std::shared_ptr<Sprite> loadSprite(std::string_view resourcePath, Vec2 pivot = {0.5f, 0.5f},
                                        float pixelsPerUnit = 100) const;
 
+    // The picture in a PNG file as a texture of its size that decodes and uploads itself when first
+    // drawn, shared by every sprite cut from it while any lives; none when the file is not a PNG.
+    std::shared_ptr<Texture> picture(const std::filesystem::path& file);
+
+    class PictureDecoder;
+
 private:
     Engine& engine_;
     ImageCodec* fallbackCodec_ = nullptr;
+    std::map<std::filesystem::path, std::weak_ptr<Texture>> pictures_;
+    std::unique_ptr<PictureDecoder> decoder_;  // started with the first picture that has a renderer to go to
 };
 
 // Scene data names sprites as {"sprite": "art/egg.png", "pivot": [0.5, 0.5], "ppu": 100, "rect": [x, y, w, h]}.

@@ -16,7 +16,7 @@ class ImageCodec;
 enum class AppEvent { Pause, Resume, Quit };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Gathers input and app events since the last frame (step 1 of the frame).

@@ -64,7 +64,8 @@ int Registry::callOnObject(SceneObject& object, std::string_view name, const OpA
         if (c->removed() || !c->kind()) continue;
         const OpInfo* op = c->kind()->op(name);
         if (!op) continue;
-        const bool fits = (op->arg == ArgType::None) || (op->arg == ArgType::Int && std::holds_alternative<int>(arg)) ||
+        const bool fits = (op->arg == ArgType::None) ||
+                          (op->arg == ArgType::Int && std::holds_alternative<int>(arg)) ||
                           (op->arg == ArgType::Float && std::holds_alternative<float>(arg)) ||
                           (op->arg == ArgType::String && std::holds_alternative<std::string>(arg));
         if (!fits) continue;

@@ -33,6 +33,9 @@ public:
     virtual ~Texture() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // The texture a device draws with: this one, or for a picture decoded when first drawn, the one
+    // made then; none when that picture cannot be decoded (the device then draws nothing).
+    virtual const Texture* resolve() const { return this; }
 };
 
 // A region of a texture with a pivot, placed in the world at `pixelsPerUnit`.

@@ -92,7 +92,7 @@ class Builder {
         if (!j["prefab"].is_string()) return fail(p, "expected a prefab name");
         if (depth >= kMaxPrefabDepth) return fail(p, "prefabs nest too deeply");
         const auto name = j["prefab"].get<std::string>();
-        const auto file = "prefabs/" + name + ".json";
+        const auto file = SceneLoader::prefabFile(name);
         auto text = engine_.resources().readText(file);
         if (!text) return fail(p, "no prefab \"" + name + "\" (" + file + ")");
         Json doc = Json::parse(*text, nullptr, false);
@@ -217,11 +217,15 @@ LoadedScene parse(Engine& engine, const std::string& file, const std::string& te
     return out;
 }
 
-std::string sceneFile(const std::string& name) {
+}  // namespace
+
+std::string SceneLoader::sceneFile(const std::string& name) {
     return "scenes/" + name + ".json";
 }
 
-}  // namespace
+std::string SceneLoader::prefabFile(const std::string& name) {
+    return "prefabs/" + name + ".json";
+}
 
 LoadedScene SceneLoader::parseScene(Engine& engine, const std::string& file, const std::string& text) {
     return parse(engine, file, text, false);
@@ -235,7 +239,7 @@ LoadedScene SceneLoader::loadScene(Engine& engine, const std::string& name) {
 }
 
 LoadedScene SceneLoader::loadPrefab(Engine& engine, const std::string& name) {
-    const auto file = "prefabs/" + name + ".json";
+    const auto file = prefabFile(name);
     auto text = engine.resources().readText(file);
     if (!text) return {{}, 0, file + ": no such prefab"};
     return parse(engine, file, *text, true);

@@ -19,13 +19,17 @@ struct LoadedScene {
 };
 
 class SceneLoader {
-public:
+  public:
     // Reads `scenes/<name>.json` from the resources.
     static LoadedScene loadScene(Engine& engine, const std::string& name);
     // Reads `prefabs/<name>.json`.
     static LoadedScene loadPrefab(Engine& engine, const std::string& name);
     // Parses scene text directly; `file` names it in messages.
     static LoadedScene parseScene(Engine& engine, const std::string& file, const std::string& text);
+
+    // The resource paths of a scene and a prefab by name: "scenes/<name>.json", "prefabs/<name>.json".
+    static std::string sceneFile(const std::string& name);
+    static std::string prefabFile(const std::string& name);
 };
 
 }  // namespace tamago

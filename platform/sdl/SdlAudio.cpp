@@ -1,11 +1,12 @@
 // SDL_mixer backend: 44.1 kHz stereo, 512-frame buffer, 24 channels of which the first two carry
-// music; clips are converted to the device format once and kept while the clip lives.
+// music. Effects are loaded from their files and converted to the device format on first play, then
+// kept while the clip lives; Vorbis music is streamed from its file (one tune at a time).
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,8 @@ void putLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
 
 // The clip as WAV bytes, so that SDL_mixer converts it to the device's format itself.
 std::vector<uint8_t> wavImage(const AudioClip& clip) {
-    const uint32_t dataBytes = uint32_t(clip.samples.size() * 2);
+    const std::vector<int16_t>& samples = clip.pcm();
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
     const uint32_t channels = uint32_t(clip.channels), rate = uint32_t(clip.sampleRate);
     std::vector<uint8_t> out;
     out.reserve(44 + dataBytes);
@@ -45,7 +47,7 @@ std::vector<uint8_t> wavImage(const AudioClip& clip) {
     putLe(out, 16, 2);
     for (char c : std::string_view("data")) out.push_back(uint8_t(c));
     putLe(out, dataBytes, 4);
-    for (int16_t s : clip.samples) putLe(out, uint16_t(s), 2);
+    for (int16_t s : samples) putLe(out, uint16_t(s), 2);
     return out;
 }
 
@@ -58,26 +60,48 @@ class SdlAudioDevice : public NullAudioDevice {
     SdlAudioDevice() : NullAudioDevice(kChannels, kMusicChannels) {}
     ~SdlAudioDevice() override {
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
         for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
+        if (music_) Mix_FreeMusic(music_);
         Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The audio subsystem stays up: shutting it down joins SDL's device-watching thread, which
+        // sleeps in 100 ms steps, and would hold up the program's exit by as much.
     }
     const char* name() const override { return "sdl"; }
 
   protected:
     void startChannel(int channel, const PlayRequest& request) override {
+        if (request.music && request.clip->encoding == AudioClip::Encoding::Vorbis) {
+            stream(channel, request);
+            return;
+        }
         Mix_Chunk* chunk = chunkFor(request.clip);
         if (!chunk) return;  // booked all the same, so the game's decisions do not change
         Mix_Volume(channel, mixVolume(request.gain));
         Mix_PlayChannel(channel, chunk, request.loop ? -1 : 0);
     }
-    void stopChannel(int channel) override { Mix_HaltChannel(channel); }
-    void gainChannel(int channel, float gain) override { Mix_Volume(channel, mixVolume(gain)); }
-    void pauseChannels(bool paused) override {
-        if (paused)
-            Mix_Pause(-1);
+    void stopChannel(int channel) override {
+        if (channel == streamChannel_) {
+            Mix_HaltMusic();
+            streamChannel_ = -1;
+            return;
+        }
+        Mix_HaltChannel(channel);
+    }
+    void gainChannel(int channel, float gain) override {
+        if (channel == streamChannel_)
+            Mix_VolumeMusic(mixVolume(gain));
         else
+            Mix_Volume(channel, mixVolume(gain));
+    }
+    void pauseChannels(bool paused) override {
+        if (paused) {
+            Mix_Pause(-1);
+            Mix_PauseMusic();
+        } else {
             Mix_Resume(-1);
+            Mix_ResumeMusic();
+        }
     }
 
   private:
@@ -85,6 +109,20 @@ class SdlAudioDevice : public NullAudioDevice {
         std::weak_ptr<const AudioClip> clip;
         Mix_Chunk* chunk = nullptr;
     };
+
+    // The tune plays from its file as SDL_mixer's music stream, which loops on the sample. A second tune
+    // takes the stream over from the first.
+    void stream(int channel, const PlayRequest& request) {
+        if (streamClip_.lock() != request.clip) {
+            Mix_HaltMusic();
+            if (music_) Mix_FreeMusic(music_);
+            music_ = Mix_LoadMUS(request.clip->file.string().c_str());
+            streamClip_ = request.clip;
+        }
+        if (!music_) return;
+        Mix_VolumeMusic(mixVolume(request.gain));
+        if (Mix_PlayMusic(music_, request.loop ? -1 : 1) == 0) streamChannel_ = channel;
+    }
 
     Mix_Chunk* chunkFor(const std::shared_ptr<const AudioClip>& clip) {
         auto it = chunks_.find(clip.get());
@@ -94,8 +132,13 @@ class SdlAudioDevice : public NullAudioDevice {
             chunks_.erase(it);
         }
         forgetDeadClips();
-        const auto bytes = wavImage(*clip);
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+        Mix_Chunk* chunk = nullptr;
+        if (!clip->file.empty() && clip->samples.empty()) {
+            chunk = Mix_LoadWAV(clip->file.string().c_str());  // SDL reads and converts the file itself
+        } else {
+            const auto bytes = wavImage(*clip);
+            chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+        }
         if (!chunk) return nullptr;
         chunks_[clip.get()] = {clip, chunk};
         return chunk;
@@ -117,6 +160,9 @@ class SdlAudioDevice : public NullAudioDevice {
     }
 
     std::unordered_map<const AudioClip*, Entry> chunks_;
+    Mix_Music* music_ = nullptr;
+    std::weak_ptr<const AudioClip> streamClip_;
+    int streamChannel_ = -1;  // the booked channel whose voice is the stream
 };
 
 }  // namespace
@@ -166,9 +212,8 @@ std::unique_ptr<AudioDevice> openSdlAudio() {
     }
     if (initFailed != 0) return silent("audio");
     if (openFailed != 0) {
-        auto none = silent("mixer");  // reads SDL's message before shutting the subsystem
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return none;
+        // The subsystem stays up, as when a device closes: see ~SdlAudioDevice.
+        return silent("mixer");
     }
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kMusicChannels);

@@ -1,5 +1,7 @@
-// The SDL_ttf font service: faces located by fontconfig, one opened font per face and pixel size,
-// line breaking at "\n", at spaces and between CJK characters.
+// The SDL_ttf font service: one opened font per face, streamed from its file by FreeType (never read
+// whole into memory) and switched between pixel sizes; line breaking at "\n", at spaces and between CJK
+// characters. Faces are found where the system's font package puts them, else through fontconfig,
+// whose start-up (reading every configuration file) costs more than the rest of the first frame's text.
 #include "platform/sdl/SdlFont.h"
 
 #include <SDL.h>
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,17 @@ namespace {
 struct FaceFile {
     std::string path;
     int index = 0;
+};
+
+// Where the Noto CJK package installs the face, and its index in the collection.
+struct KnownFace {
+    const char* family;
+    const char* path;
+    int index;
+};
+constexpr KnownFace kKnownFaces[] = {
+    {"Noto Sans CJK JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0},
+    {"Noto Sans CJK TC", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 3},
 };
 
 FaceFile locate(const char* family) {
@@ -88,11 +100,9 @@ class SdlFontService : public FontService {
             ready_ = TTF_Init() == 0;
             ownsTtf_ = ready_;
         }
-        files_[0] = locate("Noto Sans CJK JP");
-        files_[1] = locate("Noto Sans CJK TC");
     }
     ~SdlFontService() override {
-        for (auto& [key, font] : fonts_)
+        for (TTF_Font* font : fonts_)
             if (font) TTF_CloseFont(font);
         if (ownsTtf_) TTF_Quit();
     }
@@ -147,16 +157,34 @@ class SdlFontService : public FontService {
     }
 
   private:
+    // The face's one font, at `size` pixels.
     TTF_Font* open(FontFace face, int size) {
         if (!ready_ || size <= 0) return nullptr;
         const int f = face == FontFace::TraditionalChinese ? 1 : 0;
-        auto key = std::make_pair(f, size);
-        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-        TTF_Font* font = files_[f].path.empty()
-                             ? nullptr
-                             : TTF_OpenFontIndex(files_[f].path.c_str(), size, files_[f].index);
-        fonts_[key] = font;  // a failure is remembered too, so it is not retried every frame
+        if (!tried_[f]) {
+            tried_[f] = true;  // a failure is remembered too, so it is not retried every frame
+            fonts_[f] = openFace(kKnownFaces[f].family, size);
+            sizes_[f] = size;
+        }
+        TTF_Font* font = fonts_[f];
+        if (font && sizes_[f] != size) {
+            if (TTF_SetFontSize(font, size) != 0) return nullptr;
+            sizes_[f] = size;
+        }
         return font;
+    }
+
+    static TTF_Font* openFace(const char* family, int size) {
+        for (const KnownFace& k : kKnownFaces) {
+            if (std::strcmp(k.family, family) != 0) continue;
+            if (TTF_Font* font = TTF_OpenFontIndex(k.path, size, k.index)) {
+                const char* name = TTF_FontFaceFamilyName(font);
+                if (name && std::strcmp(name, family) == 0) return font;
+                TTF_CloseFont(font);  // another build of the package: ask fontconfig
+            }
+        }
+        const FaceFile file = locate(family);
+        return file.path.empty() ? nullptr : TTF_OpenFontIndex(file.path.c_str(), size, file.index);
     }
 
     static int width(TTF_Font* font, const std::string& s) {
@@ -220,8 +248,9 @@ class SdlFontService : public FontService {
 
     bool ready_ = false;
     bool ownsTtf_ = false;
-    FaceFile files_[2];
-    std::map<std::pair<int, int>, TTF_Font*> fonts_;
+    bool tried_[2] = {false, false};
+    TTF_Font* fonts_[2] = {nullptr, nullptr};
+    int sizes_[2] = {0, 0};
 };
 
 }  // namespace

@@ -124,6 +124,7 @@ void SdlRenderDevice::clear(Color c) {
 void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                     std::span<const int> indices, BlendMode blend) {
     if (vertices.empty()) return;
+    if (texture && !(texture = texture->resolve())) return;
     // Out-of-range indices would make the renderer read past the vertices; such a batch is dropped.
     for (int i : indices)
         if (i < 0 || size_t(i) >= vertices.size()) return;

@@ -16,7 +16,9 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(int width, int heig
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        error = "no display could be opened; run it without a window with --headless (for example: tamago --headless --frames 600).";
+        error =
+            "no display could be opened; run it without a window with --headless (for example: tamago "
+            "--headless --frames 600).";
         return nullptr;
     }
     std::unique_ptr<SdlWindowPlatform> p(new SdlWindowPlatform());
@@ -64,8 +66,11 @@ void SdlWindowPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEven
                 updateSizes();
                 break;
             }
-            case SdlEventTranslator::Action::Resized: updateSizes(); break;
-            case SdlEventTranslator::Action::None: break;
+            case SdlEventTranslator::Action::Resized:
+                updateSizes();
+                break;
+            case SdlEventTranslator::Action::None:
+                break;
         }
     }
 }

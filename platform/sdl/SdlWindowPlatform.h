@@ -17,7 +17,7 @@ struct SDL_Renderer;
 namespace tamago {
 
 class SdlWindowPlatform : public Platform {
-public:
+  public:
     // None, with `error` set to one sentence, when there is no display or no window can be made.
     static std::unique_ptr<SdlWindowPlatform> create(int width, int height, std::string& error);
     ~SdlWindowPlatform() override;
@@ -31,7 +31,7 @@ public:
     int screenHeight() const override { return device_->height(); }
     bool openUrl(const std::string& url) override;
 
-private:
+  private:
     SdlWindowPlatform() = default;
     void updateSizes();
 

@@ -17,8 +17,9 @@ TEST_P(EventDemoScene, RunsTheScriptToTheBranchTheListChose) {
     TempFolder dir;
     std::ofstream(dir.str("in.txt")) << "at 150 tap 270 800\nat 330 tap 270 800\nat 520 tap 270 "
                                      << GetParam().tapY << "\n";
-    auto r = runTamago({"--headless", "--scene", "event_demo", "--frames", "600", "--input",
-                        dir.str("in.txt"), "--trace", dir.str("t.jsonl"), "--data-dir", dir.str("data")});
+    auto r =
+        runTamago({"--headless", "--scene", "event_demo", "--size", "540x960", "--frames", "600", "--input",
+                   dir.str("in.txt"), "--trace", dir.str("t.jsonl"), "--data-dir", dir.str("data")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto trace = readTrace(dir.str("t.jsonl"));
     ASSERT_EQ(trace.size(), 600u);

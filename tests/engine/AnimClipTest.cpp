@@ -234,6 +234,42 @@ TEST(AnimTracks, TransformActiveEnabledColourAndAlpha) {
     EXPECT_NEAR(group.alpha, 0.5f, 1e-4);
 }
 
+// Any kind can take sprite, colour and alpha tracks: they write the field its registration marks
+// animated, and leave alone a field of the same type that is not marked.
+class Lantern : public Component {
+  public:
+    Color glow{1, 1, 1, 1};
+    Color frame{1, 1, 1, 1};
+    std::shared_ptr<Sprite> picture;
+};
+
+TEST(AnimTracks, WriteTheFieldsAKindMarksAnimated) {
+    AnimFixture fx;
+    fx.engine->registry()
+        .add<Lantern>("Lantern")
+        .field("frame", &Lantern::frame)
+        .field("glow", &Lantern::glow)
+        .animated()
+        .field("picture", &Lantern::picture)
+        .animated();
+    SceneObject& root = fx.engine->createObject("Root");
+    auto& lantern = root.add<Lantern>();
+    auto& a = root.add<Animator>();
+    a.controller = fx.controller(R"({"states": [{"name": "S", "clip": "c"}],
+      "clips": {"c": {"length": 1, "tracks": [
+        {"property": "color", "keys": [[0, [1, 1, 1, 1]], [1, [0, 0, 0, 1]]]},
+        {"property": "alpha", "component": "Lantern", "keys": [[0, 1], [1, 0]]}]}}})");
+    fx.frames(31);  // half a second
+    EXPECT_NEAR(lantern.glow.r, 0.5f, 1e-4);
+    EXPECT_NEAR(lantern.glow.a, 0.5f, 1e-4);
+    EXPECT_FLOAT_EQ(lantern.frame.r, 1);  // same type, not marked
+    EXPECT_FLOAT_EQ(lantern.frame.a, 1);
+    const ComponentKind* kind = fx.engine->registry().find("Lantern");
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->animatedField(typeid(std::shared_ptr<Sprite>)), kind->field("picture"));
+    EXPECT_EQ(kind->animatedField(typeid(float)), nullptr);
+}
+
 struct BadFile {
     const char* text;
     const char* message;

@@ -9,6 +9,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/anim/Animator.h"
+#include "platform/engine/fx/Fx.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -35,12 +36,14 @@ class AnimProbe : public Component {
 
 struct AnimFixture : EngineFixture {
     std::unique_ptr<AnimationRuntime> runtime;
+    std::unique_ptr<FxRuntime> fxRuntime;
 
     AnimFixture() {
         // Sprite, colour and alpha tracks write the fields these kinds mark animated.
         registerWorldKinds(engine->registry());
         registerUiKinds(engine->registry());
         registerAnimationKinds(engine->registry());
+        registerFxKinds(engine->registry());
         engine->registry()
             .add<AnimProbe>("AnimProbe")
             .field("flag", &AnimProbe::flag)
@@ -49,6 +52,7 @@ struct AnimFixture : EngineFixture {
             .op("Mark", &AnimProbe::Mark)
             .op("Hit", &AnimProbe::Hit);
         runtime = installAnimation(*engine);
+        fxRuntime = installFx(*engine);
     }
 
     std::shared_ptr<AnimatorController> controller(const std::string& text) {

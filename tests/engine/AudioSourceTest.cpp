@@ -18,7 +18,7 @@ namespace {
 
 // 0.5 s of silence at 1000 frames per second.
 std::string halfSecondWav() {
-    WavSpec s;
+    WavFormat s;
     s.rate = 1000;
     s.samples.assign(500, 0);
     const auto b = wavBytes(s);

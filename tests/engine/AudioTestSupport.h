@@ -17,7 +17,7 @@ inline void putTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 }
 
-struct WavSpec {
+struct WavFormat {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 44100;
@@ -26,7 +26,7 @@ struct WavSpec {
     std::vector<int16_t> samples{100, -200, 300, -400};
 };
 
-inline std::vector<uint8_t> fmtChunk(const WavSpec& s) {
+inline std::vector<uint8_t> fmtChunk(const WavFormat& s) {
     std::vector<uint8_t> out;
     putTag(out, "fmt ");
     putLe(out, 16, 4);
@@ -59,7 +59,7 @@ inline std::vector<uint8_t> riff(const std::vector<std::vector<uint8_t>>& chunks
     return out;
 }
 
-inline std::vector<uint8_t> wavBytes(const WavSpec& s = {}) {
+inline std::vector<uint8_t> wavBytes(const WavFormat& s = {}) {
     return riff({fmtChunk(s), dataChunk(s.samples)});
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "tests/engine/AudioTestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -23,7 +24,7 @@ TEST(AudioWav, ReadsMonoAndStereoPcm) {
     EXPECT_EQ(mono->samples, (std::vector<int16_t>{100, -200, 300, -400}));
     EXPECT_EQ(mono->frames(), 4u);
 
-    WavSpec st;
+    WavFormat st;
     st.channels = 2;
     st.rate = 8000;
     st.samples.assign(16000, 7);
@@ -38,7 +39,7 @@ TEST(AudioWav, SkipsUnknownAndOddSizedChunksAndDropsAPartialFrame) {
     putTag(list, "LIST");
     putLe(list, 3, 4);
     list.insert(list.end(), {'a', 'b', 'c', 0});  // three bytes and the pad byte
-    WavSpec st;
+    WavFormat st;
     st.channels = 2;
     st.samples = {1, 2, 3, 4, 5};  // two whole frames and half of a third
     std::string error;
@@ -58,9 +59,9 @@ std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
 }
 
 TEST(AudioWav, RefusesMalformedFiles) {
-    auto withSpec = [](auto change) {
+    auto withFormat = [](auto change) {
         return [change] {
-            WavSpec s;
+            WavFormat s;
             change(s);
             return wavBytes(s);
         };
@@ -87,21 +88,21 @@ TEST(AudioWav, RefusesMalformedFiles) {
              b[16] = b[17] = b[18] = b[19] = 0xff;
              return b;
          }},
-        {"8-bit", withSpec([](WavSpec& s) { s.bits = 8; })},
-        {"float format", withSpec([](WavSpec& s) {
+        {"8-bit", withFormat([](WavFormat& s) { s.bits = 8; })},
+        {"float format", withFormat([](WavFormat& s) {
              s.format = 3;
              s.bits = 32;
          })},
-        {"no channels", withSpec([](WavSpec& s) { s.channels = 0; })},
-        {"sample rate 0", withSpec([](WavSpec& s) { s.rate = 0; })},
-        {"wrong block size", withSpec([](WavSpec& s) { s.blockAlign = 3; })},
-        {"no samples", withSpec([](WavSpec& s) { s.samples.clear(); })},
+        {"no channels", withFormat([](WavFormat& s) { s.channels = 0; })},
+        {"sample rate 0", withFormat([](WavFormat& s) { s.rate = 0; })},
+        {"wrong block size", withFormat([](WavFormat& s) { s.blockAlign = 3; })},
+        {"no samples", withFormat([](WavFormat& s) { s.samples.clear(); })},
         {"data before format",
          [] {
-             WavSpec s;
+             WavFormat s;
              return riff({dataChunk(s.samples), fmtChunk(s)});
          }},
-        {"no data", [] { return riff({fmtChunk(WavSpec{})}); }},
+        {"no data", [] { return riff({fmtChunk(WavFormat{})}); }},
         {"no format",
          [] {
              return riff({dataChunk({1, 2})});
@@ -140,7 +141,9 @@ TEST(AudioWav, LoadsClipsByNameAndByPathThroughSceneReferences) {
     auto byRef = f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/se06.wav"}}, error);
     ASSERT_TRUE(byRef) << error;
     EXPECT_EQ(byRef->name, "se06");
-    EXPECT_EQ(byRef->samples, byName->samples);
+    EXPECT_EQ(byRef->pcm(), byName->pcm());
+    EXPECT_EQ(byName->pcm(), WavFormat{}.samples);  // read from the file on first use
+    EXPECT_EQ(byName->frames(), WavFormat{}.samples.size());
 
     EXPECT_EQ(f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/broken.wav"}}, error),
               nullptr);
@@ -152,14 +155,72 @@ TEST(AudioWav, LoadsClipsByNameAndByPathThroughSceneReferences) {
 
 TEST(AudioWav, ReadsTheGameSounds) {
     Resources res(TAMAGO_RESOURCES_DIR);
-    for (const char* name : {"bgm01", "bgm02", "bgm04", "se01", "se06", "se16"}) {
+    for (const char* name : {"se01", "se06", "se16"}) {
         auto bytes = res.read(std::string("audio/") + name + ".wav");
         ASSERT_TRUE(bytes) << name;
         std::string error;
         auto clip = parseWav(*bytes, name, error);
         ASSERT_TRUE(clip) << name << ": " << error;
         EXPECT_GT(clip->length(), 0.05) << name;
+        // Probing the file's header alone knows the same, and the first use reads the same sound.
+        auto probed = probeClipFile(*res.locate(std::string("audio/") + name + ".wav"), name, error);
+        ASSERT_TRUE(probed) << name << ": " << error;
+        EXPECT_TRUE(probed->samples.empty());
+        EXPECT_EQ(probed->frames(), clip->frames());
+        EXPECT_EQ(probed->pcm(), clip->samples);
     }
+}
+
+// The tunes ship as Ogg Vorbis: their header gives exactly the rendered length, so the books kept
+// without decoding (headless runs, the null device) and the seamless loop agree with the score.
+TEST(AudioWav, TheTunesAreVorbisOfTheirRenderedLength) {
+    Resources res(TAMAGO_RESOURCES_DIR);
+    for (const char* name : {"bgm01", "bgm02", "bgm04"}) {
+        const auto ogg = res.locate(std::string("audio/") + name + ".ogg");
+        ASSERT_TRUE(ogg) << name;
+        EXPECT_FALSE(res.locate(std::string("audio/") + name + ".wav")) << name << " is shipped twice";
+        std::string error;
+        auto clip = probeClipFile(*ogg, name, error);
+        ASSERT_TRUE(clip) << name << ": " << error;
+        EXPECT_EQ(clip->encoding, AudioClip::Encoding::Vorbis);
+        EXPECT_EQ(clip->sampleRate, 44100);
+        EXPECT_TRUE(clip->pcm().empty());
+        const auto wav =
+            readFileBytes(std::filesystem::path(TAMAGO_AUDIO_RENDER_DIR) / (std::string(name) + ".wav"));
+        ASSERT_TRUE(wav) << name;
+        auto rendered = parseWav(*wav, name, error);
+        ASSERT_TRUE(rendered) << error;
+        EXPECT_EQ(clip->frames(), rendered->frames()) << name;
+    }
+}
+
+TEST(AudioWav, ProbingRefusesWhatIsNotASound) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const auto wav = wavBytes();
+    const std::string good(wav.begin(), wav.end());
+    const Case cases[] = {
+        {"empty", ""},
+        {"text", "hello, this is not a sound at all"},
+        {"cut inside the format", good.substr(0, 30)},
+        {"cut inside the data", good.substr(0, good.size() - 1)},
+        {"Ogg without Vorbis", std::string("OggS\0\2", 6) + std::string(40, '\0')},
+        {"Ogg without an end", std::string("OggS\0\2", 6) + std::string(20, '\0') + std::string("\1\x1e", 2) +
+                                   std::string("\1vorbis", 7) + std::string(4, '\0') +
+                                   std::string("\1\x44\xac\0\0", 5) + std::string(20, '\0')},
+    };
+    for (const Case& c : cases) {
+        dir.write("x.snd", c.bytes);
+        const auto path = dir.path() / "x.snd";
+        std::string error;
+        EXPECT_EQ(probeClipFile(path, "x", error), nullptr) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    std::string error;
+    EXPECT_EQ(probeClipFile(dir.path() / "missing.wav", "x", error), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // files, failed writes, the language choice and the stored volumes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 
 #include "game/progress/GameDataManager.h"
 #include "lib/core/QabLib_SaveRecord.h"
@@ -309,6 +312,147 @@ TEST_F(GameDataManagerTest, StoredVolumesDefaultToFullWhenAbsent) {
     engine().prefs().setInt("SeVolume", 0);
     EXPECT_EQ(GameDataManager::storedBgmVolume(engine().prefs()), 30);
     EXPECT_EQ(GameDataManager::storedSeVolume(engine().prefs()), 0);
+}
+
+// A file of the wrong size or with bytes outside the fields is damaged: kept aside byte for byte,
+// told once, and taken only for what it can vouch for; the next save writes a genuine file.
+TEST_F(GameDataManagerTest, DamagedFileIsCopiedAsideToldOnceAndNotTakenAsProgress) {
+    Bytes plain(8192, 0);
+    testing::putWord(plain, 0, 321);
+    testing::putWord(plain, 16, 0x30u);  // dishes 0 and 1
+    const Bytes genuine = testing::aes(plain, true);
+    Bytes flipped = genuine;
+    flipped[6000] ^= 0x80;
+    Bytes longer = genuine;
+    longer.push_back(0);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int32_t best;
+        bool dishes;
+        const char* told;
+    } cases[] = {
+        {"empty",
+         {},
+         0,
+         false,
+         "(it is 0 bytes long, not 8192); a copy is kept as savedataa.sav.damaged; progress starts fresh"},
+        {"random", Bytes(8192, 0x5A), 0, false, "(it holds bytes that no save writes)"},
+        {"a flipped bit", flipped, 0, false, "(it holds bytes that no save writes)"},
+        {"truncated after the fields", Bytes(genuine.begin(), genuine.begin() + 416), 321, true,
+         "(it is 416 bytes long, not 8192); a copy is kept as savedataa.sav.damaged; the progress it still "
+         "holds is kept"},
+        {"one byte too long", longer, 321, true, "(it is 8193 bytes long, not 8192)"},
+        // Six whole blocks of noise: nothing after the fields to check, but flags no save sets.
+        {"short noise", Bytes(100, 0x5A), 0, false,
+         "(it is 100 bytes long, not 8192); a copy is kept as savedataa.sav.damaged; progress starts fresh"},
+    };
+    const fs::path copy = saveFile().string() + ".damaged";
+    for (const auto& c : cases) {
+        fs::remove(copy);
+        testing::writeFile(saveFile(), c.bytes);
+        ::testing::internal::CaptureStderr();
+        start();
+        store().Load();  // a second load in the same run tells nothing more and copies nothing more
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << c.what << ": " << told;
+        EXPECT_NE(told.find("tamago: the save file " + saveFile().string() + " is damaged " + c.told),
+                  std::string::npos)
+            << c.what << ": " << told;
+        EXPECT_TRUE(GameDataManager::saveWasDamaged()) << c.what;
+        EXPECT_EQ(GameDataManager::damagedCopyPath(), copy) << c.what;
+        EXPECT_EQ(testing::readFile(copy), c.bytes) << c.what;
+        EXPECT_EQ(testing::readFile(saveFile()), c.bytes) << c.what << ": a load writes nothing over it";
+        EXPECT_EQ(GameDataManager::gdMaxScore, c.best) << c.what;
+        EXPECT_EQ(store().checkEggGetFlag(0) && store().checkEggGetFlag(1), c.dishes) << c.what;
+        EXPECT_FALSE(store().checkEggGetFlag(2)) << c.what;
+
+        store().SetGameScore(c.best + 1);
+        EXPECT_EQ(wordAt(savedPlain(), 0), uint32_t(c.best + 1)) << c.what;
+        EXPECT_EQ(testing::readFile(copy), c.bytes) << c.what << ": the copy outlives the save";
+        start();
+        EXPECT_FALSE(GameDataManager::saveWasDamaged()) << c.what << ": what the save wrote is genuine";
+    }
+}
+
+TEST_F(GameDataManagerTest, ADamagedCopyIsNeverWrittenOverByAnother) {
+    const fs::path first = saveFile().string() + ".damaged";
+    testing::writeFile(first, {'o', 'l', 'd'});
+    testing::writeFile(saveFile(), {1, 2, 3});
+    start();
+    EXPECT_EQ(testing::readFile(first), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(GameDataManager::damagedCopyPath(), saveFile().string() + ".damaged.2");
+    EXPECT_EQ(testing::readFile(GameDataManager::damagedCopyPath()), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(store().Save());
+}
+
+TEST_F(GameDataManagerTest, AGenuineFileIsNeitherCopiedNorReported) {
+    start();
+    store().SetGameScore(99);
+    ::testing::internal::CaptureStderr();
+    start();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(GameDataManager::saveWasDamaged());
+    EXPECT_EQ(GameDataManager::saveNotice(), "");
+    EXPECT_EQ(GameDataManager::gdMaxScore, 99);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1) << "only the save";
+}
+
+// A named pipe in the save file's place: read without waiting, reported, and never written over.
+TEST_F(GameDataManagerTest, SomethingUnreadableInTheSaveFilesPlaceIsNeverWrittenOver) {
+    fs::create_directories(data());
+    ASSERT_EQ(::mkfifo(saveFile().c_str(), 0644), 0);
+    ::testing::internal::CaptureStderr();
+    start();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tamago: cannot read the save file " + saveFile().string() +
+                  ": it is a named pipe, not a file; progress of this run is not saved\n");
+    store().SetGameScore(40);
+    EXPECT_EQ(GameDataManager::gdMaxScore, 40) << "the game plays on";
+    EXPECT_FALSE(store().Save());
+    EXPECT_EQ(store().savesRefusedBecause(),
+              "cannot read the save file " + saveFile().string() + ": it is a named pipe, not a file");
+    EXPECT_TRUE(fs::is_fifo(saveFile()));
+}
+
+// Another process holding the data folder: this run plays on, waits briefly at start, saves nothing.
+TEST_F(GameDataManagerTest, ASecondWriterWaitsBrieflyThenSavesNothing) {
+    Bytes plain(8192, 0);
+    testing::putWord(plain, 0, 10);
+    writeSavedPlain(plain);
+    const Bytes before = testing::readFile(saveFile());
+    auto other = FolderLock::acquire(data(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(other);
+    ::testing::internal::CaptureStderr();
+    const auto began = std::chrono::steady_clock::now();
+    start();
+    EXPECT_GE(std::chrono::steady_clock::now() - began,
+              std::chrono::milliseconds(GameDataManager::SAVE_LOCK_WAIT_MS));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tamago: another tamago is using " + data().string() + "; progress of this run is not saved\n");
+    EXPECT_FALSE(store().holdsDataFolder());
+    EXPECT_EQ(GameDataManager::gdMaxScore, 10) << "the file is still read";
+    store().SetGameScore(20);
+    EXPECT_FALSE(store().Save());
+    EXPECT_EQ(testing::readFile(saveFile()), before);
+    other.reset();
+    start();
+    EXPECT_TRUE(store().holdsDataFolder());
+    EXPECT_TRUE(store().Save());
+}
+
+TEST_F(GameDataManagerTest, StartUpRemovesTheTemporariesOfAKilledSave) {
+    start();
+    store().SetGameScore(12);
+    const Bytes saved = testing::readFile(saveFile());
+    for (const char* name : {".savedataa.sav.Qx81aZ", ".savedataa.sav.000000"})
+        testing::writeFile(data() / name, Bytes(100, 7));
+    testing::writeFile(data() / "notes.txt", {'k'});
+    start();
+    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.Qx81aZ"));
+    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.000000"));
+    EXPECT_TRUE(fs::exists(data() / "notes.txt"));
+    EXPECT_EQ(testing::readFile(saveFile()), saved);
 }
 
 }  // namespace

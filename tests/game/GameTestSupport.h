@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "platform/engine/Engine.h"
+#include "tests/common/TempDir.h"
 
 namespace tamago::testing {
 
@@ -26,24 +26,7 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr const char* kPassPhrase = "testpassphrase0123456789x";
 inline constexpr const char* kSalt = "saltforthetests123456";
 
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("tamago-game-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test::TempDir;
 
 inline void writeFile(const fs::path& path, const Bytes& bytes) {
     fs::create_directories(path.parent_path());

@@ -70,16 +70,24 @@ void checkBounds(const BoundsCase& c, const std::function<void(Fitter&)>& setUp 
 
 TEST(SetCanvasBounds, AnchorsFollowTheSafeAreaTable) {
     // The notch phone: top and bottom insets only by default.
-    checkBounds<SetCanvasBounds>({"default notch", 1125, 2436, {0, 102, 1125, 2202}, {0, 0.0419f}, {1, 0.9458f}});
-    checkBounds<SetCanvasBounds>({"sideOnly", 2436, 1125, {44, 0, 2348, 1125}, {44 / 2436.f, 0}, {2392 / 2436.f, 1}},
-                                 [](SetCanvasBounds& f) { f.sideOnly = true; });
-    checkBounds<SetCanvasBounds>({"neither", 1125, 2436, {10, 102, 1100, 2202}, {10 / 1125.f, 102 / 2436.f},
+    checkBounds<SetCanvasBounds>(
+        {"default notch", 1125, 2436, {0, 102, 1125, 2202}, {0, 0.0419f}, {1, 0.9458f}});
+    checkBounds<SetCanvasBounds>(
+        {"sideOnly", 2436, 1125, {44, 0, 2348, 1125}, {44 / 2436.f, 0}, {2392 / 2436.f, 1}},
+        [](SetCanvasBounds& f) { f.sideOnly = true; });
+    checkBounds<SetCanvasBounds>({"neither",
+                                  1125,
+                                  2436,
+                                  {10, 102, 1100, 2202},
+                                  {10 / 1125.f, 102 / 2436.f},
                                   {1110 / 1125.f, 2304 / 2436.f}},
                                  [](SetCanvasBounds& f) { f.topButtomOnly = false; });
-    checkBounds<SetCanvasBounds_OnlyX>({"only x", 2436, 1125, {44, 20, 2348, 1000}, {44 / 2436.f, 0}, {2392 / 2436.f, 1}},
-                                       [](SetCanvasBounds_OnlyX& f) { f.topButtomOnly = true; });
-    checkBounds<SetCanvasBounds_RateX>({"rate x half", 2436, 1125, {44, 0, 2348, 1125}, {0.00903f, 0}, {0.99097f, 1}},
-                                       [](SetCanvasBounds_RateX& f) { f.m_rateX = 0.5f; });
+    checkBounds<SetCanvasBounds_OnlyX>(
+        {"only x", 2436, 1125, {44, 20, 2348, 1000}, {44 / 2436.f, 0}, {2392 / 2436.f, 1}},
+        [](SetCanvasBounds_OnlyX& f) { f.topButtomOnly = true; });
+    checkBounds<SetCanvasBounds_RateX>(
+        {"rate x half", 2436, 1125, {44, 0, 2348, 1125}, {0.00903f, 0}, {0.99097f, 1}},
+        [](SetCanvasBounds_RateX& f) { f.m_rateX = 0.5f; });
 }
 
 TEST(SetCanvasBounds, ScallYShrinksByTheInsetsAtEachChangeAndNotForAFullScreen) {

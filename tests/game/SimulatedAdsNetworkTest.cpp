@@ -19,7 +19,8 @@ class SimulatedAdsNetworkTest : public ::testing::Test {
         network->postAppEvent = [this](AppEvent e) { appEvents.push_back(e); };
         AdRewardedVideo& v = network->RewardBasedVideo();
         v.OnAdLoaded.subscribe([this] { events.push_back("loaded"); });
-        v.OnAdFailedToLoad.subscribe([this](const AdError& e) { events.push_back("failed " + std::to_string(e.code)); });
+        v.OnAdFailedToLoad.subscribe(
+            [this](const AdError& e) { events.push_back("failed " + std::to_string(e.code)); });
         v.OnAdRewarded.subscribe([this](const AdReward&) { events.push_back("rewarded"); });
         v.OnAdClosed.subscribe([this] { events.push_back("closed"); });
     }
@@ -176,10 +177,11 @@ TEST_F(SimulatedAdsNetworkTest, EveryEventIsTraced) {
     while (std::getline(in, line)) {
         auto j = nlohmann::json::parse(line);
         if (j.contains("ads"))
-            for (auto& e : j["ads"]) entries.push_back(e.get<std::string>().substr(0, e.get<std::string>().find(' ')));
+            for (auto& e : j["ads"])
+                entries.push_back(e.get<std::string>().substr(0, e.get<std::string>().find(' ')));
     }
-    const std::vector<std::string> expected = {"banner:load", "banner:fail", "banner:show", "banner:hide",
-                                               "rewarded:load", "rewarded:fail"};
+    const std::vector<std::string> expected = {"banner:load", "banner:fail",   "banner:show",
+                                               "banner:hide", "rewarded:load", "rewarded:fail"};
     EXPECT_EQ(entries, expected);
 }
 

@@ -170,5 +170,54 @@ TEST_F(GSystemFilesTest, ShortSaveFileKeepsTheBlocksItHas) {
     EXPECT_EQ(parseSaveRecord(Bytes{}).flags, (std::array<int32_t, 100>{}));
 }
 
+// Genuine or damaged, and what a damaged file still vouches for: only the fields in its complete
+// leading blocks, and nothing once it holds a byte that no save writes.
+TEST_F(GSystemFilesTest, SaveFileReadingTellsGenuineFromDamaged) {
+    QabSaveRecord record;
+    record.score = 321;
+    record.flags[3] = 0x30;
+    record.flags[99] = -1;
+    const Bytes genuine = encodeSaveFile(gs(), record);
+    auto cut = [&](size_t n) { return Bytes(genuine.begin(), genuine.begin() + static_cast<ptrdiff_t>(n)); };
+    Bytes tailFlip = genuine;
+    tailFlip[5000] ^= 0x01;  // decrypts to noise in blocks 312 and 313, far from the fields
+    Bytes longer = genuine;
+    longer.insert(longer.end(), {1, 2, 3});
+    Bytes strayPlain = buildSaveRecord(record);
+    strayPlain[404] = 1;  // the first byte after the fields
+
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool damaged;
+        const char* why;
+        int32_t score;  // as vouched for
+        int32_t word3, word99;
+    } cases[] = {
+        {"genuine", genuine, false, "", 321, 0x30, -1},
+        {"empty", {}, true, "is 0 bytes long, not 8192", 0, 0, 0},
+        {"five bytes", {1, 2, 3, 4, 5}, true, "is 5 bytes long, not 8192", 0, 0, 0},
+        {"two whole blocks", cut(32), true, "is 32 bytes long, not 8192", 321, 0x30, 0},
+        {"every field", cut(416), true, "is 416 bytes long, not 8192", 321, 0x30, -1},
+        {"a partial last block", cut(1000), true, "is 1000 bytes long, not 8192", 321, 0x30, -1},
+        {"longer", longer, true, "is 8195 bytes long, not 8192", 321, 0x30, -1},
+        {"a flipped bit", tailFlip, true, "holds bytes that no save writes", 0, 0, 0},
+        {"random", Bytes(8192, 0xA5), true, "holds bytes that no save writes", 0, 0, 0},
+        {"a stray plain byte", gs().bytesToAESEncodeBytes(strayPlain, true), true,
+         "holds bytes that no save writes", 0, 0, 0},
+        {"short and foreign", Bytes(1000, 0xA5), true,
+         "is 1000 bytes long, not 8192 and holds bytes that no save writes", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const QabSaveFileReading r = readSaveFileBytes(gs(), c.bytes);
+        EXPECT_EQ(r.damaged, c.damaged) << c.what;
+        EXPECT_EQ(r.why, c.why) << c.what;
+        EXPECT_EQ(r.record.score, c.score) << c.what;
+        EXPECT_EQ(r.record.flags[3], c.word3) << c.what;
+        EXPECT_EQ(r.record.flags[99], c.word99) << c.what;
+        EXPECT_EQ(decodeSaveFile(gs(), c.bytes).flags, r.record.flags) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tamago

@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <span>
 #include <string>
 
 #include "lib/core/QabLib_GSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
+#include "tests/common/TempDir.h"
 
 namespace tamago::test {
 
@@ -22,9 +22,6 @@ inline constexpr const char* kTestSalt = "testsalt0123456789abc";
 class GSystemTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        root_ = std::filesystem::temp_directory_path() /
-                ("qabsys-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(resources() / "settings");
         std::filesystem::create_directories(resources() / "bin");
         writeSettings(std::string(R"({"save": {"passPhrase": ")") + kTestPassPhrase + R"(", "salt": ")" +
@@ -35,8 +32,6 @@ class GSystemTest : public ::testing::Test {
     void TearDown() override {
         gs_.reset();
         engine_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     std::filesystem::path resources() const { return root_ / "resources"; }
@@ -52,7 +47,8 @@ class GSystemTest : public ::testing::Test {
     QabLib_GSystem& gs() { return *gs_; }
     Engine& engine() { return *engine_; }
 
-    std::filesystem::path root_;
+    TempDir tmp_;
+    const std::filesystem::path root_ = tmp_.path();
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<QabLib_GSystem> gs_;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lib/core/QabLib_GSystem.h"
+#include "platform/engine/Engine.h"
 
 namespace tamago {
 namespace {
@@ -31,29 +32,45 @@ TEST(GSystemText, UnconvertibleTextIsReplacedNotDropped) {
     EXPECT_EQ(GS::pri_byteShiftJis(Bytes{}), "");
 }
 
-TEST(GSystemText, StrSwapRepeatsUntilNoOccurrenceIsLeft) {
+// strSwap reports through the system object's lastError(), so it needs one.
+class GSystemSwap : public ::testing::Test {
+  protected:
+    Engine engine_{EngineConfig{}, nullptr};
+    GS gs_{engine_};
+};
+
+TEST_F(GSystemSwap, StrSwapRepeatsUntilNoOccurrenceIsLeft) {
     struct Case {
         std::string base, from, to, expect;
+        bool refused;  // would never end: lastError() says so
     };
     const Case cases[] = {
-        {"aabb", "ab", "", ""},
-        {"a-b-c", "-", "+", "a+b+c"},
-        {"xyz", "q", "r", "xyz"},
-        {"aaa", "aa", "b", "ba"},
-        // Would never end: the search text is empty, or every replacement brings it back.
-        {"abc", "", "x", "abc"},
-        {"abc", "b", "bb", "abc"},
-        {"abc", "b", "b", "abc"},
+        {"aabb", "ab", "", "", false},
+        {"a-b-c", "-", "+", "a+b+c", false},
+        {"xyz", "q", "r", "xyz", false},
+        {"aaa", "aa", "b", "ba", false},
+        {"abc", "", "x", "abc", false},  // an empty search text replaces nothing
+        {"", "a", "b", "", false},
+        // Every replacement brings the search text back.
+        {"abc", "b", "bb", "abc", true},
+        {"abc", "b", "b", "abc", true},
+        {"xyz", "y", "yy", "xyz", true},
         // Grows on every pass yet ends: each "a" doubles the "b"s it passes.
-        {"aaab", "ab", "bba", "bbbbbbbbaaa"},
+        {"aaab", "ab", "bba", "bbbbbbbbaaa", false},
+        {std::string(17, 'a') + "b", "ab", "bba", std::string(131072, 'b') + std::string(17, 'a'), false},
+        // A new occurrence formed across the text before the replacement and the replacement.
+        {"aabb", "ab", "b", "bb", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("\"" + c.base + "\" \"" + c.from + "\" -> \"" + c.to + "\"");
-        EXPECT_EQ(GS::strSwap(c.base, c.from, c.to), c.expect);
+        SCOPED_TRACE("\"" + c.base.substr(0, 20) + "\" \"" + c.from + "\" -> \"" + c.to + "\"");
+        const std::string got = gs_.strSwap(c.base, c.from, c.to);
+        EXPECT_EQ(got.size(), c.expect.size());
+        EXPECT_TRUE(got == c.expect);
+        EXPECT_EQ(gs_.lastError().empty(), !c.refused) << gs_.lastError();
     }
 }
 
-TEST(GSystemText, StrSwapThatWouldGrowForeverGivesTheTextBack) {
+TEST_F(GSystemSwap, StrSwapThatWouldGrowForeverGivesTheTextBackAndSaysWhy) {
     // No replacement holds its search text, yet each pass forms a new occurrence and lengthens the text.
     struct Case {
         std::string base, from, to;
@@ -65,7 +82,11 @@ TEST(GSystemText, StrSwapThatWouldGrowForeverGivesTheTextBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.base + "\" \"" + c.from + "\" -> \"" + c.to + "\"");
-        EXPECT_EQ(GS::strSwap(c.base, c.from, c.to), c.base);
+        EXPECT_EQ(gs_.strSwap(c.base, c.from, c.to), c.base);
+        EXPECT_NE(gs_.lastError().find("strSwap"), std::string::npos) << gs_.lastError();
+        // A replacement that finishes clears the report.
+        EXPECT_EQ(gs_.strSwap("a-b", "-", "+"), "a+b");
+        EXPECT_EQ(gs_.lastError(), "");
     }
 }
 

@@ -1,8 +1,6 @@
 // The library's sound player: fades counted in fixed steps, the effect pool, names, mixer levels.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +12,7 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/audio/RecordingAudioDevice.h"
+#include "tests/common/TempDir.h"
 #include "tests/engine/AudioTestSupport.h"
 
 namespace tamago::test {
@@ -153,6 +152,27 @@ TEST(QabAudio, FixedStepsDriveTheFadeAndAPausedGameHoldsIt) {
     EXPECT_GT(f.qa->volumeFadNow, 0);
     for (int i = 0; i < 2; ++i) f.engine.runFrame();  // the 61st step
     EXPECT_FALSE(f.qa->nowPlayingBGM.has_value());
+}
+
+// The next tune after a finished fade-out plays at the full level, through both ways of starting it.
+TEST(QabAudio, TheTuneAfterAFadeOutIsAudible) {
+    const std::pair<const char*, std::function<void(QabLib_Audio&)>> starts[] = {
+        {"PlayBGM(bgm02, 0)", [](QabLib_Audio& a) { a.PlayBGM("bgm02", 0); }},
+        {"PlayBGM(bgm02, 0, 0)", [](QabLib_Audio& a) { a.PlayBGM("bgm02", 0, 0.0f); }},
+    };
+    for (const auto& [what, start] : starts) {
+        QabAudioFixture f;
+        f.qa->SetBGMVolume(100);
+        f.qa->PlayBGM("bgm01", 0);
+        f.qa->StopBGMFadOut(30);
+        for (int i = 0; i < 60 && f.qa->nowPlayingBGM; ++i) f.engine.runFrame();
+        ASSERT_FALSE(f.qa->nowPlayingBGM.has_value()) << what << ": the fade-out ended the music";
+        start(*f.qa);
+        f.engine.runFrame();
+        ASSERT_TRUE(f.qa->bgmSource->isPlaying()) << what;
+        EXPECT_EQ(f.rec.plays().back().clip, "bgm02") << what;
+        EXPECT_FLOAT_EQ(f.rec.gainOf(f.qa->bgmSource->voice()), 1.0f) << what;
+    }
 }
 
 TEST(QabAudio, StopsAtOnceWhenThereIsNothingToFade) {
@@ -303,7 +323,8 @@ TEST(QabAudio, APlayerRemovedThisFrameNoLongerServes) {
 }
 
 TEST(QabAudio, LoadsFromSceneDataWithClipsByName) {
-    const auto root = std::filesystem::temp_directory_path() / ("qabaudio-" + std::to_string(::getpid()));
+    const test::TempDir tmp;
+    const auto& root = tmp.path();
     std::filesystem::create_directories(root / "audio");
     std::filesystem::create_directories(root / "scenes");
     for (const char* name : {"bgm01", "se01", "se06"}) {
@@ -330,7 +351,6 @@ TEST(QabAudio, LoadsFromSceneDataWithClipsByName) {
         EXPECT_EQ(rec.plays().back().clip, "se06");
         EXPECT_EQ(rec.plays().back().source, "ManagerObject");
     }
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/InputScript.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
@@ -34,6 +36,25 @@ class LambdaHost : public QabLib_Host {
     }
 };
 
+// The headless platform plus raw events handed in per frame (touches, which input scripts don't make).
+class InjectingPlatform : public HeadlessPlatform {
+  public:
+    using HeadlessPlatform::HeadlessPlatform;
+    void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
+        HeadlessPlatform::poll(input, app);
+        ++frame_;
+        if (auto it = events.find(frame_); it != events.end())
+            input.insert(input.end(), it->second.begin(), it->second.end());
+        if (auto it = appEvents.find(frame_); it != appEvents.end())
+            app.insert(app.end(), it->second.begin(), it->second.end());
+    }
+    std::map<uint64_t, std::vector<InputEvent>> events;  // by frame, counted from 1
+    std::map<uint64_t, std::vector<AppEvent>> appEvents;
+
+  private:
+    uint64_t frame_ = 0;
+};
+
 class QabDrawRig {
   public:
     // A w x h screen (black) with a host of base size baseW x baseH; `script` is a headless input script.
@@ -52,6 +73,7 @@ class QabDrawRig {
         engine_ = std::make_unique<Engine>(EngineConfig{dir_.path(), dir_.path() / "data"}, &platform_);
         engine_->addDrawPass(&world_);
         ui_ = installUi(*engine_, createSdlFontService());
+        gui_ = installGui(*engine_);
         SceneObject& cam = engine_->createObject("Camera");
         cam.setLocalPosition({0, 0, -10});
         Camera& c = cam.add<Camera>();
@@ -64,6 +86,7 @@ class QabDrawRig {
     }
 
     Engine& engine() { return *engine_; }
+    InjectingPlatform& platform() { return platform_; }
     LambdaHost& host() { return *host_; }
     QabLib_GSystem& gs() { return host_->gSys(); }
     const std::filesystem::path& dir() const { return dir_.path(); }
@@ -76,10 +99,11 @@ class QabDrawRig {
     TempDir dir_;
     std::unique_ptr<OffscreenRenderer> offscreen_;
     SdlImageCodec codec_;
-    HeadlessPlatform platform_;
+    InjectingPlatform platform_;
     WorldPass world_;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;
+    GuiHandle gui_;
     LambdaHost* host_ = nullptr;
 };
 

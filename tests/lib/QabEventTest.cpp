@@ -303,6 +303,17 @@ TEST_F(QabScriptTest, TheGoodFileOfTheMalformedCasesStarts) {
     EXPECT_EQ(ev.setEventer("good.ev", "m"), 0);
 }
 
+TEST_F(QabScriptTest, ANameThatDoesNotDecodeMatchesNothing) {
+    // Names "m" and one of a lone Shift-JIS lead byte; records: null, then set_int 1, 9 / null.
+    const std::vector<uint8_t> file = {2, 'm', 0x0A, 0x81, 0x0A, 0, 0, 0, 13, 0, 4, 0,
+                                       0, 0,   17,   0,    14,   0, 0, 0, 0,             // m: null
+                                       0, 0,   0,    12,   0,    1, 0, 0, 0,  9, 0, 0};  // set_int, null
+    writeResource("bin/names.ev", file);
+    ASSERT_EQ(ev.setEventer("names.ev", "m"), 0);
+    ev.playAll();
+    EXPECT_EQ(t[1], 0) << "the undecodable name kept the text \"m\" but is not taken for it";
+}
+
 TEST_F(QabScriptTest, AMissingFileStaysRegisteredWithoutBytesUntilReleased) {
     EXPECT_EQ(ev.setEventer("nothere.ev", "main"), -1);
     EXPECT_GE(ev.getEventFileData("nothere.ev", 0, false), 0);

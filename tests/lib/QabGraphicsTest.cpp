@@ -86,6 +86,12 @@ TEST(QabGraphics, PackedColoursReadTheTopByteUnsigned) {
     g.setColor(10, 20, 30);
     EXPECT_EQ(g.nowColor[3], 128) << "three-part setColor keeps alpha";
     g.setAlpha(50);
+    g.SetGUIView(0, 0, 1.5f);
+    g.baseWidth = 640;
+    g.setFont(24);
+    g.drawString("x", 0, 0, 0);
+    EXPECT_EQ(g.myGUIStyle.fontSize, 46) << "scale 1.5 x width 640 x size 24 / 500";
+    EXPECT_NEAR(g.myGUIStyle.color.r, 10 / 255.0f, 1e-6) << "text takes the colour, not the filter";
     QabLib_Image image;  // no texture: nothing to draw, alpha untouched
     g.drawAlphaImage(&image, 0, 0, 0, 128);
     EXPECT_EQ(g.nowColor[3], 50);
@@ -259,6 +265,50 @@ TEST(QabHost, ClicksArriveInLogicalUnitsBeforeThePartsRun) {
     EXPECT_EQ(flicks, (std::vector<int>{82}));
     EXPECT_EQ(rig.gs().ppClickX[0], 15);
     EXPECT_EQ(rig.gs().ppClickY[0], 30);
+}
+
+TEST(QabHost, FingersTakeSlotsOfTheirOwnAndAPauseCancelsThem) {
+    // 200 x 200 over 100 x 100: logical = pixels / 2, y counted from the top (engine y from the bottom).
+    test::QabDrawRig rig(200, 200, 100, 100);
+    using T = InputEvent::Type;
+    auto at = [](float x, float y) { return Vec2{x * 2, 200 - y * 2}; };
+    auto& ev = rig.platform().events;
+    ev[2] = {{T::TouchDown, at(10, 10), 7},
+             {T::PointerDown, at(10, 10), 7},  // the primary finger, twice
+             {T::TouchDown, at(60, 60), 8}};
+    ev[3] = {{T::TouchUp, at(10, 10), 7}, {T::PointerUp, at(10, 10), 7}};
+    ev[4] = {{T::TouchDown, at(80, 20), 9}, {T::TouchUp, at(80, 20), 9}};  // down and up within one frame
+    rig.platform().appEvents[6] = {AppEvent::Pause};
+    ev[8] = {{T::TouchUp, at(60, 60), 8}};  // the cancelled finger lifts: no release, no click
+    ev[9] = {{T::TouchDown, at(60, 60), 8}};
+    struct Seen {
+        int held = 0;
+        bool clickA = false, clickC = false, holdB = false, pushB = false;
+    };
+    std::vector<Seen> frames;
+    rig.host().onUpdate = [&](QabLib_Host& h) {
+        QabLib_GSystem& gs = h.gSys();
+        Seen s;
+        for (int i = 0; i < 5; ++i) s.held += gs.getMTouch(i) >= 0;
+        s.clickA = gs.checkClickRect(5, 5, 10, 10);
+        s.clickC = gs.checkClickRect(75, 15, 10, 10);
+        s.holdB = gs.checkStartRect(55, 55, 10, 10);
+        s.pushB = gs.checkPushRect(55, 55, 10, 10) || gs.checkClickRect(55, 55, 10, 10);
+        frames.push_back(s);
+    };
+    for (int i = 0; i < 9; ++i) rig.engine().runFrame();
+    ASSERT_EQ(frames.size(), 9u);
+    EXPECT_EQ(frames[1].held, 2) << "two fingers, two slots: the primary finger's pointer copy takes none";
+    EXPECT_TRUE(frames[1].holdB);
+    EXPECT_TRUE(frames[2].clickA);
+    EXPECT_EQ(frames[2].held, 1);
+    EXPECT_TRUE(frames[3].clickC) << "a touch that began and ended in one frame still clicks";
+    EXPECT_FALSE(frames[3].clickA) << "a click shows for one frame";
+    EXPECT_TRUE(frames[4].holdB);
+    EXPECT_EQ(frames[6].held, 0) << "going to the background cancels the finger still down";
+    EXPECT_FALSE(frames[6].holdB);
+    EXPECT_FALSE(frames[7].pushB) << "lifting a cancelled finger counts for nothing";
+    EXPECT_TRUE(frames[8].holdB) << "the same id pressed again is a new touch";
 }
 
 TEST(QabHost, DebugRectanglesAreOutlinedInTheirColours) {

@@ -282,6 +282,22 @@ TEST_F(MessageTest, ABlankRowGoesIntoTheBackLogAsOneSpace) {
     EXPECT_EQ(*m.getBackLog(1), (std::vector<std::string>{"a", " ", "b"}));
 }
 
+TEST_F(MessageTest, AStoredPageDrawsFromItsRingSlot) {
+    m.setBackTalk(2);
+    m.setBackLog(3);
+    m.setMessage("A", "first%rpage");
+    m.messageProc(0, false);
+    m.messageProc(0, false);
+    m.drawn.clear();
+    m.drawBackMessage(1, 5, 7);
+    EXPECT_EQ(m.drawn, (std::vector<std::string>{"first@25,107 255,255,255", "page@25,147 255,255,255"}));
+    m.drawn.clear();
+    m.drawBackMessage(3, 0, 0);
+    EXPECT_TRUE(m.drawn.empty()) << "numbers beyond the back-talk size draw nothing";
+    m.drawBackMessage(2, 0, 0);
+    EXPECT_TRUE(m.drawn.empty()) << "an empty ring slot draws nothing";
+}
+
 TEST_F(MessageTest, KillingAMessageHidesItAtOnce) {
     m.setMessage("T", "abc%wdef");
     m.messageProc(0, false);

@@ -4,6 +4,8 @@
 #include "app/Kinds.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/fx/Fx.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
 #include "tests/sdl/SdlTestSupport.h"
@@ -13,7 +15,7 @@ namespace {
 
 // Passes drawing on to a real device and counts the textures asked for.
 class CountingDevice : public RenderDevice {
-public:
+  public:
     explicit CountingDevice(RenderDevice& inner) : inner_(inner) {}
     std::shared_ptr<Texture> createTexture(const Image& image) override {
         ++created;
@@ -22,7 +24,8 @@ public:
     int width() const override { return inner_.width(); }
     int height() const override { return inner_.height(); }
     void clear(Color c) override { inner_.clear(c); }
-    void drawTriangles(const Texture* t, std::span<const Vertex> v, std::span<const int> i, BlendMode b) override {
+    void drawTriangles(const Texture* t, std::span<const Vertex> v, std::span<const int> i,
+                       BlendMode b) override {
         inner_.drawTriangles(t, v, i, b);
     }
     void setClip(std::optional<RectI> clip) override { inner_.setClip(clip); }
@@ -30,7 +33,7 @@ public:
     void present() override { inner_.present(); }
     int created = 0;
 
-private:
+  private:
     RenderDevice& inner_;
 };
 
@@ -48,8 +51,10 @@ TEST(DemoUploads, SteadyFramesUploadNothing) {
     WorldPass world;
     engine.addDrawPass(&world);
     const UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, nullptr);
     const auto anim = installAnimation(engine);
+    const auto fx = installFx(engine);
     ASSERT_EQ(engine.loadSceneNow("engine_demo"), "");
     for (int i = 0; i < 60; ++i) engine.runFrame();
     const int before = device.created;

@@ -3,6 +3,7 @@
 
 #include "app/Kinds.h"
 #include "platform/engine/InputScript.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
@@ -27,6 +28,7 @@ TEST(DemoWorldButton, ClickOnTheSpriteCallsItsOperation) {
     engine.addDrawPass(&world);
     registerAllKinds(engine.registry());
     const UiHandle ui = installUi(engine);
+    const GuiHandle gui = installGui(engine);
     ASSERT_EQ(engine.loadSceneNow("engine_demo"), "");
 
     SceneObject* button = engine.find("World/SpriteButton");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/gui/Gui.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Image.h"
@@ -30,7 +31,8 @@ class GuiQuad : public Component {
 // A 200 x 200 screen with a black camera and a canvas whose reference is the screen (scale 1).
 class UiDrawRig : public test::WorldRig {
   public:
-    UiDrawRig() : WorldRig(200, 200), ui_(installUi(engine(), createSdlFontService())) {
+    UiDrawRig()
+        : WorldRig(200, 200), ui_(installUi(engine(), createSdlFontService())), gui_(installGui(engine())) {
         addCamera(1, {0, 0, 0, 1});
         canvas = &engine().createObject("Canvas");
         canvas->add<Canvas>().referenceResolution = {200, 200};
@@ -46,6 +48,7 @@ class UiDrawRig : public test::WorldRig {
 
   private:
     UiHandle ui_;
+    GuiHandle gui_;
 };
 
 TEST(UiDraw, ImageFillsItsRectangleWithItsColourTimesTheGroupAlpha) {

@@ -309,7 +309,10 @@ std::vector<Built> builtSounds() {
         Built b;
         b.name = entry.path().stem().string();
         b.group = parseScore(text.str()).group;
-        const fs::path wavPath = fs::path(TAMAGO_RESOURCES_DIR) / "audio" / (b.name + ".wav");
+        // Effects ship as rendered; the tunes ship as Vorbis of the rendered file.
+        const fs::path wavPath = b.group == "music"
+                                     ? fs::path(TAMAGO_AUDIO_RENDER_DIR) / (b.name + ".wav")
+                                     : fs::path(TAMAGO_RESOURCES_DIR) / "audio" / (b.name + ".wav");
         if (!fs::exists(wavPath)) continue;
         WavData wav = readWav(wavPath.string());
         for (int16_t v : wav.samples) b.samples.push_back(float(v / 32767.0));

@@ -1,11 +1,10 @@
-// The animation pass, the registration of the animation and particle kinds, and their installation.
+// The animation pass, the registration of the animation kinds, and its installation.
 #include "platform/engine/anim/Animation.h"
 
 #include <algorithm>
 
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animator.h"
-#include "platform/engine/fx/ParticleSystem.h"
 
 namespace tamago {
 
@@ -46,51 +45,19 @@ void registerAnimationKinds(Registry& registry) {
         .op("SetTrigger", &Animator::SetTrigger)
         .op("ResetTrigger", &Animator::ResetTrigger)
         .op("PlayState", &Animator::PlayState);
-    registry.add<ParticleSystem>("ParticleSystem")
-        .field("playOnAwake", &ParticleSystem::playOnAwake)
-        .field("loop", &ParticleSystem::loop)
-        .field("duration", &ParticleSystem::duration)
-        .field("burst", &ParticleSystem::burst)
-        .field("rate", &ParticleSystem::rate)
-        .field("maxParticles", &ParticleSystem::maxParticles)
-        .field("lifetime", &ParticleSystem::lifetime)
-        .field("lifetimeSpread", &ParticleSystem::lifetimeSpread)
-        .field("speed", &ParticleSystem::speed)
-        .field("speedSpread", &ParticleSystem::speedSpread)
-        .field("direction", &ParticleSystem::direction)
-        .field("spread", &ParticleSystem::spread)
-        .field("radius", &ParticleSystem::radius)
-        .field("gravity", &ParticleSystem::gravity)
-        .field("startSize", &ParticleSystem::startSize)
-        .field("endSize", &ParticleSystem::endSize)
-        .field("startColor", &ParticleSystem::startColor)
-        .field("endColor", &ParticleSystem::endColor)
-        .field("sprite", &ParticleSystem::sprite)
-        .field("additive", &ParticleSystem::additive)
-        .field("sortingOrder", &ParticleSystem::order)
-        .op("Play", &ParticleSystem::Play)
-        .op("Stop", &ParticleSystem::Stop)
-        .op("Clear", &ParticleSystem::Clear);
 }
 
 AnimationRuntime::AnimationRuntime(Engine& engine)
-    : engine_(engine),
-      animation_(std::make_unique<AnimationSystem>()),
-      particles_(std::make_unique<ParticleSimulation>()) {
+    : engine_(engine), animation_(std::make_unique<AnimationSystem>()) {
     engine.setService<AnimationSystem>(animation_.get());
-    engine.setService<ParticleSimulation>(particles_.get());
     engine.addSystem(animation_.get());
-    engine.addSystem(particles_.get());
     // Components awoken before the installation join too.
     for (Animator* a : engine.findAll<Animator>(true)) animation_->add(a);
-    for (ParticleSystem* p : engine.findAll<ParticleSystem>(true)) particles_->add(p);
 }
 
 AnimationRuntime::~AnimationRuntime() {
     engine_.removeSystem(animation_.get());
-    engine_.removeSystem(particles_.get());
     engine_.setService<AnimationSystem>(nullptr);
-    engine_.setService<ParticleSimulation>(nullptr);
 }
 
 std::unique_ptr<AnimationRuntime> installAnimation(Engine& engine) {

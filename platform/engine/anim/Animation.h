@@ -10,7 +10,6 @@
 namespace tamago {
 
 class Animator;
-class ParticleSimulation;
 
 // Step 7 of the frame: advances every active, enabled Animator by the scaled step × its speed, in
 // the order they were created. An animator whose object was switched off starts again from its
@@ -29,10 +28,10 @@ class AnimationSystem : public EngineSystem {
     std::vector<Entry> entries_;
 };
 
-// Animator and ParticleSystem.
+// Animator.
 void registerAnimationKinds(Registry& registry);
 
-// Owns the animation and particle systems while the engine runs; destroy it before the engine.
+// Owns the animation system while the engine runs; destroy it before the engine.
 class AnimationRuntime {
   public:
     explicit AnimationRuntime(Engine& engine);
@@ -41,16 +40,14 @@ class AnimationRuntime {
     AnimationRuntime& operator=(const AnimationRuntime&) = delete;
 
     AnimationSystem& animation() { return *animation_; }
-    ParticleSimulation& particles() { return *particles_; }
 
   private:
     Engine& engine_;
     std::unique_ptr<AnimationSystem> animation_;
-    std::unique_ptr<ParticleSimulation> particles_;
 };
 
-// Adds both systems to the frame (services AnimationSystem and ParticleSimulation); the engine itself
-// registers the controller and clip loaders. Keep the answer for as long as the engine runs.
+// Adds the animation pass to the frame (service AnimationSystem); controllers and clips load without
+// it (their asset kinds bring their loaders). Keep the answer for as long as the engine runs.
 std::unique_ptr<AnimationRuntime> installAnimation(Engine& engine);
 
 }  // namespace tamago

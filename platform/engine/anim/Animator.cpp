@@ -194,7 +194,8 @@ void Animator::resolveBindings() {
                     b.field = kind->animatedField(typeid(std::shared_ptr<Sprite>));
                 } else {
                     b.field = kind->animatedField(typeid(Color));
-                    if (!b.field && tr.property == TrackProperty::Alpha) b.field = kind->animatedField(typeid(float));
+                    if (!b.field && tr.property == TrackProperty::Alpha)
+                        b.field = kind->animatedField(typeid(float));
                 }
                 if (!b.field) continue;
                 b.target = Binding::Target::Component;
@@ -351,8 +352,10 @@ void Animator::writeValues(double lo, double hi, bool played) {
             case TrackProperty::Alpha: {
                 if (!c) break;
                 const float a = tr.sample(t);
-                if (auto* color = b.field->in<Color>(c)) color->a = a;
-                else if (auto* alpha = b.field->in<float>(c)) *alpha = a;
+                if (auto* color = b.field->in<Color>(c))
+                    color->a = a;
+                else if (auto* alpha = b.field->in<float>(c))
+                    *alpha = a;
                 break;
             }
             case TrackProperty::Enabled:

@@ -1,5 +1,8 @@
-// WAV reading for the engine's own sound files, and the clip asset loader.
+// WAV reading and header probing for the engine's own sound files, and the clip asset loader.
 #include "platform/engine/audio/AudioClip.h"
+
+#include <algorithm>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -71,15 +74,149 @@ std::shared_ptr<AudioClip> parseWav(std::span<const uint8_t> b, std::string name
     return clip;
 }
 
+size_t AudioClip::frames() const {
+    if (!samples.empty() || file.empty()) return channels > 0 ? samples.size() / size_t(channels) : 0;
+    return fileFrames;
+}
+
+const std::vector<int16_t>& AudioClip::pcm() const {
+    if (!samples.empty() || file.empty() || encoding != Encoding::Pcm) return samples;
+    if (!triedRead_) {
+        triedRead_ = true;
+        std::ifstream in(file, std::ios::binary);
+        const size_t count = fileFrames * size_t(std::max(channels, 1));
+        std::vector<uint8_t> bytes(count * 2);
+        in.seekg(std::streamoff(dataOffset));
+        if (in && in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+            read_.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                read_[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
+        }
+    }
+    return read_;
+}
+
+namespace {
+
+// The first `count` bytes at `at` of a file (fewer at its end).
+std::vector<uint8_t> readSome(std::ifstream& in, uint64_t at, size_t count) {
+    std::vector<uint8_t> out(count);
+    in.clear();
+    in.seekg(std::streamoff(at));
+    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(count));
+    out.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return out;
+}
+
+// Walks the chunks by their headers, checking what parseWav checks, without reading the samples.
+std::shared_ptr<AudioClip> probeWav(std::ifstream& in, uint64_t fileSize, std::string name,
+                                    std::string& error) {
+    auto head = readSome(in, 0, 12);
+    if (head.size() < 12 || !tagIs(head, 0, "RIFF") || !tagIs(head, 8, "WAVE"))
+        return refuse(error, "not a WAVE file");
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    bool haveFormat = false;
+    uint64_t at = 12;
+    while (at + 8 <= fileSize) {
+        const auto header = readSome(in, at, 8);
+        if (header.size() < 8) break;
+        const uint64_t size = readLe(header, 4, 4), body = at + 8;
+        if (size > fileSize - body) return refuse(error, "a chunk runs past the end of the file");
+        if (tagIs(header, 0, "fmt ")) {
+            if (haveFormat) return refuse(error, "two format chunks");
+            if (size < 16) return refuse(error, "the format chunk is too short");
+            const auto f = readSome(in, body, 16);
+            if (f.size() < 16) return refuse(error, "the format chunk is too short");
+            const uint32_t format = readLe(f, 0, 2), channels = readLe(f, 2, 2);
+            const uint32_t rate = readLe(f, 4, 4), align = readLe(f, 12, 2), bits = readLe(f, 14, 2);
+            if (format != 1 || bits != 16) return refuse(error, "not 16-bit PCM");
+            if (channels < 1 || channels > kMaxChannels) return refuse(error, "unsupported channel count");
+            if (rate < 1 || rate > kMaxSampleRate) return refuse(error, "unsupported sample rate");
+            if (align != channels * 2) return refuse(error, "inconsistent block size");
+            clip->channels = int(channels);
+            clip->sampleRate = int(rate);
+            haveFormat = true;
+        } else if (tagIs(header, 0, "data")) {
+            if (!haveFormat) return refuse(error, "sound data before its format");
+            clip->fileFrames = size_t(size / (uint64_t(clip->channels) * 2));
+            clip->dataOffset = size_t(body);
+            if (clip->fileFrames == 0) return refuse(error, "the sound is empty");
+            return clip;  // what follows the samples does not matter to playing them
+        }
+        at = body + size + (size & 1);
+    }
+    return refuse(error, haveFormat ? "no sound data" : "no format chunk");
+}
+
+// An Ogg page header at `at` of `b`: "OggS", version 0, then the granule position at byte 6.
+bool oggPageAt(std::span<const uint8_t> b, size_t at) {
+    return at + 27 <= b.size() && tagIs(b, at, "OggS") && b[at + 4] == 0;
+}
+
+std::shared_ptr<AudioClip> probeVorbis(std::ifstream& in, uint64_t fileSize, std::string name,
+                                       std::string& error) {
+    // The first page carries only the identification header: "\x01vorbis", version, channels, rate.
+    const auto first = readSome(in, 0, 27 + 255 + 30);
+    if (!oggPageAt(first, 0)) return refuse(error, "not an Ogg file");
+    const size_t packet = 27 + first[26];
+    if (packet + 16 > first.size() || first[packet] != 1 ||
+        !std::equal(first.begin() + long(packet) + 1, first.begin() + long(packet) + 7,
+                    reinterpret_cast<const uint8_t*>("vorbis")))
+        return refuse(error, "not an Ogg Vorbis stream");
+    const uint32_t channels = first[packet + 11], rate = readLe(first, packet + 12, 4);
+    if (channels < 1 || channels > kMaxChannels) return refuse(error, "unsupported channel count");
+    if (rate < 1 || rate > kMaxSampleRate) return refuse(error, "unsupported sample rate");
+    // The last page's granule position is the stream's length in frames. Pages are at most 65307 bytes.
+    const uint64_t tail = std::min<uint64_t>(fileSize, 65536 + 27);
+    const auto end = readSome(in, fileSize - tail, size_t(tail));
+    uint64_t frames = 0;
+    for (size_t at = end.size() >= 27 ? end.size() - 27 : 0;; --at) {
+        if (oggPageAt(end, at) && (end[at + 5] & 4)) {  // the end-of-stream page
+            for (int i = 0; i < 8; ++i) frames |= uint64_t(end[at + 6 + size_t(i)]) << (8 * i);
+            break;
+        }
+        if (at == 0) break;
+    }
+    if (frames == 0 || frames > uint64_t(rate) * 3600)
+        return refuse(error, "the Ogg stream has no proper end");
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->encoding = AudioClip::Encoding::Vorbis;
+    clip->channels = int(channels);
+    clip->sampleRate = int(rate);
+    clip->fileFrames = size_t(frames);
+    return clip;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> probeClipFile(const std::filesystem::path& file, std::string name,
+                                         std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(file, ec);
+    if (!in || ec) return refuse(error, "no such resource");
+    const auto magic = readSome(in, 0, 4);
+    auto clip = magic.size() == 4 && tagIs(magic, 0, "OggS") ? probeVorbis(in, size, std::move(name), error)
+                                                             : probeWav(in, size, std::move(name), error);
+    if (clip) clip->file = file;
+    return clip;
+}
+
 std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath, std::string& error) {
     std::string path(nameOrPath);
-    if (path.find('/') == std::string::npos && path.find('.') == std::string::npos)
-        path = "audio/" + path + ".wav";
-    auto bytes = engine.resources().read(path);
-    if (!bytes) return refuse(error, "no such resource");
+    std::optional<std::filesystem::path> file;
+    if (path.find('/') == std::string::npos && path.find('.') == std::string::npos) {
+        for (const char* ext : {".ogg", ".wav"})
+            if ((file = engine.resources().locate("audio/" + path + ext))) break;
+    } else {
+        file = engine.resources().locate(path);
+    }
+    if (!file) return refuse(error, "no such resource");
     std::string name = path.substr(path.find_last_of('/') + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
-    return parseWav(*bytes, std::move(name), error);
+    return probeClipFile(*file, std::move(name), error);
 }
 
 std::shared_ptr<AudioClip> AssetKind<AudioClip>::load(Engine& engine, const nlohmann::json& ref,

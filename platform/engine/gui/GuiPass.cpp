@@ -52,4 +52,34 @@ void GuiPass::draw(Engine& engine, RenderDevice* device) {
     gui_.clear();
 }
 
+class GuiRuntime {
+  public:
+    explicit GuiRuntime(Engine& engine)
+        : engine_(engine),
+          ownTexts_(engine.service<TextCache>() ? nullptr : std::make_unique<TextCache>()),
+          pass_(gui_, ownTexts_ ? *ownTexts_ : *engine.service<TextCache>()) {
+        gui_.attach(&engine);
+        engine.addDrawPass(&pass_);
+        engine.setService<Gui>(&gui_);
+    }
+    ~GuiRuntime() {
+        engine_.removeDrawPass(&pass_);
+        engine_.setService<Gui>(nullptr);
+    }
+
+  private:
+    Engine& engine_;
+    std::unique_ptr<TextCache> ownTexts_;
+    Gui gui_;
+    GuiPass pass_;
+};
+
+void GuiRuntimeDeleter::operator()(GuiRuntime* r) const {
+    delete r;
+}
+
+GuiHandle installGui(Engine& engine) {
+    return GuiHandle(new GuiRuntime(engine));
+}
+
 }  // namespace tamago

@@ -3,14 +3,12 @@
 
 #include <cmath>
 
+#include "platform/engine/PointerTarget.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Layout.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UiTree.h"
-#include "platform/engine/world/BoxCollider2D.h"
-#include "platform/engine/world/Camera.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 
@@ -37,18 +35,15 @@ SceneObject* uiHit(Engine& engine, Vec2 p) {
     return hit;
 }
 
+// Targets outside the canvases (world colliders), whichever area they come from.
 SceneObject* worldHit(Engine& engine, Vec2 p) {
-    Camera* cam = Camera::main(engine);
-    if (!cam) return nullptr;
-    const Vec2 w = cam->screenToWorld(p);
     SceneObject* hit = nullptr;
     int best = 0;
-    for (BoxCollider2D* box : engine.findAll<BoxCollider2D>()) {
-        if (!box->containsWorldPoint(w)) continue;
-        auto* sr = box->object().get<SpriteRenderer>();
-        const int order = sr ? sr->order : 0;
+    for (PointerTarget* target : engine.findAll<PointerTarget>()) {
+        int order = 0;
+        if (!target->hitsScreenPoint(p, order)) continue;
         if (!hit || order >= best) {
-            hit = &box->object();
+            hit = &dynamic_cast<Component*>(target)->object();
             best = order;
         }
     }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Pool.h"
 
 namespace tamago {
 
@@ -41,10 +42,13 @@ float coverageAt(const Image& glyphs, float x, float y) {
 Image bakeStyle(const Image& glyphs, const TextStyle& style, int pad) {
     Image out = Image::blank(glyphs.width + 2 * pad, glyphs.height + 2 * pad, 4);
     constexpr int kSteps = 12;
-    std::array<Vec2, kSteps> shifts{};
+    // The ring's offsets live in a list borrowed from the shared pool (the library's QabListPool) and
+    // given back below.
+    auto ring = ListPool<Vec2>::get();
+    std::vector<Vec2>& shifts = *ring;
     for (int i = 0; i < kSteps; ++i) {
         const float a = 2 * 3.14159265f * float(i) / kSteps;
-        shifts[size_t(i)] = {style.outlinePx * std::cos(a), style.outlinePx * std::sin(a)};
+        shifts.push_back({style.outlinePx * std::cos(a), style.outlinePx * std::sin(a)});
     }
     const bool outline = pad > 0 && style.outlineColor.a > 0;
     for (int y = 0; y < out.height; ++y)
@@ -71,6 +75,7 @@ Image bakeStyle(const Image& glyphs, const TextStyle& style, int pad) {
             p[2] = mix(style.color.b, style.outlineColor.b);
             p[3] = uint8_t(std::lround(a * 255));
         }
+    ListPool<Vec2>::release(std::move(ring));
     return out;
 }
 

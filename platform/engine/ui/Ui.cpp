@@ -3,8 +3,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/gui/Gui.h"
-#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasGroup.h"
@@ -83,22 +81,17 @@ void registerUiKinds(Registry& reg) {
 class UiRuntime {
   public:
     UiRuntime(Engine& engine, std::unique_ptr<FontService> fonts)
-        : engine_(engine), fonts_(std::move(fonts)), canvasPass_(texts_), guiPass_(gui_, texts_) {
-        gui_.attach(&engine);
+        : engine_(engine), fonts_(std::move(fonts)), canvasPass_(texts_) {
         engine.addSystem(&events_);
         engine.addDrawPass(&canvasPass_);
-        engine.addDrawPass(&guiPass_);
         engine.setService<EventSystem>(&events_);
-        engine.setService<Gui>(&gui_);
         engine.setService<TextCache>(&texts_);
         if (fonts_) engine.setService<FontService>(fonts_.get());
     }
     ~UiRuntime() {
         engine_.removeSystem(&events_);
         engine_.removeDrawPass(&canvasPass_);
-        engine_.removeDrawPass(&guiPass_);
         engine_.setService<EventSystem>(nullptr);
-        engine_.setService<Gui>(nullptr);
         engine_.setService<TextCache>(nullptr);
         if (fonts_ && engine_.service<FontService>() == fonts_.get())
             engine_.setService<FontService>(nullptr);
@@ -109,9 +102,7 @@ class UiRuntime {
     std::unique_ptr<FontService> fonts_;
     EventSystem events_;
     TextCache texts_;
-    Gui gui_;
     CanvasPass canvasPass_;
-    GuiPass guiPass_;
 };
 
 void UiRuntimeDeleter::operator()(UiRuntime* r) const {

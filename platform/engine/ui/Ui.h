@@ -12,15 +12,16 @@ class Registry;
 
 void registerUiKinds(Registry& registry);
 
-// Owns the event system, the canvas pass, the immediate-mode pass and the text cache while alive.
+// Owns the event system, the canvas pass and the text cache while alive.
 class UiRuntime;
 struct UiRuntimeDeleter {
     void operator()(UiRuntime*) const;
 };
 using UiHandle = std::unique_ptr<UiRuntime, UiRuntimeDeleter>;
 
-// Installs them into the engine (services: EventSystem, Gui, FontService when given, TextCache).
-// Keep the handle for as long as the engine runs.
+// Installs them into the engine (services: EventSystem, FontService when given, TextCache). The
+// immediate-mode list (onGui) is the gui area's: installGui. Keep the handle for as long as the engine
+// runs, and destroy it after the areas installed after it.
 UiHandle installUi(Engine& engine, std::unique_ptr<FontService> fonts = nullptr);
 
 }  // namespace tamago

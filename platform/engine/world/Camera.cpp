@@ -5,7 +5,9 @@
 
 namespace tamago {
 
-Camera* Camera::main(Engine& engine) { return engine.findFirst<Camera>(); }
+Camera* Camera::main(Engine& engine) {
+    return engine.findFirst<Camera>();
+}
 
 float Camera::pixelsPerUnit(int height) const {
     const float size = orthographicSize > 1e-6f ? orthographicSize : 1e-6f;

@@ -10,7 +10,7 @@ namespace tamago {
 class Engine;
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5.68f;  // 1136 px tall at 100 px per unit
     Color backgroundColor{0.984f, 0.89f, 0.769f, 1};
 

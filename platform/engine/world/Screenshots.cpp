@@ -20,7 +20,8 @@ void ScreenshotWriter::afterFrame(Engine& engine) {
     std::filesystem::create_directories(dir_, ec);
     if (!captureScreenToFile(engine, dir_ / fileName(frame))) {
         if (failures_++ == 0)
-            std::fprintf(stderr, "tamago: cannot write the screenshot %s\n", (dir_ / fileName(frame)).string().c_str());
+            std::fprintf(stderr, "tamago: cannot write the screenshot %s\n",
+                         (dir_ / fileName(frame)).string().c_str());
     }
 }
 

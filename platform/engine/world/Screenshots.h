@@ -11,17 +11,19 @@
 namespace tamago {
 
 class ScreenshotWriter : public EngineSystem {
-public:
+  public:
     ScreenshotWriter(std::filesystem::path dir, int every, std::set<uint64_t> at)
         : dir_(std::move(dir)), every_(every), at_(std::move(at)) {}
 
-    bool wanted(uint64_t frame) const { return (every_ > 0 && frame % uint64_t(every_) == 0) || at_.count(frame); }
+    bool wanted(uint64_t frame) const {
+        return (every_ > 0 && frame % uint64_t(every_) == 0) || at_.count(frame);
+    }
     static std::string fileName(uint64_t frame);
     void afterFrame(Engine& engine) override;
     // Files that could not be written, so the run can report them.
     int failures() const { return failures_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     int every_;
     std::set<uint64_t> at_;

@@ -3,6 +3,7 @@
 
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/world/BoxCollider2D.h"
+#include "platform/engine/world/Camera.h"
 
 namespace tamago {
 
@@ -16,6 +17,14 @@ bool BoxCollider2D::containsWorldPoint(Vec2 world) const {
     if (m.a * m.d - m.b * m.c == 0) return false;  // squashed flat: covers nothing
     const Vec2 local = m.inverse().apply(world) - offset;
     return std::abs(local.x) <= size.x * 0.5f && std::abs(local.y) <= size.y * 0.5f;
+}
+
+bool BoxCollider2D::hitsScreenPoint(Vec2 screen, int& order) const {
+    Camera* cam = Camera::main(engine());
+    if (!cam || !containsWorldPoint(cam->screenToWorld(screen))) return false;
+    auto* sr = object().get<SpriteRenderer>();
+    order = sr ? sr->order : 0;
+    return true;
 }
 
 }  // namespace tamago

@@ -9,7 +9,7 @@
 namespace tamago {
 
 class SpriteRenderer : public WorldDrawable {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;
     Color color{1, 1, 1, 1};
     bool flipX = false, flipY = false;

@@ -3,8 +3,8 @@
 
 namespace tamago {
 
-void WorldDrawContext::drawSprite(const Sprite& sprite, const Affine2& world, Color tint, bool flipX, bool flipY,
-                                  BlendMode blend) {
+void WorldDrawContext::drawSprite(const Sprite& sprite, const Affine2& world, Color tint, bool flipX,
+                                  bool flipY, BlendMode blend) {
     if (!sprite.texture || sprite.region.w <= 0 || sprite.region.h <= 0) return;
     const float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100;
     const float w = sprite.region.w / ppu, h = sprite.region.h / ppu;

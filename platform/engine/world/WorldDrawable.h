@@ -14,7 +14,7 @@ namespace tamago {
 class Camera;
 
 class WorldDrawContext {
-public:
+  public:
     WorldDrawContext(RenderDevice& device, const Affine2& worldToTarget, float pixelsPerUnit)
         : device_(device), worldToTarget_(worldToTarget), pixelsPerUnit_(pixelsPerUnit) {}
 
@@ -27,8 +27,8 @@ public:
 
     // A sprite placed by `world` (its object's world matrix): the pivot sits at the origin, one world
     // unit holds the sprite's pixelsPerUnit texture pixels.
-    void drawSprite(const Sprite& sprite, const Affine2& world, Color tint, bool flipX = false, bool flipY = false,
-                    BlendMode blend = BlendMode::Alpha);
+    void drawSprite(const Sprite& sprite, const Affine2& world, Color tint, bool flipX = false,
+                    bool flipY = false, BlendMode blend = BlendMode::Alpha);
     // Quads given by four corners each (world units, in order around the quad), one colour per quad
     // and texture coordinates in 0..1 of `texture` (or a plain colour when it is null).
     struct Quad {
@@ -38,10 +38,10 @@ public:
     };
     void drawQuads(const Texture* texture, std::span<const Quad> quads, BlendMode blend = BlendMode::Alpha);
     // Triangles with vertex positions in world units; they are mapped to target pixels here.
-    void drawTriangles(const Texture* texture, std::span<const Vertex> worldVertices, std::span<const int> indices,
-                       BlendMode blend = BlendMode::Alpha);
+    void drawTriangles(const Texture* texture, std::span<const Vertex> worldVertices,
+                       std::span<const int> indices, BlendMode blend = BlendMode::Alpha);
 
-private:
+  private:
     RenderDevice& device_;
     Affine2 worldToTarget_;
     float pixelsPerUnit_;
@@ -50,7 +50,7 @@ private:
 };
 
 class WorldDrawable : public Component {
-public:
+  public:
     // Lower orders draw first; equal orders keep hierarchy order.
     virtual int sortingOrder() const = 0;
     virtual void drawWorld(WorldDrawContext& ctx) = 0;

@@ -24,7 +24,8 @@ nlohmann::json dumpScene(Engine& engine);
 // Writes DIR/scene-F.json at the end of each listed frame F.
 class SceneDumper : public EngineSystem {
   public:
-    SceneDumper(std::filesystem::path dir, std::set<uint64_t> frames) : dir_(std::move(dir)), frames_(std::move(frames)) {}
+    SceneDumper(std::filesystem::path dir, std::set<uint64_t> frames)
+        : dir_(std::move(dir)), frames_(std::move(frames)) {}
     void afterFrame(Engine& engine) override;
 
   private:

@@ -1,5 +1,5 @@
 // Scene tree to JSON: paths, active flags, screen rectangles and the fields worth checking.
-#include "platform/engine/SceneDump.h"
+#include "app/SceneDump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,9 @@ Json rectJson(RectF r) {
     return Json::array({round2(r.x), round2(r.y), round2(r.w), round2(r.h)});
 }
 
-std::string spriteName(const std::shared_ptr<Sprite>& s) { return s ? s->name : std::string(); }
+std::string spriteName(const std::shared_ptr<Sprite>& s) {
+    return s ? s->name : std::string();
+}
 
 // The bounding box of a world sprite on the screen, top-left origin.
 std::optional<RectF> spriteScreenRect(const SpriteRenderer& r, Camera* camera, int sw, int sh) {
@@ -94,9 +96,12 @@ Json componentJson(const Component& c) {
         for (const FieldInfo& f : c.kind()->fields) {
             if (!f.getNumber) continue;
             const float v = f.getNumber(&c);
-            if (f.numeric == NumericType::Bool) fields[f.name] = v != 0;
-            else if (f.numeric == NumericType::Int) fields[f.name] = int(std::lround(v));
-            else fields[f.name] = v;
+            if (f.numeric == NumericType::Bool)
+                fields[f.name] = v != 0;
+            else if (f.numeric == NumericType::Int)
+                fields[f.name] = int(std::lround(v));
+            else
+                fields[f.name] = v;
         }
         if (!fields.empty()) j["fields"] = fields;
     }

@@ -1,0 +1,75 @@
+// A bot that plays the round like a person: it watches what is on the screen (the arm starting its
+// wind-up, the start canvas, the continue window, the video ad, the result screen) and answers with
+// taps through the same input path as a finger, never reading the round's own counters.
+//   --bot reaction=MS,jitter=MS,miss=P,until=N,offer=accept|decline,video=watch|skip,rounds=N
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Math.h"
+
+namespace tamago {
+
+class Engine;
+class SimulatedAdsNetwork;
+
+struct BotOptions {
+    double reactionMs = 360;  // from the wind-up's start to the tap, for an arm at normal speed
+    double jitterMs = 25;     // normal spread of the reaction
+    double miss = 0;          // chance of not tapping a strike at all
+    int until = -1;           // stop tapping once the score on the screen reaches this
+    bool acceptOffer = true;
+    bool watchVideo = true;
+    int rounds = 1;  // rounds to play through the result screen's retry
+};
+
+// Parses "reaction=300,miss=0.1"; on failure answers none with one clear sentence in `error`.
+std::optional<BotOptions> parseBotOptions(const std::string& text, std::string& error);
+
+class RoundBot {
+  public:
+    RoundBot(Engine& engine, BotOptions options, SimulatedAdsNetwork* ads, uint64_t seed);
+
+    // Looks at the last finished frame and adds this frame's finger events (pixels, origin at the
+    // lower-left corner), as the platform would report a real finger.
+    void poll(std::vector<InputEvent>& input);
+
+    // Rounds whose result screen has been reached, and the score the result screen was given.
+    int roundsPlayed() const { return roundsPlayed_; }
+    bool done() const { return roundsPlayed_ >= options_.rounds; }
+    // Strikes seen winding up, and taps given to them.
+    int strikesSeen() const { return strikesSeen_; }
+    // When the sim loads the next round itself instead of retrying through the result screen.
+    void roundRestarted() { resetRound(); }
+
+  private:
+    void tapAt(Vec2 pixels);
+    bool tapObject(const char* path);
+    void watchArm();
+    int scoreOnScreen() const;
+    void resetRound();
+
+    Engine& engine_;
+    BotOptions options_;
+    SimulatedAdsNetwork* ads_;
+    std::mt19937_64 random_;
+    std::vector<InputEvent> pending_;  // the release of last frame's press
+    std::vector<uint64_t> tapFrames_;  // frames at which to tap the play field
+    uint64_t frame_ = 0;
+    std::string scene_;
+    uint64_t sceneFrames_ = 0;  // frames seen in the current scene
+    float lastRotation_ = 0;
+    bool armRising_ = false;
+    bool charged_ = false, openerSeen_ = false;
+    bool startTapped_ = false, offerAnswered_ = false, retryTapped_ = false;
+    uint64_t questionSince_ = 0, videoSince_ = 0, startTappedAt_ = 0;
+    int roundsPlayed_ = 0;
+    int strikesSeen_ = 0;
+};
+
+}  // namespace tamago

@@ -1,0 +1,98 @@
+// The collection screen in its real scene with every dish unlocked, drawn headless at 540 × 960 while
+// its grid scrolls, against the same frame's draw calls replayed straight to the renderer (the bare
+// floor, bench/DrawRecorder.h). Target: 1.2× the floor or less.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/Kinds.h"
+#include "app/SaveCommand.h"
+#include "bench/DrawRecorder.h"
+#include "platform/ads/SimulatedAdsNetwork.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/HeadlessPlatform.h"
+#include "platform/engine/anim/Animation.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/audio/NullAudioDevice.h"
+#include "platform/engine/gui/GuiPass.h"
+#include "platform/engine/ui/Ui.h"
+#include "platform/sdl/SdlFont.h"
+#include "platform/sdl/SdlImageCodec.h"
+#include "platform/sdl/SdlRenderDevice.h"
+#include "tests/common/TempDir.h"
+
+namespace {
+
+using namespace tamago;
+
+void unlockEverything(const std::filesystem::path& data) {
+    std::string all;
+    for (int i = 0; i < 42; ++i) all += (i ? "," : "") + std::to_string(i);
+    std::vector<std::string> args{"set",        "--best",      "1000",        "--unlock",          all,
+                                  "--data-dir", data.string(), "--resources", TAMAGO_RESOURCES_DIR};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    runSaveCommand(int(argv.size()), argv.data(), "/nonexistent/tamago");
+}
+
+void CollectionScrollFrame(benchmark::State& state) {
+    test::TempDir data;
+    unlockEverything(data.path());
+    auto off = OffscreenRenderer::create(540, 960);
+    bench::DrawRecorder recorder(off->device());
+    HeadlessPlatform platform(540, 960);
+    SdlImageCodec codec;
+    platform.setRenderer(&recorder);
+    platform.setImageCodec(&codec);
+    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data.path()}, &platform);
+    registerAllKinds(engine.registry());
+    NullAudioDevice device;
+    const auto audio = installAudio(engine, &device);
+    const UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);
+    const auto animation = installAnimation(engine);
+    SimulatedAdsConfig adsConfig;
+    adsConfig.loadDelay = 0;
+    SimulatedAdsNetwork ads(engine, adsConfig);
+    if (auto err = engine.loadSceneNow("game_collection"); !err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    for (int i = 0; i < 10; ++i) engine.runFrame();
+    SceneObject* content = engine.find("Canvas/ScrollView/Viewport/Content");
+    if (!content) {
+        state.SkipWithError("no scroll content");
+        return;
+    }
+    // The grid glides up and down through its whole height, as a drag with inertia moves it.
+    int step = 0;
+    auto scroll = [&] {
+        content->rect().anchoredPosition.y = 300.0f + 300.0f * std::sin(float(step++) * 0.05f);
+    };
+    scroll();
+    recorder.begin();
+    engine.runFrame();
+    recorder.end();
+    constexpr int kReplays = 200;
+    const auto r0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kReplays; ++i) recorder.replay();
+    const double bareMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count() / kReplays;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        scroll();
+        engine.runFrame();
+    }
+    const double frameMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        double(state.iterations());
+    state.counters["bare_sdl_ms"] = bareMs;
+    state.counters["ratio_to_bare_sdl"] = frameMs / bareMs;
+    state.counters["draw_calls"] = double(recorder.calls());
+}
+BENCHMARK(CollectionScrollFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Fuzzes XmlLibrary's load: any bytes either load or fail with a reason; a loaded document survives the
+// named-child edits, saves atomically and loads back with the same root.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "lib/core/XmlLibrary.h"
+#include "platform/engine/Files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("tamago-fuzz-xml-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    const auto in = dir / "in.xml", out = dir / "out.xml";
+    if (!tamago::writeFileAtomically(in, std::span<const uint8_t>(data, size))) std::abort();
+    std::unique_ptr<pugi::xml_document> doc;
+    try {
+        doc = tamago::XmlLibrary::LoadXDocument(in);
+    } catch (const tamago::XmlLibraryError& e) {
+        if (std::string(e.what()).empty()) std::abort();
+        return 0;
+    }
+    pugi::xml_node root = doc->document_element();
+    if (!root) return 0;
+    if (const pugi::xml_node first = root.first_child(); first && first.type() == pugi::node_element) {
+        const std::string key = first.name();
+        try {
+            const auto copy = tamago::XmlLibrary::CloneXElement(root, key);
+            tamago::XmlLibrary::SetValueXElement(root, key, "fuzzed", "1");
+            tamago::XmlLibrary::AddXElement(root, copy->first_child());
+            tamago::XmlLibrary::RemoveXElement(root, key);
+        } catch (const tamago::XmlLibraryError&) {
+            // a first child whose name is empty cannot be looked up by name
+        }
+    }
+    const std::string rootName = root.name();
+    tamago::XmlLibrary::SaveXDocument(*doc, out);
+    const auto again = tamago::XmlLibrary::LoadXDocument(out);
+    if (rootName != again->document_element().name()) std::abort();
+    return 0;
+}

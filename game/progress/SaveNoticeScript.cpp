@@ -1,0 +1,51 @@
+// The save notice: a panel near the bottom of the screen for a few seconds, then never again this run.
+#include "game/progress/SaveNoticeScript.h"
+
+#include <algorithm>
+
+#include "game/progress/GameDataManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/gui/Gui.h"
+
+namespace tamago {
+
+std::string SaveNoticeScript::playerMessage(int languageIndex) {
+    const bool zh = languageIndex == 1;
+    if (GameDataManager::saveWasDamaged())
+        return zh ? "存檔已損壞。已保留一份備份，\n從還能讀取的紀錄繼續。"
+                  : "セーブデータが壊れていました。\nコピーを残し、読めた記録から続けます。";
+    if (!GameDataManager::saveNotice().empty())
+        return zh ? "無法使用存檔，\n本次的紀錄不會儲存。"
+                  : "セーブデータを使えません。\n今回の記録は保存されません。";
+    return {};
+}
+
+void SaveNoticeScript::update() {
+    if (!told_) {
+        // The progress store speaks before the first frame; a later scene of the same run stays quiet.
+        message_ = playerMessage(GameDataManager::selectLanguage);
+        told_ = true;
+        left_ = message_.empty() ? 0 : showSeconds;
+        return;
+    }
+    if (left_ > 0) left_ -= engine().time().unscaledDeltaTime();
+}
+
+void SaveNoticeScript::onGui() {
+    if (left_ <= 0 || message_.empty()) return;
+    Gui* gui = engine().service<Gui>();
+    if (!gui) return;
+    const float w = float(engine().screenWidth()), h = float(engine().screenHeight());
+    const float fade = std::min(1.0f, left_ / 0.5f);
+    const float boxH = std::max(80.0f, h * 0.115f), margin = w * 0.06f;
+    const RectF box{margin, h * 0.64f, w - 2 * margin, boxH};
+    gui->whiteRect(box, {0.353f, 0.227f, 0.133f, 0.94f * fade});
+    GuiStyle style;
+    style.fontSize = int(std::max(14.0f, boxH * 0.21f));
+    style.color = {1, 0.965f, 0.878f, fade};
+    style.align = LineAlign::Center;
+    style.wrap = true;
+    gui->label({box.x + 10, box.y + boxH * 0.2f, box.w - 20, boxH * 0.75f}, message_, style);
+}
+
+}  // namespace tamago

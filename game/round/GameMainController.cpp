@@ -1,0 +1,402 @@
+// The round controller's set-up, its frame step and the round's trace record.
+#include "game/round/GameMainController.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/ads/AdsManager.h"
+#include "game/ads/RewardVideoScript.h"
+#include "game/progress/GameDataManager.h"
+#include "game/round/RoundActors.h"
+#include "game/round/RoundLinks.h"
+#include "lib/core/QabLib_Audio.h"
+#include "lib/core/QabLib_GSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/anim/Animator.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/world/SpriteRenderer.h"
+
+namespace tamago {
+
+namespace {
+
+// Shows `sprite` on the object's sprite renderer, or on its UI image when it is a UI object.
+void setSpriteOn(SceneObject* object, const std::shared_ptr<Sprite>& sprite) {
+    if (!object) return;
+    if (auto* r = object->get<SpriteRenderer>())
+        r->sprite = sprite;
+    else if (auto* i = object->get<UIImage>())
+        i->sprite = sprite;
+}
+
+constexpr const char* kManualCount = "ManualCount";
+
+}  // namespace
+
+// ------------------------------------------------------------------ helpers
+
+Animator* GameMainController::animatorOf(const Ref<SceneObject>& object) const {
+    SceneObject* o = object.get();
+    return o ? o->get<Animator>() : nullptr;
+}
+
+void GameMainController::trigger(const Ref<SceneObject>& object, const char* name) const {
+    if (Animator* a = animatorOf(object)) a->setTrigger(name);
+}
+
+void GameMainController::delayNextAttack(double seconds) {
+    nextAttackTime += seconds;
+    prevAttackTime += seconds;
+}
+
+void GameMainController::setKaraTint(float r, float g, float b, float a) {
+    if (SceneObject* k = goKara.get())
+        if (auto* s = k->get<SpriteRenderer>()) s->color = {r, g, b, a};
+}
+
+void GameMainController::setGuardEffect(bool on) {
+    if (SceneObject* e = goEffectTamagoGuard.get()) e->setActive(on);
+}
+
+void GameMainController::playGameBGM(int type) {
+    if (QabLib_Audio* audio = QabLib_Audio::Instance(engine()))
+        audio->PlayBGMFadIn(type != 0 ? "bgm04" : "bgm02", 120);
+}
+
+// ------------------------------------------------------------------ set-up
+
+// Finds the objects of the round in the table's order. The first one missing (or lacking the
+// component the round drives) is the content error that set-up reports.
+bool GameMainController::findSceneObjects() {
+    Engine& e = engine();
+    auto need = [&](Ref<SceneObject>& field, SceneObject* found, const std::string& path) {
+        field = Ref<SceneObject>(found);
+        if (!found && setupError_.empty()) setupError_ = "the round's scene has no object \"" + path + "\"";
+        return found;
+    };
+    auto lacks = [&](const std::string& what) {
+        if (setupError_.empty()) setupError_ = "the round's scene lacks " + what;
+    };
+
+    need(healParticle, e.find("ParticleKiraKira"), "ParticleKiraKira");
+    {
+        Ref<SceneObject> camera;
+        if (SceneObject* c = need(camera, e.find("Main Camera"), "Main Camera")) {
+            cameraShake = Ref<CameraShake>(c->get<CameraShake>());
+            if (!cameraShake) lacks("a CameraShake on \"Main Camera\"");
+        }
+    }
+    {
+        Ref<SceneObject> promo;
+        if (need(promo, e.find("ManagerObject/PromoManager"), "ManagerObject/PromoManager")) {
+            adsManager = Ref<AdsManager>(round_links::ads(e));
+            if (!adsManager) lacks("an ads manager on \"ManagerObject/PromoManager\"");
+        }
+    }
+    need(goButtonFrypanPush, e.find("GameMain/FryPan/ButtonFrypanPush"), "GameMain/FryPan/ButtonFrypanPush");
+    need(goTamago, e.find("GameMain/TamagoAll/Tamago"), "GameMain/TamagoAll/Tamago");
+    need(goTamagoNormal, e.find("GameMain/TamagoAll/Tamago/TamagoNormal"),
+         "GameMain/TamagoAll/Tamago/TamagoNormal");
+    need(goTamagoMiddle, e.find("GameMain/TamagoAll/Tamago/TamagoMiddle"),
+         "GameMain/TamagoAll/Tamago/TamagoMiddle");
+    need(goOkan, e.find("GameMain/Okan"), "GameMain/Okan");
+    need(goOkanUde, e.find("GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime"),
+         "GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime");
+    need(goKara, e.find("GameMain/TamagoAll/Kara"), "GameMain/TamagoAll/Kara");
+    need(goTamagoAll, e.find("GameMain/TamagoAll"), "GameMain/TamagoAll");
+    SceneObject* egg = goTamago.get();
+    need(goTamagoBig, egg ? egg->child("TamagoBig") : nullptr, "GameMain/TamagoAll/Tamago/TamagoBig");
+    need(goEffectTamagoGuard, egg ? egg->child("EffectTamagoGuard") : nullptr,
+         "GameMain/TamagoAll/Tamago/EffectTamagoGuard");
+    need(goScoreText, e.find("Canvas/Panel/ScoreText"), "Canvas/Panel/ScoreText");
+    need(goMusuko, e.find("GameMain/Okan/SuperOkan/MusukoSakebi"), "GameMain/Okan/SuperOkan/MusukoSakebi");
+    if (!setupError_.empty()) return false;
+
+    arm_ = goOkanUde->get<OkanUdeScript>();
+    egg_ = goTamago->get<TamagoScript>();
+    bigFace_ = goTamagoBig->get<TamagoBigScript>();
+    auto* normal = goTamagoNormal->get<TamagoNormalScript>();
+    if (!arm_) lacks("an OkanUdeScript on \"GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime\"");
+    if (!egg_) lacks("a TamagoScript on \"GameMain/TamagoAll/Tamago\"");
+    if (!bigFace_ || bigFace_->tamagoSpriteManager.size() < 2)
+        lacks("two egg characters in the TamagoBigScript of \"GameMain/TamagoAll/Tamago/TamagoBig\"");
+    else
+        for (const auto& c : bigFace_->tamagoSpriteManager)
+            if (c.tamagoFunSprite.size() < 3)
+                lacks("three fun faces for every egg character (TamagoBigScript)");
+    if (!normal || normal->tamagoSpriteManager.size() < 2)
+        lacks("two egg characters in the TamagoNormalScript of \"GameMain/TamagoAll/Tamago/TamagoNormal\"");
+    else
+        for (const auto& c : normal->tamagoSpriteManager)
+            if (c.tamagoNormalSprite.size() < 6)
+                lacks("six normal faces for every egg character (TamagoNormalScript)");
+    return setupError_.empty();
+}
+
+void GameMainController::start() {
+    Engine& e = engine();
+    rewardFinish = true;  // a value left by the previous round must not hold back this one's pause
+
+    // 1. Narrower than 9:16: shrink the play field so that it fits the width.
+    const float w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
+    if (h > 0 && w / h < 0.5625f) {
+        const float r = (w / h) / 0.5625f;
+        object().setLocalScale({r, r, r});
+    }
+    // 2.
+    e.setTargetFrameRate(60);
+    // 3. The window calls back through references that read as none once this round is gone.
+    if (RewardVideoScript* window = rewardVideoScript.get()) {
+        Ref<GameMainController> self(this);
+        window->SetCallback([self] {
+            if (auto* c = self.get()) c->TamagoResurrection();
+        });
+        window->SetGameOverCallback([self] {
+            if (auto* c = self.get()) c->GameOverFlag();
+        });
+    }
+    // 4. A scene that lacks part of the round is reported once and the round does not start.
+    if (!findSceneObjects()) {
+        std::fprintf(stderr, "tamago: %s; the round does not start\n", setupError_.c_str());
+        e.trace().set("error", setupError_);
+        ready_ = false;
+        return;
+    }
+    // 5.
+    if (SceneObject* k = goOkanKao.get()) k->setActive(true);
+    if (SceneObject* k = goOkanKao2.get()) k->setActive(false);
+    if (SceneObject* k = goOkanKao3.get()) k->setActive(false);
+    // 6.
+    damegeCount = 0;
+    gameTimer = 0;
+    attackOnceFlag = false;
+    guardCount = 0;
+    okanState = 0;
+    guardSelfDamege = 0;
+    prevAttackTime = 0;
+    nextAttackTime = 3.0;
+    // 7.
+    tamagoCharaNum = e.random().range(0, 2);
+    const int n = e.random().range(0, 6);
+    GameBalanceMode = 0;
+    const auto& normalFaces = goTamagoNormal->get<TamagoNormalScript>()->tamagoSpriteManager;
+    setSpriteOn(goTamagoNormal.get(), normalFaces[tamagoCharaNum].tamagoNormalSprite[n]);
+    // 8.
+    round_links::hideBannerAndRectangle(e);
+    // 9. The two manual pictures take turns from round to round.
+    const int m = e.prefs().getInt(kManualCount, 0);
+    if (SceneObject* manual = goGaomeStartImage.get()) {
+        const std::string base = m != 0 ? "GameManualImage02" : "GameManualImage";
+        if (auto* image = manual->get<UIImage>()) {
+            image->sprite =
+                QabLib_GSystem::createResourceSprite(e, base + GameDataManager::getLangFileStr(), 1);
+            if (image->sprite) image->setNativeSize();
+        }
+    }
+    e.prefs().setInt(kManualCount, m ^ 1);
+    // 10.
+    playGameBGM(0);
+    // 11.
+    captureFlag = false;
+    rewardVideoNoSelectFlag = false;
+    ready_ = true;
+}
+
+// ------------------------------------------------------------------ frame step
+
+void GameMainController::update() {
+    traceDecision_ = nullptr;
+    traceStrike_ = nullptr;
+    traceMoodChange_ = -1;
+    if (!ready_) return;
+    traceA_ = arm_->OkanAttackFlag;
+    traceG_ = egg_->TamagoGuardFlag;
+    traceAssist_ = guardHojoTimer;
+    Engine& e = engine();
+    const float dt = e.time().deltaTime();
+    const bool pressed = e.input().pointerPressed();
+
+    // 1. Leaving for the result screen.
+    if (captureFlag) {
+        captureTimer -= dt;
+        if (captureTimer <= 0) {
+            captureFlag = false;
+            leaving_ = true;
+            round_links::changeScene(e, "Scene/game_result", rewardVideoNoSelectFlag ? 0.29999995f : 1.0f,
+                                     {1, 1, 1, 1});
+        }
+        return;
+    }
+    // 2.
+    rewardFinish = rewardFinishCheck();
+    if (!rewardFinish || round_links::isFade(e)) return;
+    // 3. The start canvas: the first tap starts its animation, which switches its canvas off at the end.
+    if (SceneObject* startCanvas = goGameStartCanvas.get(); startCanvas && startCanvas->activeSelf()) {
+        if (Animator* a = startCanvas->get<Animator>(); a && pressed && a->getInteger("On") == 0)
+            a->setInteger("On", 1);
+        if (auto* canvas = startCanvas->get<Canvas>(); canvas && !canvas->enabled())
+            startCanvas->setActive(false);
+        return;
+    }
+    // 4. The logical screen is 1138 units high; y counts down from the top edge.
+    const float s = kLogicalHeight / static_cast<float>(std::max(1, e.screenHeight()));
+    GameScreenWidth = s * static_cast<float>(e.screenWidth());
+    GameScreenHeight = s * static_cast<float>(e.screenHeight());
+    const Vec2 pointer = e.input().pointerPosition();
+    GameMousePosX = s * pointer.x;
+    GameMousePosY = GameScreenHeight - s * pointer.y;
+    // 5.
+    if (e.time().timeScale() == 0) return;
+    // 6.
+    gameTimer = std::max(gameTimer + dt, 0.0);
+    // 7.
+    bool a = arm_->OkanAttackFlag;
+    bool g = egg_->TamagoGuardFlag;
+    traceA_ = a;
+    traceG_ = g;
+    arm_->OkanAttackMode = okanState;
+    // 8. A tap below the top band raises the pan and opens the assist window.
+    if (GameMousePosY > kTopBand && pressed) {
+        trigger(goButtonFrypanPush, "TapNowFryPanTrigger");
+        trigger(goTamago, "TapNowTamagoTrigger");
+        trigger(goTamago, "TapReleaseTamagoTrigger");
+        const auto& fun = bigFace_->tamagoSpriteManager[tamagoCharaNum].tamagoFunSprite;
+        setSpriteOn(goTamagoBig.get(), fun[e.random().range(0, static_cast<int>(fun.size()))]);
+        guardSelfDamege += 1;
+        if (guardSelfDamege > guardSelfDamageMax) {
+            guardSelfDamege = 0;
+            damegeCountUp();
+            guardHojoTimer = 0;
+            guardHojoTimerFloat = 0;
+        }
+        guardHojoTimer = kAssistFrames;
+        guardHojoTimerFloat = 0.06666667f;
+    }
+    // 9.
+    if (guardHojoTimer >= 1) {
+        guardHojoTimer -= 1;
+        g = true;
+    }
+    traceAssist_ = guardHojoTimer;
+    // 10. The mood-change face.
+    OkanKaoOffHyperChangeTimer -= 1;
+    if (OkanKaoOffHyperChangeTimer <= 0) {
+        OkanKaoOffHyperChangeTimer = 0;
+    } else if (OkanKaoOffHyperChangeTimer == 1) {
+        OkanKaoOffHyperChangeTimer = 0;
+        if (SceneObject* k = goOkanKao2.get()) k->setActive(false);
+        if (SceneObject* k = goOkanKao3.get()) k->setActive(false);
+    }
+    // 11. A strike lands on the first frame its flag is up.
+    if (!a || damegeCount > 3) {
+        attackOnceFlag = true;
+        setKaraTint(1, 1, 1, 1);
+        setGuardEffect(false);
+    } else if (attackOnceFlag) {
+        attackOnceFlag = false;
+        const float h = OkanHate;
+        if (okanState >= 1)
+            if (CameraShake* shake = cameraShake.get()) shake->ShakeStart(0.1f, 0.075f, 0.075f);
+        guardSelfDamege = 0;
+        trigger(goTamagoAll, "TamagoAllSindouTrigger");
+        traceStrike_ = g ? "guarded" : "cracked";
+        CheckGuardFlag(g, h);
+        OkanFinishHyperMode(false);
+    }
+    // 12.
+    ExcessDefence(g);
+    OkanAttackInterval();
+}
+
+void GameMainController::ExcessDefence(bool guardFlag) {
+    if (lastAttackFlag) {
+        guardSelfDamege = 0;  // taps are free while the final strike is pending
+    } else if (!guardFlag && guardSelfDamege >= guardSelfDamageMax) {
+        guardSelfDamege = 0;
+        damegeCountUp();
+        guardHojoTimer = 0;
+        guardHojoTimerFloat = 0;
+    }
+}
+
+// ------------------------------------------------------------------ after the frame
+
+void GameMainController::lateUpdate() {
+    if (ready_ && gameEndCaptureFlag) {
+        gameEndCaptureTimer -= engine().time().deltaTime();
+        if (gameEndCaptureTimer <= 0) {
+            gameEndCaptureFlag = false;
+            StopScreenShotRoutine();
+            screenShotRoutine = startRoutine(RecordFrame());
+        }
+    }
+    traceFrame();
+}
+
+void GameMainController::onDestroy() {
+    StopScreenShotRoutine();
+}
+
+void GameMainController::StopScreenShotRoutine() {
+    if (screenShotRoutine) stopRoutine(screenShotRoutine);
+    screenShotRoutine = {};
+}
+
+// ------------------------------------------------------------------ pause canvas exits
+
+void GameMainController::leaveRound(const char* scene) {
+    Engine& e = engine();
+    if (round_links::isFade(e)) return;
+    e.time().setTimeScale(1);
+    leaving_ = true;
+    round_links::changeScene(e, scene, -1);
+    round_links::hideRectangle(e);
+}
+
+void GameMainController::ReturnTitleScreen() {
+    leaveRound("game_title");
+}
+void GameMainController::RetryGameScreen() {
+    leaveRound("game_main");
+}
+
+// ------------------------------------------------------------------ trace
+
+const char* GameMainController::phase() const {
+    if (captureFlag || leaving_) return "leaving";
+    if (!ready_) return "start";
+    if (engine().time().timeScale() == 0) return "paused";
+    if (rewardVideo && damegeCount > 3) {
+        const RewardVideoScript* window = rewardVideoScript.get();
+        return window && window->godMode ? "restoring" : "offer";
+    }
+    if (SceneObject* s = goGameStartCanvas.get(); s && s->activeSelf()) return "start";
+    return "playing";
+}
+
+void GameMainController::traceFrame() {
+    Trace& t = engine().trace();
+    if (!t.enabled()) return;
+    t.set("score", guardCount);
+    t.set("cracks", damegeCount);
+    t.set("mood", okanState);
+    t.set("hate", OkanHate);
+    t.set("next", TraceValue(nextAttackTime));
+    t.set("assist", traceAssist_);
+    t.set("taps", guardSelfDamege);
+    t.set("a", TraceValue(traceA_));
+    t.set("guardAnim", TraceValue(traceG_));
+    t.set("lastAttack", TraceValue(lastAttackFlag));
+    t.set("offer", TraceValue(rewardVideo));
+    t.set("phase", phase());
+    if (traceDecision_) {
+        t.set("decision", traceDecision_);
+        t.set("interval", TraceValue(traceInterval_));
+    }
+    if (traceStrike_) t.set("strike", traceStrike_);
+    if (traceMoodChange_ >= 0) t.set("moodChange", traceMoodChange_);
+    if (round_links::isFade(engine())) t.set("fade", round_links::fadeAlpha(engine()));
+}
+
+}  // namespace tamago

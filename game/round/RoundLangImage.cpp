@@ -1,0 +1,23 @@
+// Language pictures of the round's canvases.
+#include "game/round/RoundLangImage.h"
+
+#include "game/progress/GameDataManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+
+namespace tamago {
+
+void RoundLangImage::awake() {
+    if (baseName.empty()) return;
+    Graphics& g = engine().graphics();
+    const std::string base = baseName + GameDataManager::getLangFileStr();
+    // A missing picture keeps what the scene set (the Japanese one).
+    if (auto* image = object().get<UIImage>())
+        if (auto sprite = g.loadSprite(base + ".png")) image->sprite = std::move(sprite);
+    if (pressed)
+        if (auto* button = object().get<Button>())
+            if (auto sprite = g.loadSprite(base + "_pressed.png")) button->pressedSprite = std::move(sprite);
+}
+
+}  // namespace tamago

@@ -1,0 +1,64 @@
+// Pause and resume through the time scale, with the pause canvas and the rectangle ad; the retry and
+// back-to-title buttons.
+#include "game/round/RoundPause.h"
+
+#include "game/round/GameMainController.h"
+#include "game/round/RoundLinks.h"
+#include "platform/engine/Engine.h"
+
+namespace tamago {
+
+void ButtonStop::start() {
+    round_links::addUiObject(engine(), object());
+    goGameMainController = Ref<SceneObject>(engine().find("GameMain"));
+}
+
+void ButtonStop::OnClick() {
+    if (!round_links::isFade(engine())) changePauseMode(3);
+}
+
+void ButtonStop::OnClickPause() {
+    changePauseMode(1);
+}
+void ButtonStop::OnClickRestart() {
+    changePauseMode(0);
+}
+
+void ButtonStop::Pause() {
+    engine().time().setTimeScale(0);
+    isPaused = true;
+}
+
+void ButtonStop::changePauseMode(int mode) {
+    Engine& e = engine();
+    const bool pause = mode == 3 ? e.time().timeScale() != 0 : mode != 0;
+    e.time().setTimeScale(pause ? 0.0f : 1.0f);
+    isPaused = pause;
+    if (SceneObject* canvas = goCanvasStop.get()) canvas->setActive(pause);
+    if (pause)
+        round_links::showRectangle(e);
+    else
+        round_links::hideRectangle(e);
+}
+
+void ButtonStop::onApplicationPause(bool pauseStatus) {
+    if (!round_links::isFade(engine()) && GameMainController::rewardFinish && pauseStatus) changePauseMode(1);
+}
+
+void ButtonRetryScript::start() {
+    round_links::addUiObject(engine(), object());
+}
+
+void ButtonRetryScript::OnClick() {
+    if (!round_links::isFade(engine())) round_links::changeScene(engine(), "game_main", -1);
+}
+
+void ButtonTitleScript::start() {
+    round_links::addUiObject(engine(), object());
+}
+
+void ButtonTitleScript::OnClick() {
+    if (!round_links::isFade(engine())) round_links::changeScene(engine(), "game_title", -1);
+}
+
+}  // namespace tamago

@@ -1,0 +1,44 @@
+// Pausing the round (the pause button in the top band, or the app going to the background) and the
+// buttons that start a new round or go back to the title from other screens.
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/SceneObject.h"
+
+namespace tamago {
+
+class Registry;
+
+class ButtonStop : public Component {
+  public:
+    Ref<SceneObject> goGameMainController;
+    Ref<SceneObject> goCanvasStop;
+    static inline bool isPaused = false;
+
+    void start() override;
+    void onApplicationPause(bool pauseStatus) override;
+
+    void OnClick();
+    void OnClickPause();
+    void OnClickRestart();
+    void Pause();
+    // 3 toggles, 0 resumes, any other value pauses.
+    void changePauseMode(int mode);
+};
+
+class ButtonRetryScript : public Component {
+  public:
+    void start() override;
+    void OnClick();
+};
+
+class ButtonTitleScript : public Component {
+  public:
+    void start() override;
+    void OnClick();
+};
+
+void registerRoundPauseKinds(Registry& registry);
+
+}  // namespace tamago

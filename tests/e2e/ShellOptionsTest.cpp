@@ -1,0 +1,69 @@
+// The shell's command-line options: device shapes, the simulated ads and the scene dump.
+#include "tests/e2e/E2eSupport.h"
+
+namespace tamago::e2e {
+namespace {
+
+TEST(ShellOptions, DeviceListPrintsEveryShapeWithItsSizeAndSafeArea) {
+    auto r = runTamago({"--device", "list"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* line : {"phone ", "1080x1920", "phone-notch", "1125x2436  0,102,1125,2202",
+                             "phone-punch-hole", "1080x2340", "tablet", "1536x2048"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+TEST(ShellOptions, BadValuesGetOneClearError) {
+    TempFolder dir;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--headless", "--device", "brick"}, "--device expects one of the names that --device list prints"},
+        {{"--headless", "--device", "tablet", "--size", "100x100"},
+         "--device sets the size and the safe area"},
+        {{"--headless", "--ads", "maybe"}, "--ads expects fill, nofill or fail"},
+        {{"--headless", "--ads-delay", "-1"}, "--ads-delay expects seconds between 0 and 600"},
+        {{"--headless", "--dump-at", "5"}, "scene dumps need --out DIR"},
+        {{"--headless", "--dump-at", "0", "--out", dir.str()},
+         "--dump-at expects frame numbers of 1 or more"},
+    };
+    for (const auto& [args, message] : cases) {
+        auto r = runTamago(args);
+        EXPECT_EQ(r.exitCode, 2) << message;
+        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+    }
+}
+
+TEST(ShellOptions, DeviceShapeSetsTheScreenAndTheSafeAreaTheSceneSees) {
+    TempFolder dir;
+    auto r = runTamago({"--headless", "--device", "phone-notch", "--frames", "2", "--dump-at", "2", "--out",
+                        dir.str("out"), "--data-dir", dir.str("data")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(dir.str("out/scene-2.json"));
+    const auto dump = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(dump["screen"], nlohmann::json::array({1125, 2436}));
+    EXPECT_EQ(dump["safeArea"], nlohmann::json::array({0, 102, 1125, 2202}));
+    // The title's panels follow the safe area: anchors (0, 102/2436) to (1, 2304/2436).
+    int found = 0;
+    for (const auto& o : dump["objects"])
+        if (o["path"] == "TitleCanvas/SafeArea") {
+            ++found;
+            const auto& rect = o["rect"];
+            EXPECT_NEAR(rect[1].get<double>(), 2436 - 2304, 0.5) << "top edge below the notch";
+            EXPECT_NEAR(rect[3].get<double>(), 2202, 0.5);
+        }
+    EXPECT_EQ(found, 1);
+}
+
+TEST(ShellOptions, AdsOutcomeReachesTheSimulatedNetwork) {
+    for (const auto& [mode, entry] : std::vector<std::pair<std::string, std::string>>{
+             {"fill", "rewarded:loaded"}, {"nofill", "rewarded:fail 3"}, {"fail", "rewarded:fail 2"}}) {
+        TempFolder dir;
+        auto r = runTamago({"--headless", "--ads", mode, "--frames", "2", "--trace", dir.str("t.jsonl"),
+                            "--data-dir", dir.str("data")});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const auto trace = readTrace(dir.str("t.jsonl"));
+        ASSERT_FALSE(trace.empty());
+        EXPECT_NE(trace[0]["ads"].dump().find(entry), std::string::npos) << mode << ": " << trace[0].dump();
+    }
+}
+
+}  // namespace
+}  // namespace tamago::e2e

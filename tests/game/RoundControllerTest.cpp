@@ -1,0 +1,290 @@
+// The round's frame step driven frame by frame with a stand-in arm and egg: the tap window, the top
+// band, over-tapping, the start canvas, time scale 0, the logical screen and a scene that lacks part
+// of the round.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/game/RoundTestSupport.h"
+
+namespace tamago::roundtest {
+namespace {
+
+constexpr const char* kPush = "GameMain/FryPan/ButtonFrypanPush";
+constexpr const char* kEgg = "GameMain/TamagoAll/Tamago";
+
+struct WindowCase {
+    int tapBefore;  // frames between the tap and the first frame of contact
+    bool eggGuard;  // the egg's own guard animation is up at contact
+    bool guarded;
+};
+
+std::ostream& operator<<(std::ostream& os, const WindowCase& c) {
+    return os << "tap " << c.tapBefore << " frames before contact, egg guard " << c.eggGuard;
+}
+
+class RoundTapWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(RoundTapWindow, ATapGuardsInItsFrameAndTheThreeAfter) {
+    const auto& c = GetParam();
+    RoundRig rig;
+    rig.holdScheduler();
+    rig.frames(5);
+    for (int f = c.tapBefore; f > 0; --f) {
+        if (f == c.tapBefore) rig.tap();
+        rig.frame();
+    }
+    if (c.tapBefore == 0) rig.tap();
+    rig.egg->TamagoGuardFlag = c.eggGuard;
+    rig.strike();
+    EXPECT_EQ(rig.gm->guardCount, c.guarded ? 1 : 0) << c;
+    EXPECT_EQ(rig.gm->damegeCount, c.guarded ? 0 : 1) << c;
+    EXPECT_EQ(rig.gm->guardSelfDamege, 0) << c << ": the landing strike resets the taps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundTapWindow,
+                         ::testing::Values(WindowCase{0, false, true}, WindowCase{1, false, true},
+                                           WindowCase{2, false, true}, WindowCase{3, false, true},
+                                           WindowCase{4, false, false}, WindowCase{5, false, false},
+                                           WindowCase{4, true, true}, WindowCase{30, true, true}));
+
+TEST(RoundTapWindow, AStrikeResolvesOnceOnTheFirstFrameOfContact) {
+    RoundRig rig;
+    rig.holdScheduler();
+    rig.frames(3);
+    rig.tap();
+    rig.arm->OkanAttackFlag = true;
+    rig.frame();
+    EXPECT_EQ(rig.gm->guardCount, 1);
+    EXPECT_TRUE(rig.took("GameMain/TamagoAll", "TamagoAllSindouTrigger"));
+    rig.frames(3);  // the flag stays up: nothing more for this strike
+    EXPECT_EQ(rig.gm->guardCount, 1);
+    EXPECT_EQ(rig.gm->damegeCount, 0);
+    EXPECT_FALSE(rig.took("GameMain/TamagoAll", "TamagoAllSindouTrigger"));
+    EXPECT_TRUE(rig.engine->find("GameMain/TamagoAll/Tamago/EffectTamagoGuard")->activeSelf());
+    rig.arm->OkanAttackFlag = false;
+    rig.frame();
+    EXPECT_FALSE(rig.engine->find("GameMain/TamagoAll/Tamago/EffectTamagoGuard")->activeSelf())
+        << "the guard effect is hidden when contact ends";
+}
+
+struct BandCase {
+    float y;
+    bool tap;
+};
+
+TEST(RoundTopBand, PressesInTheTopBandAreNotTaps) {
+    for (const BandCase c :
+         {BandCase{10, false}, BandCase{149.5f, false}, BandCase{150.5f, true}, BandCase{1100, true}}) {
+        RoundRig rig;
+        rig.holdScheduler();
+        rig.frame();
+        rig.tapAt(320, c.y);
+        rig.frame();
+        EXPECT_NEAR(rig.gm->GameMousePosY, c.y, 0.01f) << "y " << c.y;
+        EXPECT_EQ(rig.took(kPush, "TapNowFryPanTrigger"), c.tap) << "y " << c.y;
+        EXPECT_EQ(rig.took(kEgg, "TapNowTamagoTrigger"), c.tap) << "y " << c.y;
+        EXPECT_EQ(rig.took(kEgg, "TapReleaseTamagoTrigger"), c.tap) << "y " << c.y;
+        EXPECT_EQ(rig.gm->guardSelfDamege, c.tap ? 1 : 0) << "y " << c.y;
+        EXPECT_EQ(rig.gm->guardHojoTimer, c.tap ? 3 : 0) << "y " << c.y;
+    }
+}
+
+TEST(RoundTap, ATapShowsAFunFaceOfTheRoundsCharacter) {
+    RoundRig rig;
+    rig.holdScheduler();
+    for (int i = 0; i < 12; ++i) {
+        rig.tap();
+        rig.frame();
+        const std::string face =
+            rig.engine->find("GameMain/TamagoAll/Tamago/TamagoBig")->get<SpriteRenderer>()->sprite->name;
+        EXPECT_EQ(face.substr(0, 6), std::to_string(rig.gm->tamagoCharaNum) + "/fun/");
+        rig.gm->guardSelfDamege = 0;
+    }
+}
+
+// Frames between taps, and when the crack is expected (frame index from the first tap, -1 none).
+struct OverTapCase {
+    const char* name;
+    std::vector<int> tapFrames;
+    int crackFrame;
+    bool eggGuard = false;
+};
+
+TEST(RoundOverTapping, TheThirdTapCracksOnceNoGuardIsUpAndTheFourthAtOnce) {
+    const std::vector<OverTapCase> cases = {
+        {"two taps are free", {0, 10}, -1},
+        {"third tap cracks when its window closes", {0, 10, 20}, 24},
+        {"third tap under the egg's guard waits for it", {0, 10, 20}, -1, true},
+        {"fourth tap in an open window cracks at once", {0, 1, 2, 3}, 3},
+    };
+    for (const auto& c : cases) {
+        RoundRig rig;
+        rig.holdScheduler();
+        rig.egg->TamagoGuardFlag = c.eggGuard;
+        std::vector<int> cracksAt;
+        for (int f = 0; f <= 40; ++f) {
+            for (int t : c.tapFrames)
+                if (t == f) rig.tap();
+            const int before = rig.gm->damegeCount;
+            rig.frame();
+            if (rig.gm->damegeCount != before) cracksAt.push_back(f);
+        }
+        EXPECT_EQ(cracksAt, c.crackFrame < 0 ? std::vector<int>{} : std::vector<int>{c.crackFrame}) << c.name;
+        EXPECT_EQ(rig.gm->guardSelfDamege, c.crackFrame < 0 ? static_cast<int>(c.tapFrames.size()) : 0)
+            << c.name;
+    }
+}
+
+TEST(RoundOverTapping, APunishedTapStillOpensAnAssistWindow) {
+    RoundRig rig;
+    rig.holdScheduler();
+    for (int i = 0; i < 4; ++i) {
+        rig.tap();
+        rig.frame();
+    }
+    EXPECT_EQ(rig.gm->damegeCount, 1);
+    EXPECT_EQ(rig.gm->guardHojoTimer, 3);
+    rig.strike();
+    EXPECT_EQ(rig.gm->guardCount, 1) << "the fourth tap's window guards the strike";
+}
+
+TEST(RoundOverTapping, ALandingStrikeResetsTheCount) {
+    RoundRig rig;
+    rig.holdScheduler();
+    rig.tap();
+    rig.frames(10);
+    rig.tap();
+    rig.frames(10);
+    rig.strike();
+    rig.tap();
+    rig.frames(10);
+    rig.tap();
+    rig.frames(10);
+    EXPECT_EQ(rig.gm->damegeCount, 1) << "only the strike itself (unguarded) cracked";
+    EXPECT_EQ(rig.gm->guardSelfDamege, 2);
+}
+
+TEST(RoundOverTapping, TapsAreFreeWhileTheFinalStrikeIsPending) {
+    RoundRig rig;
+    rig.holdScheduler();
+    rig.gm->lastAttackFlag = true;
+    for (int i = 0; i < 12; ++i) {
+        rig.tap();
+        rig.frames(6);
+    }
+    EXPECT_EQ(rig.gm->damegeCount, 0);
+}
+
+TEST(RoundStartCanvas, TheFirstTapOnlyStartsItsAnimationAndTheRoundBeginsAfterIt) {
+    RoundRig rig({.startCanvas = true});
+    Animator* canvas = rig.startCanvas->get<Animator>();
+    rig.frames(200);  // the mother waits
+    EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, 3.0);
+    rig.tap();
+    rig.frame();
+    EXPECT_EQ(canvas->getInteger("On"), 1);
+    EXPECT_FALSE(rig.took(kPush, "TapNowFryPanTrigger"));
+    EXPECT_EQ(rig.gm->guardSelfDamege, 0);
+    rig.frames(5);
+    EXPECT_TRUE(rig.startCanvas->activeSelf()) << "until its animation switches the canvas off";
+    rig.startCanvas->get<Canvas>()->setEnabled(false);
+    rig.frame();
+    EXPECT_FALSE(rig.startCanvas->activeSelf());
+    EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, 3.0);
+    rig.frame();
+    EXPECT_LT(rig.gm->nextAttackTime, 3.0) << "the round runs from the frame after";
+}
+
+TEST(RoundTimeScale, AtZeroOnlyThePointerIsMapped) {
+    RoundRig rig;
+    rig.frames(10);
+    const double next = rig.gm->nextAttackTime, clock = rig.gm->gameTimer;
+    rig.engine->time().setTimeScale(0);
+    rig.tapAt(100, 600);
+    rig.arm->OkanAttackFlag = true;
+    rig.frames(3);
+    EXPECT_NEAR(rig.gm->GameMousePosX, 100, 0.01f);
+    EXPECT_NEAR(rig.gm->GameMousePosY, 600, 0.01f);
+    EXPECT_FALSE(rig.took(kPush, "TapNowFryPanTrigger"));
+    EXPECT_EQ(rig.gm->guardSelfDamege, 0);
+    EXPECT_EQ(rig.gm->guardCount + rig.gm->damegeCount, 0);
+    EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, next);
+    EXPECT_DOUBLE_EQ(rig.gm->gameTimer, clock);
+}
+
+TEST(RoundScreen, NarrowScreensShrinkThePlayFieldAndTheLogicalHeightIs1138) {
+    struct Case {
+        int w, h;
+        float scale;
+    };
+    for (const Case c :
+         {Case{1080, 2340, 0.8205f}, Case{1080, 1920, 1}, Case{540, 960, 1}, Case{768, 1024, 1}}) {
+        RoundRig rig;  // built at 540 × 960; rebuild the controller's set-up at the case's size
+        rig.platform.width = c.w;
+        rig.platform.height = c.h;
+        rig.engine->find("GameMain")->setLocalScale({1, 1, 1});
+        rig.gm->start();
+        EXPECT_NEAR(rig.engine->find("GameMain")->localScale().x, c.scale, 1e-4f) << c.w << "x" << c.h;
+        rig.frame();
+        EXPECT_FLOAT_EQ(rig.gm->GameScreenHeight, 1138) << c.w << "x" << c.h;
+        EXPECT_NEAR(rig.gm->GameScreenWidth, 1138.0f * c.w / c.h, 0.01f) << c.w << "x" << c.h;
+    }
+}
+
+TEST(RoundSetUp, ManualPicturesAlternateFromRoundToRound) {
+    RoundRig first;
+    EXPECT_EQ(first.engine->prefs().getInt("ManualCount"), 1);
+    first.gm->start();
+    EXPECT_EQ(first.engine->prefs().getInt("ManualCount"), 0);
+}
+
+TEST(RoundSetUp, ANormalFaceOfOneOfTheTwoCharactersIsShown) {
+    std::set<std::string> seen;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        RoundRig rig({.seed = seed});
+        const std::string face =
+            rig.engine->find("GameMain/TamagoAll/Tamago/TamagoNormal")->get<SpriteRenderer>()->sprite->name;
+        EXPECT_EQ(face.substr(0, 9), std::to_string(rig.gm->tamagoCharaNum) + "/normal/");
+        seen.insert(face);
+    }
+    EXPECT_GT(seen.size(), 6u) << "both characters and several faces turn up";
+}
+
+// Every object of the round's table, left out in turn: one report naming it, and no round.
+class RoundMissingObject : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoundMissingObject, IsReportedOnceWithItsPathAndTheRoundDoesNotStart) {
+    ::testing::internal::CaptureStderr();
+    {
+        RoundRig rig({.skip = GetParam()});
+        rig.tap();
+        rig.arm ? (void)(rig.arm->OkanAttackFlag = true) : (void)0;
+        rig.frames(300);
+        EXPECT_FALSE(rig.gm->ready());
+        EXPECT_NE(rig.gm->setupError().find(GetParam()), std::string::npos) << rig.gm->setupError();
+        EXPECT_EQ(rig.gm->guardCount + rig.gm->damegeCount + rig.gm->guardSelfDamege, 0);
+        EXPECT_EQ(rig.gm->gameTimer, 0);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    size_t count = 0;
+    for (size_t at = err.find("the round does not start"); at != std::string::npos;
+         at = err.find("the round does not start", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_NE(err.find(GetParam()), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundMissingObject,
+                         ::testing::Values("ParticleKiraKira", "Main Camera",
+                                           "GameMain/FryPan/ButtonFrypanPush", "GameMain/TamagoAll/Tamago",
+                                           "GameMain/TamagoAll/Tamago/TamagoNormal",
+                                           "GameMain/TamagoAll/Tamago/TamagoMiddle", "GameMain/Okan",
+                                           "GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime",
+                                           "GameMain/TamagoAll/Kara", "GameMain/TamagoAll/Tamago/TamagoBig",
+                                           "GameMain/TamagoAll/Tamago/EffectTamagoGuard",
+                                           "Canvas/Panel/ScoreText", "GameMain/Okan/SuperOkan/MusukoSakebi"),
+                         [](const auto& info) { return "Path" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace tamago::roundtest

@@ -1,0 +1,347 @@
+// A round rig for the controller tests: the manager object from its prefab, a fake ads SDK whose
+// video the test loads and plays out, every object of the round at its path with stand-in animators
+// (parameters only, so the triggers the round sets stay visible), and an arm and an egg whose flags
+// the test writes frame by frame. The pointer and the app's pause come from a platform the test feeds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Kinds.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/RewardVideoScript.h"
+#include "game/progress/GameDataManager.h"
+#include "game/round/GameMainController.h"
+#include "game/round/RoundActors.h"
+#include "game/round/RoundPause.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/SceneChangeManager.h"
+#include "lib/core/QabLib_Audio.h"
+#include "platform/ads/AdsSdk.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/anim/Animator.h"
+#include "platform/engine/anim/AnimatorController.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/audio/RecordingAudioDevice.h"
+#include "platform/engine/fx/ParticleSystem.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasGroup.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/world/SpriteRenderer.h"
+#include "tests/common/TempDir.h"
+
+namespace tamago::roundtest {
+
+// Input and app events queued by the test for the next frame; a 540 × 960 screen.
+class FedPlatform : public Platform {
+  public:
+    int width = 540, height = 960;
+    std::vector<InputEvent> input;
+    std::vector<AppEvent> app;
+
+    void poll(std::vector<InputEvent>& in, std::vector<AppEvent>& a) override {
+        in.insert(in.end(), input.begin(), input.end());
+        a.insert(a.end(), app.begin(), app.end());
+        input.clear();
+        app.clear();
+    }
+    double frameStep(int fps) override { return 1.0 / (fps > 0 ? fps : 60); }
+    void present(int) override {}
+    RenderDevice* renderer() override { return nullptr; }
+    ImageCodec* imageCodec() override { return nullptr; }
+    int screenWidth() const override { return width; }
+    int screenHeight() const override { return height; }
+    bool openUrl(const std::string&) override { return false; }
+};
+
+// Views that only remember whether they are shown; a video that the test loads and plays out.
+struct FakeAds : AdsSdk {
+    struct View : AdBannerView {
+        bool visible = false;
+        void LoadAd(const AdRequest&) override {}
+        void Show() override { visible = true; }
+        void Hide() override { visible = false; }
+        void Destroy() override {}
+        bool IsVisible() const override { return visible; }
+        bool IsLoaded() const override { return true; }
+    };
+    struct Inter : AdInterstitial {
+        void LoadAd(const AdRequest&) override {}
+        bool IsLoaded() const override { return false; }
+        void Show() override {}
+        void Destroy() override {}
+    };
+    struct Video : AdRewardedVideo {
+        bool loaded = false;
+        int shows = 0;
+        void LoadAd(const AdRequest&, const std::string&) override {}
+        bool IsLoaded() const override { return loaded; }
+        void Show() override {
+            loaded = false;
+            ++shows;
+        }
+    } video;
+    std::vector<std::shared_ptr<View>> rectangles, banners;
+
+    std::shared_ptr<AdBannerView> CreateBannerView(const std::string&, AdSize size, AdPosition) override {
+        auto v = std::make_shared<View>();
+        (size == AdSize::MediumRectangle ? rectangles : banners).push_back(v);
+        return v;
+    }
+    std::shared_ptr<AdInterstitial> CreateInterstitial(const std::string&) override {
+        return std::make_shared<Inter>();
+    }
+    AdRewardedVideo& RewardBasedVideo() override { return video; }
+
+    bool rectangleShown() const { return !rectangles.empty() && rectangles.back()->visible; }
+    // The viewer watches to the end (reward) or closes early.
+    void finishVideo(bool rewarded) {
+        if (rewarded) video.OnAdRewarded.raise(AdReward{});
+        video.OnAdClosed.raise();
+    }
+};
+
+struct RoundRig {
+    test::TempDir data;
+    FedPlatform platform;
+    FakeAds ads;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<RecordingAudioDevice> sound;
+    std::unique_ptr<AudioSystem> audio;
+    std::vector<std::shared_ptr<Sprite>> sprites;  // every face made here, named "<character>/<list>/<n>"
+
+    GameMainController* gm = nullptr;
+    OkanUdeScript* arm = nullptr;
+    TamagoScript* egg = nullptr;
+    RewardVideoScript* window = nullptr;
+    ButtonStop* stop = nullptr;
+    SceneObject* startCanvas = nullptr;
+    SceneObject* pauseCanvas = nullptr;
+
+    struct Options {
+        uint64_t seed = 7;
+        bool startCanvas = false;
+        bool videoLoaded = false;
+        const char* skip = nullptr;  // a path of the table left out of the scene
+    };
+
+    explicit RoundRig(Options o) { build(o); }
+    RoundRig() : RoundRig(Options{}) {}
+    ~RoundRig() {
+        engine.reset();
+        GameMainController::rewardFinish = true;
+        ButtonStop::isPaused = false;
+    }
+
+    static std::shared_ptr<AnimatorController> params(Engine& e, const std::string& list) {
+        std::string error;
+        auto c = parseAnimatorController(
+            e, Json::parse(R"({"parameters": )" + list + R"(, "states": [{"name": "S", "clip": "c"}],
+                           "clips": {"c": {"length": 1, "loop": true, "tracks": []}}})"),
+            "rig.json", error);
+        EXPECT_TRUE(c) << error;
+        return c;
+    }
+    static std::string triggers(std::initializer_list<const char*> names) {
+        std::string s = "[";
+        for (const char* n : names)
+            s += std::string(s.size() > 1 ? "," : "") + R"({"name": ")" + n + R"(", "type": "trigger"})";
+        return s + "]";
+    }
+    Animator& animate(SceneObject& o, const std::string& list) {
+        auto& a = o.add<Animator>();
+        a.controller = params(*engine, list);
+        return a;
+    }
+    std::shared_ptr<Sprite> sprite(const std::string& name) {
+        auto s = std::make_shared<Sprite>();
+        s->name = name;
+        sprites.push_back(s);
+        return s;
+    }
+
+    void build(const Options& o) {
+        GameDataManager::BeginNewRun();
+        SceneChangeManager::BeginNewRun();
+        EngineConfig config{TAMAGO_RESOURCES_DIR, data.path()};
+        config.seed = o.seed;
+        config.seeded = true;
+        engine = std::make_unique<Engine>(config, &platform);
+        engine->random().seed(o.seed);
+        registerAllKinds(engine->registry());
+        sound = std::make_unique<RecordingAudioDevice>(*engine);
+        audio = installAudio(*engine, sound.get());
+        engine->setService<AdsSdk>(&ads);
+        ads.video.loaded = o.videoLoaded;
+        EXPECT_TRUE(engine->instantiatePrefab("ManagerObject")) << engine->lastError();
+
+        auto make = [&](const std::string& path) -> SceneObject* {
+            if (o.skip && path == o.skip) return nullptr;
+            const auto slash = path.rfind('/');
+            SceneObject* parent = slash == std::string::npos ? nullptr : engine->find(path.substr(0, slash));
+            if (slash != std::string::npos && !parent) return nullptr;
+            return &engine->createObject(slash == std::string::npos ? path : path.substr(slash + 1), parent);
+        };
+        if (auto* cam = make("Main Camera")) cam->add<CameraShake>();
+        if (auto* heal = make("ParticleKiraKira")) {
+            heal->add<ParticleSystem>().playOnAwake = false;
+            heal->add<AudioSource>().playOnAwake = false;
+        }
+        SceneObject* main = make("GameMain");
+        gm = &main->add<GameMainController>();
+        make("GameMain/FryPan");
+        if (auto* push = make("GameMain/FryPan/ButtonFrypanPush"))
+            animate(*push, triggers({"TapNowFryPanTrigger"}));
+        if (auto* all = make("GameMain/TamagoAll"))
+            animate(*all, triggers({"TamagoAllSindouTrigger", "TamagoAllGameEndTrigger"}));
+        if (auto* t = make("GameMain/TamagoAll/Tamago")) {
+            egg = &t->add<TamagoScript>();
+            animate(*t, triggers({"TapNowTamagoTrigger", "TapReleaseTamagoTrigger"}));
+            t->add<AudioSource>().playOnAwake = false;
+        }
+        if (auto* n = make("GameMain/TamagoAll/Tamago/TamagoNormal")) {
+            n->add<SpriteRenderer>();
+            auto& faces = n->add<TamagoNormalScript>();
+            for (int c = 0; c < 2; ++c) {
+                faces.tamagoSpriteManager.emplace_back();
+                for (int i = 0; i < 6; ++i)
+                    faces.tamagoSpriteManager.back().tamagoNormalSprite.push_back(
+                        sprite(std::to_string(c) + "/normal/" + std::to_string(i)));
+            }
+        }
+        make("GameMain/TamagoAll/Tamago/TamagoMiddle");
+        if (auto* b = make("GameMain/TamagoAll/Tamago/TamagoBig")) {
+            b->add<SpriteRenderer>();
+            auto& faces = b->add<TamagoBigScript>();
+            for (int c = 0; c < 2; ++c) {
+                faces.tamagoSpriteManager.emplace_back();
+                for (int i = 0; i < 4; ++i)
+                    faces.tamagoSpriteManager.back().tamagoFunSprite.push_back(
+                        sprite(std::to_string(c) + "/fun/" + std::to_string(i)));
+            }
+        }
+        if (auto* g = make("GameMain/TamagoAll/Tamago/EffectTamagoGuard")) g->setActive(false);
+        if (auto* k = make("GameMain/TamagoAll/Kara")) {
+            k->add<SpriteRenderer>();
+            animate(*k, R"([{"name": "KaraHibiState", "type": "int"}])");
+        }
+        if (auto* body = make("GameMain/Okan"))
+            animate(*body, triggers({"OkanSuperChangeTrigger", "OkanSuperChangeSecondTrigger",
+                                     "OkanSuperLastAttackSecondTrigger", "OkanSuperChangeReverseTrigger",
+                                     "OkanGameEndTrigger"}));
+        make("GameMain/Okan/OkanUdeAnimeONOFF");
+        if (auto* a = make("GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime")) {
+            arm = &a->add<OkanUdeScript>();
+            animate(*a, triggers({"OkanAttackTrigger", "OkanAttackTameTrigger", "OkanAttackFirstTameTrigger",
+                                  "OkanAttackSlowTrigger"}));
+        }
+        make("GameMain/Okan/SuperOkan");
+        if (auto* son = make("GameMain/Okan/SuperOkan/MusukoSakebi"))
+            animate(*son, triggers({"MusukoSakebiTrigger"}));
+        for (const char* face : {"GameMain/Okan/OkanKao", "GameMain/Okan/OkanKao2", "GameMain/Okan/OkanKao3"})
+            make(face);
+        gm->goOkanKao = Ref<SceneObject>(engine->find("GameMain/Okan/OkanKao"));
+        gm->goOkanKao2 = Ref<SceneObject>(engine->find("GameMain/Okan/OkanKao2"));
+        gm->goOkanKao3 = Ref<SceneObject>(engine->find("GameMain/Okan/OkanKao3"));
+        for (int i = 0; i < 3; ++i) {
+            auto& r = engine->createObject("Aura" + std::to_string(i), main).add<SpriteRenderer>();
+            r.color = {1, 1, 1, 0.5f};
+            gm->auraImage[i] = Ref<SpriteRenderer>(&r);
+        }
+        make("Canvas");
+        make("Canvas/Panel");
+        if (auto* score = make("Canvas/Panel/ScoreText")) score->add<UIText>();
+        if (auto* b = make("Canvas/Panel/ButtonStop")) {
+            stop = &b->add<ButtonStop>();
+            pauseCanvas = &engine->createObject("CanvasStop");
+            pauseCanvas->setActive(false);
+            stop->goCanvasStop = Ref<SceneObject>(pauseCanvas);
+        }
+        if (o.startCanvas) {
+            startCanvas = &engine->createObject("GameStartCanvas");
+            startCanvas->add<Canvas>();
+            animate(*startCanvas, R"([{"name": "On", "type": "int"}])");
+            gm->goGameStartCanvas = Ref<SceneObject>(startCanvas);
+        }
+        SceneObject& rc = engine->createObject("RewardCanvas");
+        rc.add<Canvas>();
+        rc.add<CanvasGroup>();
+        rc.add<GraphicRaycaster>();
+        window = &rc.add<RewardVideoScript>();
+        SceneObject& god = engine->createObject("God", &rc);
+        god.rect().anchoredPosition = {0, 800};
+        animate(god, R"([{"name": "AnimationChange", "type": "bool"}])");
+        SceneObject& question = engine->createObject("Window", &rc);
+        SceneObject& white = engine->createObject("White", &rc);
+        SceneObject& black = engine->createObject("Black", &rc);
+        black.add<UIImage>();
+        SceneObject& fallRoot = engine->createObject("FallRoot", &rc);
+        fallRoot.rect();
+        SceneObject& fall = engine->createObject("FallTamago", &fallRoot);
+        fall.rect();
+        auto& f = fall.add<FallTamagoScript>();
+        f.gravity = 2;
+        f.speed = 1;
+        animate(fall, triggers({"Fall"}));
+        window->god = Ref<SceneObject>(&god);
+        window->window = Ref<SceneObject>(&question);
+        window->white = Ref<SceneObject>(&white);
+        window->black = Ref<SceneObject>(&black);
+        window->tamago = Ref<SceneObject>(&fall);
+        gm->rewardVideoScript = Ref<RewardVideoScript>(window);
+        engine->runFrame();  // set-up
+    }
+
+    // --- driving
+    void frame() { engine->runFrame(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->runFrame();
+    }
+    // A press at logical (x, y) of the 1138-unit screen, y from the top, in the next frame.
+    void tapAt(float x, float y) {
+        const float s = platform.height / GameMainController::kLogicalHeight;
+        platform.input.push_back({InputEvent::Type::PointerDown, {x * s, platform.height - y * s}});
+        platform.input.push_back({InputEvent::Type::PointerUp, {x * s, platform.height - y * s}});
+    }
+    void tap() { tapAt(320, 700); }
+    void background() { platform.app.push_back(AppEvent::Pause); }
+
+    Animator* animator(const char* path) const {
+        SceneObject* o = engine->find(path);
+        return o ? o->get<Animator>() : nullptr;
+    }
+    // Whether `name` is set on the animator at `path`; clears it so the next check sees only new ones.
+    bool took(const char* path, const char* name) const {
+        Animator* a = animator(path);
+        if (!a || !a->isTriggerSet(name)) return false;
+        a->resetTrigger(name);
+        return true;
+    }
+    // Effects started since the last call, by clip name.
+    std::vector<std::string> soundsPlayed() {
+        if (auto* player = QabLib_Audio::Instance(*engine)) player->StopAllSE();  // free every channel
+        std::vector<std::string> out;
+        for (const auto& e : sound->plays()) out.push_back(e.clip);
+        sound->clear();
+        if (auto* player = QabLib_Audio::Instance(*engine)) player->StopAllSE();
+        return out;
+    }
+    // One strike: the arm's flag is up for `contact` frames, then down.
+    void strike(int contact = 3) {
+        arm->OkanAttackFlag = true;
+        frames(contact);
+        arm->OkanAttackFlag = false;
+        frame();
+    }
+    // Keeps the scheduler from launching strikes while a test drives the arm itself.
+    void holdScheduler() { gm->nextAttackTime = 1e9; }
+};
+
+}  // namespace tamago::roundtest

@@ -1,0 +1,102 @@
+// An engine over the built resources with the game's kinds, the UI, animation and a real off-screen
+// renderer, so the game's own scene files run as they do in the program; the data folder is temporary.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Kinds.h"
+#include "app/SaveCommand.h"
+#include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
+#include "game/shell/SceneChangeManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/HeadlessPlatform.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/anim/Animation.h"
+#include "platform/engine/gui/GuiPass.h"
+#include "platform/engine/ui/Ui.h"
+#include "platform/sdl/SdlFont.h"
+#include "platform/sdl/SdlImageCodec.h"
+#include "platform/sdl/SdlRenderDevice.h"
+#include "tests/common/TempDir.h"
+
+namespace tamago::test {
+
+class ScreenRig {
+  public:
+    explicit ScreenRig(SystemLanguage language = SystemLanguage::Japanese, int w = 540, int h = 960)
+        : offscreen_(OffscreenRenderer::create(w, h)), platform_(w, h), language_(language) {
+        platform_.setRenderer(&offscreen_->device());
+        platform_.setImageCodec(&codec_);
+    }
+
+    std::filesystem::path data() const { return dir_.path() / "data"; }
+
+    // `tamago save set …` on this rig's data folder, before the engine starts.
+    void saveSet(std::vector<std::string> args) {
+        args.insert(args.begin(), "set");
+        for (std::string extra : {std::string("--data-dir"), data().string(), std::string("--resources"),
+                                  std::string(TAMAGO_RESOURCES_DIR)})
+            args.push_back(extra);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        ASSERT_EQ(runSaveCommand(int(argv.size()), argv.data(), "/nonexistent/tamago"), 0);
+    }
+
+    // Starts the engine in `scene` and runs `frames` frames. `beforeLoad` runs once the app-wide state
+    // is fresh (a round's score), `afterLoad` once the scene's objects exist, before their first frame.
+    void start(const std::string& scene, int frames = 1, const std::function<void()>& beforeLoad = {},
+               const std::function<void()>& afterLoad = {}) {
+        GameDataManager::BeginNewRun();
+        SaveNoticeScript::BeginNewRun();
+        SceneChangeManager::BeginNewRun();
+        if (beforeLoad) beforeLoad();
+        EngineConfig config{TAMAGO_RESOURCES_DIR, data()};
+        config.language = language_;
+        engine_ = std::make_unique<Engine>(config, &platform_);
+        registerAllKinds(engine_->registry());
+        ui_ = installUi(*engine_, createSdlFontService());
+        gui_ = installGui(*engine_);
+        animation_ = installAnimation(*engine_);
+        ASSERT_EQ(engine_->loadSceneNow(scene), "");
+        if (afterLoad) afterLoad();
+        run(frames);
+    }
+    // Changes scene as the game does (the long-lived manager object stays): `between` runs once the
+    // new scene's objects exist, before their first frame.
+    void change(const std::string& scene, int frames = 1, const std::function<void()>& between = {}) {
+        engine_->loadScene(scene);
+        run(1);
+        ASSERT_EQ(engine_->sceneName(), scene) << engine_->lastError();
+        if (between) between();
+        run(frames);
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) engine_->runFrame();
+    }
+
+    Engine& engine() { return *engine_; }
+    template <class T>
+    T* at(const std::string& path) {
+        SceneObject* o = engine_->find(path);
+        return o ? o->get<T>() : nullptr;
+    }
+
+  private:
+    TempDir dir_;
+    std::unique_ptr<OffscreenRenderer> offscreen_;
+    HeadlessPlatform platform_;
+    SdlImageCodec codec_;
+    SystemLanguage language_;
+    std::unique_ptr<Engine> engine_;
+    UiHandle ui_;
+    GuiHandle gui_;
+    std::unique_ptr<AnimationRuntime> animation_;
+};
+
+}  // namespace tamago::test

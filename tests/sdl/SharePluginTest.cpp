@@ -1,0 +1,114 @@
+// The share plug-in: the capture at the end of the frame into its cache picture, the composed text,
+// the desktop's clipboard, pictures folder and notice, and the trace of headless runs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "platform/share/DesktopShare.h"
+#include "platform/share/SharePlugin.h"
+#include "tests/sdl/SdlTestSupport.h"
+
+namespace tamago::test {
+namespace {
+
+struct RecordingTarget : ShareTarget {
+    std::vector<ShareItem> items;
+    void share(Engine&, const ShareItem& item) override { items.push_back(item); }
+};
+
+TEST(SharePlugin, CapturesTheFinishedFrameIntoItsCachePictureAndSharesIt) {
+    WorldRig rig(64, 96);
+    rig.addCamera(0.48f, {0.2f, 0.4f, 0.6f, 1});
+    RecordingTarget target;
+    rig.engine().setService<ShareTarget>(&target);
+    auto& plugin = rig.engine().createObject("ShareControl").add<SharePlugin>();
+    plugin.link = "https://example.org/tamago";
+    rig.engine().runFrame();
+    plugin.Share("before");
+    ASSERT_EQ(target.items.size(), 1u);
+    EXPECT_FALSE(target.items[0].image) << "no capture yet: no picture";
+    plugin.CaptureScreenshot();
+    EXPECT_FALSE(plugin.hasCapture()) << "the capture waits for the end of the frame";
+    rig.engine().runFrame();
+    ASSERT_TRUE(plugin.hasCapture());
+    ASSERT_TRUE(std::filesystem::exists(plugin.cachePicturePath()));
+    plugin.hashTag = "Tirrebo";
+    plugin.Share("7次防禦成功了！");
+    ASSERT_EQ(target.items.size(), 2u);
+    EXPECT_EQ(target.items[1].text, "7次防禦成功了！ #Tirrebo https://example.org/tamago");
+    EXPECT_EQ(target.items[1].image, plugin.cachePicturePath());
+    plugin.Share("x", std::string("/data/tamagolastss.png"));
+    EXPECT_EQ(target.items[2].image, std::filesystem::path("/data/tamagolastss.png"));
+}
+
+TEST(DesktopShare, PicturesFolderTable) {
+    TempDir dir;
+    dir.write("config/user-dirs.dirs", "# comment\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    const struct {
+        std::map<std::string, std::string> env;
+        std::string expected;
+    } cases[] = {
+        {{{"HOME", "/home/a"}, {"XDG_PICTURES_DIR", "/media/pics"}}, "/media/pics/Tamago"},
+        {{{"HOME", "/home/a"}, {"XDG_CONFIG_HOME", dir.str("config")}}, "/home/a/Bilder/Tamago"},
+        {{{"HOME", "/home/a"}, {"XDG_CONFIG_HOME", dir.str("none")}}, "/home/a/Pictures/Tamago"},
+        {{{"HOME", "/home/a"}, {"XDG_PICTURES_DIR", "relative"}, {"XDG_CONFIG_HOME", "/nowhere"}},
+         "/home/a/Pictures/Tamago"},
+    };
+    for (const auto& c : cases) {
+        auto env = [&c](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(DesktopShareTarget::picturesFolder(env).string(), c.expected);
+    }
+}
+
+TEST(DesktopShare, TextToTheClipboardPictureIntoThePicturesFolderAndANotice) {
+    WorldRig rig(64, 96);
+    TempDir home;
+    home.write("cache/share.png", "not really a picture, only bytes to copy");
+    std::string clipboard;
+    const std::string pictures = home.str("Pictures");
+    DesktopShareTarget target(
+        rig.engine(),
+        [&](const std::string& t) {
+            clipboard = t;
+            return true;
+        },
+        [&](const char* name) -> const char* {
+            if (std::string(name) == "XDG_PICTURES_DIR") return pictures.c_str();
+            return nullptr;
+        });
+    target.share(rig.engine(), {"12回成功！ #tag https://example.org", home.path() / "cache/share.png"});
+    EXPECT_EQ(clipboard, "12回成功！ #tag https://example.org");
+    ASSERT_FALSE(target.lastPicture().empty());
+    EXPECT_EQ(target.lastPicture().parent_path(), std::filesystem::path(pictures) / "Tamago");
+    std::ifstream in(target.lastPicture());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "not really a picture, only bytes to copy");
+    EXPECT_NE(target.notice().find(target.lastPicture().string()), std::string::npos) << target.notice();
+    target.share(rig.engine(), {"again", std::nullopt});
+    EXPECT_TRUE(target.lastPicture().empty());
+    EXPECT_EQ(target.notice(), "Share text copied to the clipboard");
+}
+
+TEST(TraceShare, HeadlessSharesAreRecordedWithTextAndPicturePath) {
+    WorldRig rig(64, 96);
+    ASSERT_TRUE(rig.engine().trace().open((rig.dir() / "t.jsonl").string()));
+    TraceShareTarget target;
+    rig.engine().setService<ShareTarget>(&target);
+    auto& plugin = rig.engine().createObject("ShareControl").add<SharePlugin>();
+    plugin.hashTag = "Tirrebo";
+    plugin.link = "L";
+    plugin.Share("7", std::string("/d/tamagolastss.png"));
+    rig.engine().runFrame();
+    rig.engine().trace() = Trace{};  // closes the file
+    std::ifstream in(rig.dir() / "t.jsonl");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_NE(line.find(R"("share":["7 #Tirrebo L","/d/tamagolastss.png"])"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace tamago::test

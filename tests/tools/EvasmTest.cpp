@@ -1,0 +1,210 @@
+// evasm: the text form assembles into the interpreter's byte layout, prints back, and says where a
+// script is wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/evasm/src/Commands.h"
+#include "tools/evasm/src/Evasm.h"
+
+namespace tamago::evasm {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes assembled(const std::string& source) {
+    const auto r = assemble(source);
+    EXPECT_FALSE(r.error) << r.error->text() << "\n" << source;
+    return r.bytes;
+}
+
+// Assemble, print back, assemble again: the bytes must not change.
+void expectRoundTrip(const Bytes& bytes, const std::string& what) {
+    const auto printed = disassemble(bytes);
+    ASSERT_EQ(printed.error, "") << what;
+    const auto again = assemble(printed.text);
+    ASSERT_FALSE(again.error) << again.error->text() << "\n" << printed.text;
+    EXPECT_EQ(again.bytes, bytes) << what << "\n" << printed.text;
+}
+
+// The code bytes of the only eventer of a file (behind its empty block table).
+Bytes codeOf(const Bytes& file) {
+    const size_t nameEnd = 1 + std::string(file.begin() + 1, file.end()).find('\n') + 1;
+    const size_t record = nameEnd + 6;
+    const size_t blocks = (size_t{file[record]} << 8) | file[record + 1];
+    return Bytes(file.begin() + static_cast<long>(record + 2 + 2 * blocks), file.end());
+}
+
+TEST(Evasm, LaysTheFileOutAsTheInterpreterReadsIt) {
+    const Bytes file = assembled("eventer \"A\"\n    null\neventer \"B\"\nloop:\n    jump loop, -5\n");
+    const Bytes expected = {2, 'A', 0x0A, 'B', 0x0A,                     // names
+                            0, 0,   0,    13,  0,    4,                  // A: offset 6*2+1, length 4
+                            0, 0,   0,    17,  0,    9,                  // B: behind A's record
+                            0, 0,   0,    0,                             // A: no blocks, null
+                            0, 1,   0,    0,   0,    2, 0, 0xFF, 0xFB};  // B: block 0 at 0; jump 0, -5
+    EXPECT_EQ(file, expected);
+}
+
+TEST(Evasm, OperandsAreBigEndianWithShiftJisStrings) {
+    struct Case {
+        const char* line;
+        Bytes code;
+    };
+    const Case cases[] = {
+        {"set_int 1, -7", {0, 12, 0, 1, 0xFF, 0xFF, 0xFF, 0xF9}},
+        {"add_player 300, 0x7fffffff, -2147483648, 4294967295",
+         {0, 21, 1, 44, 0x7F, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"talk \"母\", \"a\\\"b\"", {0, 22, 0, 2, 0x95, 0xEA, 0, 3, 'a', '"', 'b'}},
+        {"check_number [3, 9]", {0, 5, 0, 2, 3, 9}},
+        {"select 1, 2, 1, -3, 4, 5, 2, 1, [\"x\"], []",
+         {0, 23, 1, 2, 1, 0xFF, 0xFD, 0, 4, 0, 5, 2, 1, 1, 0, 1, 'x', 0}},
+        {"text_shadow -1", {0x02, 0x05, 0xFF, 0xFF}},
+        {"text_shadow 0, 1, 2, 3", {0x02, 0x05, 0, 0, 0, 1, 0, 2, 0, 3}},
+        {"set_telop [\"a\", \"■\"]", {0x02, 0x1C, 0, 2, 0, 1, 'a', 0, 2, 0x81, 0xA1}},
+        {"set_telop 5, [\"a\", \"■\"]", {0x02, 0x1C, 0, 5, 0, 1, 'a', 0, 2, 0x81, 0xA1}},
+        {"op 600", {0x02, 0x58}},
+        {".u8 1, 2", {1, 2}},
+        {".i16 -2", {0xFF, 0xFE}},
+        {".str \"hi\"", {0, 2, 'h', 'i'}},
+        {".bytes 0a ff 12", {0x0A, 0xFF, 0x12}},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = assembled(std::string("eventer \"m\"\n    ") + c.line + "\n");
+        EXPECT_EQ(codeOf(file), c.code) << c.line;
+        expectRoundTrip(file, c.line);
+    }
+}
+
+// One line per command of the table, with operands of each type.
+std::string everyCommand() {
+    std::string s = "eventer \"all\"\nstart:\n";
+    for (const Command& c : commands()) {
+        s += "    " + std::string(c.name);
+        bool first = true;
+        for (Operand op : c.operands) {
+            s += first ? " " : ", ";
+            first = false;
+            switch (op) {
+                case Operand::U8:
+                    s += "200";
+                    break;
+                case Operand::U16:
+                    s += "60000";
+                    break;
+                case Operand::I16:
+                    s += "-300";
+                    break;
+                case Operand::I32:
+                    s += "-70000";
+                    break;
+                case Operand::Str:
+                    s += "\"卵 egg\"";
+                    break;
+                case Operand::Block:
+                    s += "start";
+                    break;
+                case Operand::BlockList:
+                    s += "[start, start]";
+                    break;
+                case Operand::Items:
+                    s += "[\"a\", \"b\"]";
+                    break;
+                case Operand::Telop:
+                    s += "[\"one\", \"■\"]";
+                    break;
+                case Operand::Shadow:
+                    s += "10, 20, 30, 40";
+                    break;
+            }
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+TEST(Evasm, EveryBaseAndAdventureCommandRoundTrips) {
+    EXPECT_EQ(commands().size(), 28u + 42u);
+    const std::string source = everyCommand();
+    const Bytes file = assembled(source);
+    expectRoundTrip(file, "every command");
+    const auto printed = disassemble(file);
+    for (const Command& c : commands())
+        EXPECT_NE(printed.text.find("    " + std::string(c.name)), std::string::npos) << c.name;
+}
+
+TEST(Evasm, BlockTablesInAnyOrderPrintWithTheirOrder) {
+    const Bytes ordered =
+        assembled("eventer \"x\"\n.blocks later, first, 40\nfirst:\n    null\nlater:\n    jump first, 0\n");
+    const auto printed = disassemble(ordered);
+    EXPECT_NE(printed.text.find(".blocks b0, b1, 40"), std::string::npos) << printed.text;
+    expectRoundTrip(ordered, "blocks out of order");
+}
+
+TEST(Evasm, CodeThatIsNoCommandPrintsAsBytes) {
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* printed;  // a line the disassembly must hold
+    };
+    const Case cases[] = {
+        {"UnknownCode", "eventer \"x\"\n    op 700\n    .u16 1\n", ".bytes 02 bc 00 01"},
+        {"CommandCutOff", "eventer \"x\"\n    .bytes 00 0c 00\n", ".bytes 00 0c 00"},
+        {"BlockInsideACommand", "eventer \"x\"\n.blocks 2\n    set_int 1, 2\n", ".bytes 00 0c"},
+        {"BadShiftJis", "eventer \"x\"\n    op 22\n    .u16 1\n    .bytes 81\n    .u16 0\n",
+         ".bytes 00 16 00 01 81 00 00"},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = assembled(c.source);
+        const auto printed = disassemble(file);
+        EXPECT_NE(printed.text.find(c.printed), std::string::npos) << c.name << "\n" << printed.text;
+        expectRoundTrip(file, c.name);
+    }
+}
+
+TEST(Evasm, ErrorsNameLineAndColumn) {
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"    null\n", "1:5: a command before the first 'eventer'"},
+        {"eventer \"m\"\n  jmp top, 0\n", "2:3: unknown command 'jmp'"},
+        {"eventer \"m\"\n    jump nowhere, 0\n", "2:10: label 'nowhere' is not defined"},
+        {"eventer \"m\"\n    wait 70000\n", "2:10: uint16 70000 out of range 0..65535"},
+        {"eventer \"m\"\n    set_int 1 2\n", "2:15: expected ','"},
+        {"eventer \"m\"\n    set_int 1,\n", "2:15: expected int32"},
+        {"eventer \"m\"\n    talk \"a\", \"b\", 3\n", "2:18: unexpected ',' after the operands"},
+        {"eventer \"m\"\n    talk \"open\n", "2:10: string is not closed"},
+        {"eventer \"m\"\n    talk \"\", \"x\xF0\x9F\x8D\xB3\"\n",
+         "2:14: text has a character with no Shift-JIS form"},
+        {"eventer \"m\"\na:\na:\n", "3:1: label 'a' defined twice"},
+        {"eventer \"m\"\n    null\n.blocks a\n", "3:1: .blocks must come first in its eventer"},
+        {"eventer \"m\"\n    .bytes 0g\n", "2:12: expected two hex digits"},
+        {"eventer \"m\"\n    null @\n", "2:10: unexpected character '@'"},
+        {"; nothing\n", "1:1: no eventer in the file"},
+    };
+    for (const Case& c : cases) {
+        const auto r = assemble(c.source);
+        ASSERT_TRUE(r.error) << c.source;
+        EXPECT_EQ(r.error->text(), c.error) << c.source;
+    }
+}
+
+TEST(Evasm, MalformedFilesAreRefusedWithAReason) {
+    struct Case {
+        Bytes bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, "empty file"},
+        {{1, 'a'}, "the name list runs past the end of the file"},
+        {{1, 'a', 0x0A, 0, 0}, "the index runs past the end of the file"},
+        {{1, 'a', 0x0A, 0, 0, 0, 7, 0, 9, 0, 0}, "the record of \"a\" lies outside the file"},
+        {{1, 'a', 0x0A, 0, 0, 0, 7, 0, 2, 0, 3}, "the block table of \"a\" runs past its record"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(disassemble(c.bytes).error, c.error);
+}
+
+}  // namespace
+}  // namespace tamago::evasm

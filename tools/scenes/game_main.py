@@ -1,0 +1,211 @@
+# Writes assets/scenes/game_main.json: the round's scene, every object at the paths the round
+# controller looks for. Edit here and run `python3 tools/scenes/game_main.py`, then commit both.
+import json
+import os
+def sp(path, pivot=None, **kw):
+    d = {"sprite": path}
+    if pivot: d["pivot"] = pivot
+    d.update(kw)
+    return d
+def sr(path, order, pivot=None, color=None, **kw):
+    c = {"kind": "SpriteRenderer", "sprite": sp(path, pivot), "sortingOrder": order}
+    if color: c["color"] = color
+    c.update(kw)
+    return c
+def anim(ctl, speed=None):
+    c = {"kind": "Animator", "controller": {"controller": "anim/round/" + ctl + ".json"}}
+    if speed is not None: c["speed"] = speed
+    return c
+def obj(name, pos=None, comps=None, children=None, active=None, scale=None, rect=None, rotation=None):
+    o = {"name": name}
+    if active is not None: o["active"] = active
+    if pos is not None: o["position"] = pos
+    if scale is not None: o["scale"] = scale
+    if rotation is not None: o["rotation"] = rotation
+    if rect is not None: o["rect"] = rect
+    if comps: o["components"] = comps
+    if children: o["children"] = children
+    return o
+def R(anchored=(0, 0), size=(100, 100), amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
+    return {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(anchored),
+            "sizeDelta": list(size), "pivot": list(pivot)}
+FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0], "sizeDelta": [0, 0], "pivot": [0.5, 0.5]}
+def img(path, color=None, raycast=False, **kw):
+    c = {"kind": "Image", "sprite": sp(path), "raycastTarget": raycast}
+    if color: c["color"] = color
+    return c
+def call(target, kind, op, arg=None):
+    d = {"target": target, "kind": kind, "call": op}
+    if arg is not None: d["arg"] = arg
+    return d
+def button(base, calls, lang=True):
+    comps = [img(base + ".png", raycast=True),
+             {"kind": "Button", "onClick": calls, "pressedSprite": sp(base + "_pressed.png")}]
+    if lang: comps.append({"kind": "RoundLangImage", "baseName": base, "pressed": True})
+    return comps
+
+# --- world -----------------------------------------------------------------------------------
+W = lambda px, py: [round((px - 320) / 100, 4), round((568 - py) / 100, 4), 0]
+body_at = W(320, 700)
+def rel(px, py, base):  # world point relative to an object's world position
+    w = W(px, py)
+    return [round(w[0] - base[0], 4), round(w[1] - base[1], 4), 0]
+
+egg_at = W(320, 900)
+fun = lambda ch: [sp(f"art/round/egg_{ch}_fun_{i}.png", [0.5, 0]) for i in range(4)]
+normal = lambda ch: [sp(f"art/round/egg_{ch}_normal_{i}.png", [0.5, 0]) for i in range(6)]
+middle = lambda ch: [sp(f"art/round/egg_{ch}_middle_{i}.png", [0.5, 0]) for i in range(3)]
+
+okan = obj("Okan", body_at, [sr("art/round/okan_body.png", 3, [0.5, 0]), anim("okan"), {"kind": "OkanHontaiScript"}], [
+    obj("OkanKao", rel(320, 280, body_at), [sr("art/round/okan_face_calm.png", 4)]),
+    obj("OkanKao2", rel(320, 280, body_at), [sr("art/round/okan_face_cross.png", 4)], active=False),
+    obj("OkanKao3", rel(320, 280, body_at), [sr("art/round/okan_face_furious.png", 4)], active=False),
+    obj("OkanUdeAnimeONOFF", rel(430, 440, body_at), None, [
+        obj("OkanUdeAnime", [0, 0, 0], [sr("art/round/okan_arm.png", 13, [0.5, 0.88]), anim("okan_ude"),
+                                         {"kind": "OkanUdeScript", "goFryPan": {"object": "GameMain/FryPan"}}])]),
+    obj("SuperOkan", [0, 0, 0], None, [
+        obj("AuraGlow", rel(320, 400, body_at), [sr("art/round/aura_glow.png", 1, color=[1, 0, 0, 0.7])], active=False),
+        obj("AuraFlame", [0, 0, 0], [sr("art/round/aura_flame.png", 2, [0.5, 0], color=[1, 0, 0, 0.9])], active=False),
+        obj("AuraSpark", [-1.9, 2.0, 0], [sr("art/round/aura_spark.png", 2, color=[1, 0, 0, 1])], active=False),
+        obj("MusukoSakebi", [-2.05, -1.6, 0], [sr("art/round/musuko.png", 5, [0.5, 0]), anim("musuko")], [
+            obj("Shout", [0.55, 1.75, 0], [sr("art/round/musuko_shout.png", 5, [0, 0.5])], active=False)]),
+    ]),
+    obj("LastEffect", [0, 0, 0], None, [
+        obj("LastCharge", [2.42, 4.89, 0], [sr("art/round/last_charge.png", 14, color=[1, 0, 0, 0.9])], active=False),
+        obj("LastLines", rel(320, 780, body_at), [sr("art/round/last_lines.png", 7, color=[1, 0, 0, 0.55])], active=False),
+        obj("LastBurst", rel(320, 640, body_at), [sr("art/round/last_burst.png", 14, color=[1, 0, 0, 1])], active=False),
+        obj("LastFlash", rel(320, 300, body_at), [sr("art/round/last_flash.png", 15, color=[1, 0, 0, 0.85])], active=False),
+        obj("LastTrail", rel(430, 440, body_at), [sr("art/round/last_trail.png", 12, color=[1, 0, 0, 0.8])], active=False),
+    ]),
+])
+
+pan_at = W(320, 980)
+fry = obj("FryPan", pan_at, [{"kind": "FrypanScript"}], [
+    obj("ButtonFrypanPush", [0, 0, 0], [sr("art/round/frypan.png", 11, [0.333, 0.5]), anim("frypan_push")])])
+
+tamago_all = obj("TamagoAll", [0, egg_at[1], 0], [anim("tamago_all")], [
+    obj("Tamago", [0, 0, 0], [anim("tamago"), {"kind": "TamagoScript"},
+                              {"kind": "AudioSource", "clip": {"clip": "audio/guard.wav"}, "playOnAwake": False,
+                               "outputGroup": "SE"}], [
+        obj("TamagoBig", [0, 0, 0], [sr("art/round/egg_white_fun_0.png", 8, [0.5, 0]),
+                                     {"kind": "TamagoBigScript", "tamagoSpriteManager": [
+                                         {"tamagoFunSprite": fun("white")}, {"tamagoFunSprite": fun("brown")}]}]),
+        obj("TamagoNormal", [0, 0, 0], [sr("art/round/egg_white_normal_0.png", 9, [0.5, 0]),
+                                        {"kind": "TamagoNormalScript", "tamagoSpriteManager": [
+                                            {"tamagoNormalSprite": normal("white")}, {"tamagoNormalSprite": normal("brown")}]}]),
+        obj("TamagoMiddle", [0, 0, 0], [sr("art/round/egg_white_middle_0.png", 9, [0.5, 0]),
+                                        {"kind": "TamagoMiddleScript", "tamagoMiddleSprite": middle("white") + middle("brown")}],
+            active=False),
+        obj("EffectTamagoGuard", [0, 2.6, 0], [sr("art/round/guard_effect.png", 14), anim("guard_effect")], active=False),
+    ]),
+    obj("Kara", [0, 0, 0], [sr("art/round/kara_0.png", 10, [0.5, 0]), anim("kara")]),
+])
+
+table = obj("Table", W(320, 610), [sr("art/round/kitchen_table.png", 6, [0.5, 1])])
+
+aura = [{"component": f"GameMain/Okan/SuperOkan/{n}", "kind": "SpriteRenderer"} for n in ["AuraFlame", "AuraGlow", "AuraSpark"]]
+last = [{"component": f"GameMain/Okan/LastEffect/{n}", "kind": "SpriteRenderer"} for n in
+        ["LastCharge", "LastLines", "LastBurst", "LastFlash", "LastTrail"]]
+
+game_main = obj("GameMain", [0, 0, 0], [{
+    "kind": "GameMainController",
+    "rewardVideoScript": {"component": "RewardCanvas", "kind": "RewardVideoScript"},
+    "auraImage": aura, "lastEffect": last,
+    "goOkanKao": {"object": "GameMain/Okan/OkanKao"},
+    "goOkanKao2": {"object": "GameMain/Okan/OkanKao2"},
+    "goOkanKao3": {"object": "GameMain/Okan/OkanKao3"},
+    "goGaomeStartImage": {"object": "GameStartCanvas/GaomeStartImage"},
+    "goGameStartCanvas": {"object": "GameStartCanvas"},
+}], [table, okan, tamago_all, fry])
+
+objects = [
+    {"prefab": "ManagerObject"},
+    obj("Main Camera", [0, 0, -10], [{"kind": "Camera", "orthographicSize": 5.68, "backgroundColor": "#fbe3c4"},
+                                      {"kind": "CameraShake"}]),
+    obj("Kitchen", [0, 0, 0], [sr("art/round/kitchen_bg.png", 0)]),
+    game_main,
+    obj("ParticleKiraKira", W(320, 760), [
+        {"kind": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 0.6, "burst": 26, "rate": 0,
+         "lifetime": 1.0, "lifetimeSpread": 0.3, "speed": 1.8, "speedSpread": 0.8, "direction": 90, "spread": 360,
+         "radius": 0.6, "gravity": [0, -0.6], "startSize": 0.5, "endSize": 0.1,
+         "startColor": [1, 1, 0.85, 1], "endColor": [1, 0.95, 0.6, 0], "sprite": sp("art/round/sparkle.png"),
+         "additive": True, "sortingOrder": 16},
+        {"kind": "AudioSource", "clip": {"clip": "audio/sparkle.wav"}, "playOnAwake": False, "outputGroup": "SE"}]),
+    obj("RewardFeather", W(320, 300), [
+        {"kind": "ParticleSystem", "playOnAwake": False, "loop": True, "duration": 2, "rate": 3, "lifetime": 3,
+         "speed": 0.4, "direction": 270, "spread": 60, "radius": 2.5, "startSize": 0.5, "endSize": 0.45,
+         "sprite": sp("art/continue/feather.png"), "sortingOrder": 20}], active=False),
+    # --- the round's HUD: score in the top band, the pause button
+    obj("Canvas", None, [{"kind": "Canvas", "sortOrder": 1, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+                         {"kind": "GraphicRaycaster"}], [
+        obj("Panel", rect=FULL, children=[
+            obj("ScorePlate", rect=R((0, -76), (260, 96), (0.5, 1)), comps=[img("art/round/score_plate.png")]),
+            obj("ScoreText", rect=R((30, -76), (200, 80), (0.5, 1)),
+                comps=[{"kind": "Text", "text": "0", "fontSize": 48, "color": "#5a3a22", "alignment": "MiddleCenter",
+                        "outline": True, "outlineColor": "#fff6e0", "outlineDistance": 2}]),
+            obj("ButtonStop", rect=R((-68, -76), (104, 104), (1, 1)), comps=[
+                img("art/round/pause_button.png", raycast=True),
+                {"kind": "Button", "pressedSprite": sp("art/round/pause_button_pressed.png"),
+                 "onClick": [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClick")]},
+                {"kind": "ButtonStop", "goCanvasStop": {"object": "CanvasStop"}}]),
+        ])]),
+    # --- the pause canvas
+    obj("CanvasStop", None, [{"kind": "Canvas", "sortOrder": 5, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+                             {"kind": "GraphicRaycaster"}], [
+        obj("Dim", rect=FULL, comps=[{"kind": "Image", "color": [0.1, 0.06, 0.03, 0.55], "raycastTarget": True}]),
+        # The rectangle ad (444 units tall at the canvas's width) is centred while paused: the panel's
+        # title and the resume button sit above it, retry and back-to-title below it.
+        obj("PausePanel", rect=R((0, 208), (520, 640)), comps=[img("art/round/pause_panel.png"),
+                                                              {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"}]),
+        obj("Resume", rect=R((0, 300), (400, 112)), comps=button("art/round/pause_resume",
+            [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClickRestart")])),
+        obj("Retry", rect=R((0, -292), (400, 112)), comps=button("art/round/pause_retry",
+            [call("GameMain", "GameMainController", "RetryGameScreen")])),
+        obj("Title", rect=R((0, -422), (400, 112)), comps=button("art/round/pause_title",
+            [call("GameMain", "GameMainController", "ReturnTitleScreen")])),
+    ], active=False),
+    # --- the start canvas: the manual picture and "tap to start"
+    obj("GameStartCanvas", None, [{"kind": "Canvas", "sortOrder": 3, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+                                  {"kind": "CanvasGroup"}, anim("start_canvas")], [
+        obj("Dim", rect=FULL, comps=[{"kind": "Image", "color": [1, 0.965, 0.878, 0.55]}]),
+        obj("GaomeStartImage", rect=R((0, 68), (560, 720)), comps=[img("GameManualImage.png")]),
+        obj("StartTap", rect=R((0, -392), (520, 120)), comps=[img("art/round/start_tap.png"),
+                                                              {"kind": "RoundLangImage", "baseName": "art/round/start_tap"}]),
+    ]),
+    # --- the continue-by-video window
+    obj("RewardCanvas", None, [
+        {"kind": "Canvas", "sortOrder": 10, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+        {"kind": "CanvasGroup"}, {"kind": "GraphicRaycaster", "enabled": False},
+        {"kind": "RewardVideoScript", "feather": {"component": "RewardFeather", "kind": "ParticleSystem"},
+         "tamago": {"object": "RewardCanvas/FallRoot/FallTamago"}, "white": {"object": "RewardCanvas/White"},
+         "black": {"object": "RewardCanvas/Black"}, "god": {"object": "RewardCanvas/God"},
+         "window": {"object": "RewardCanvas/Window"}}], [
+        obj("White", rect=FULL, comps=[img("art/continue/white.png", color=[1, 1, 1, 0.55], raycast=True)]),
+        obj("FallRoot", rect=R((0, -332), (10, 10)), children=[
+            obj("FallEffect", rect=R((0, 0), (10, 10)), comps=[anim("fall_effect")], children=[
+                obj("Effect", rect=R((0, 0), (320, 320)), comps=[img("art/continue/fall_effect.png", color=[1, 1, 1, 0])])]),
+            obj("FallTamago", rect=R((0, 0), (160, 200), pivot=(0.5, 0)), comps=[
+                img("art/continue/fall_egg.png"), anim("fall_tamago"),
+                {"kind": "FallTamagoScript", "speed": 3, "gravity": 24,
+                 "effectParent": {"object": "RewardCanvas/FallRoot/FallEffect"},
+                 "effect": {"component": "RewardCanvas/FallRoot/FallEffect", "kind": "Animator"}}]),
+        ]),
+        obj("God", rect=R((0, 800), (300, 320)), comps=[anim("god")], children=[
+            obj("WingL", rect=R((-70, -20), (120, 120), pivot=(0.9, 0.3)), comps=[img("art/continue/god_wing.png")]),
+            obj("WingR", rect=R((70, -20), (120, 120), pivot=(0.9, 0.3)), scale=[-1, 1, 1], comps=[img("art/continue/god_wing.png")]),
+            obj("Body", rect=FULL, comps=[img("art/continue/god.png")]),
+        ]),
+        obj("Window", rect=R((0, -40), (560, 480)), comps=[img("art/continue/window.png", raycast=True)], children=[
+            obj("Question", rect=R((0, 70), (480, 260)), comps=[
+                {"kind": "Text", "text": "", "fontSize": 28, "color": "#5a3a22", "alignment": "MiddleCenter", "wrap": False},
+                {"kind": "RewardLangChangeScript"}]),
+            obj("Accept", rect=R((-130, -160), (240, 108)), comps=button("art/continue/accept", [
+                call("RewardCanvas", "RewardVideoScript", "PlayButtonSE"), call("RewardCanvas", "RewardVideoScript", "AdsPlay")])),
+            obj("Decline", rect=R((130, -160), (240, 108)), comps=button("art/continue/decline", [
+                call("RewardCanvas", "RewardVideoScript", "PlayButtonSE"), call("GameMain", "GameMainController", "No")])),
+        ], active=False),
+        obj("Black", rect=FULL, comps=[img("art/continue/black.png", color=[0, 0, 0, 0])]),
+    ]),
+]
+json.dump({"frameRate": 60, "objects": objects}, open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "scenes", "game_main.json"), "w"),
+          ensure_ascii=False, indent=1)
