@@ -303,17 +303,29 @@ void QabLib_Graphics::drawString(std::string_view str, float x, float y, int32_t
                         float(nowColor[3]) / 255.0f};
     myGUIStyle.fontSize = int(_GUIscale * float(baseWidth) * float(fontSize) / 500.0f);
     if (!mat) return;
-    const float w = float(stringWidth(str)), h = float(stringHeight(str));
-    const RectF r = GUIGetRect(x, y, w, h, flag, 1);
+    const Vec2 size = measured(str);  // stringWidth and stringHeight in one measure
+    const RectF r = GUIGetRect(x, y, float(int32_t(size.x)), float(int32_t(size.y)), flag, 1);
     mat->label(r, std::string(str), myGUIStyle);
 }
 
+Vec2 QabLib_Graphics::measured(std::string_view text) const {
+    if (!mat || text.empty()) return {};
+    std::string key = std::to_string(myGUIStyle.fontSize);
+    key += '\x1f';
+    key += text;
+    if (const auto it = measures_.find(key); it != measures_.end()) return it->second;
+    if (measures_.size() >= 512) measures_.clear();  // texts that change every frame: stay bounded
+    const Vec2 size = mat->measure(std::string(text), myGUIStyle);
+    measures_.emplace(std::move(key), size);
+    return size;
+}
+
 int32_t QabLib_Graphics::stringWidth(std::string_view mozi) const {
-    return mat ? int32_t(mat->measure(std::string(mozi), myGUIStyle).x) : 0;
+    return int32_t(measured(mozi).x);
 }
 
 int32_t QabLib_Graphics::stringHeight(std::string_view mozi) const {
-    return mat ? int32_t(mat->measure(std::string(mozi), myGUIStyle).y) : 0;
+    return int32_t(measured(mozi).y);
 }
 
 float QabLib_Graphics::GUIGetRectStr_Notw(std::string_view _w) const {
