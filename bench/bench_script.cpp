@@ -19,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/gui/Gui.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
 #include "tools/evasm/src/Evasm.h"
@@ -145,6 +146,7 @@ void BM_MessageRevealFrameWithFonts(benchmark::State& state) {
     HeadlessPlatform platform(640, 1136);
     Engine engine(EngineConfig{dir, dir / "data"}, &platform);
     UiHandle ui = installUi(engine, createSdlFontService());
+    GuiHandle immediate = installGui(engine);
     Gui* gui = engine.service<Gui>();
     QabLib_Graphics g;
     g.fastInit(gui, GuiStyle{});
@@ -152,6 +154,14 @@ void BM_MessageRevealFrameWithFonts(benchmark::State& state) {
     g.SetGUIView(0, 0, 1);
     RealMessage m;
     m.fastInit(&g, 4, 40, 880, 320, 48);
+    // Without fonts every width is 0 and the figure would mean nothing.
+    g.myGUIStyle.fontSize = 36;
+    const float width = g.GUIGetRectStr_Notw("The mother raises her arm");
+    if (width <= 0) {
+        state.SkipWithError("no font measures text here");
+        return;
+    }
+    state.counters["rowWidth"] = width;
     revealFrames(state, m, gui);
 }
 BENCHMARK(BM_MessageRevealFrameWithFonts)->Unit(benchmark::kMicrosecond);

@@ -68,6 +68,7 @@ void registerRoundKinds(Registry& registry) {
     registry.add<RoundLangImage>("RoundLangImage")
         .field("baseName", &RoundLangImage::baseName)
         .field("pressed", &RoundLangImage::pressed);
+    registry.add<RoundMirrorImage>("RoundMirrorImage");
     // Scene settings, and the round's state for the scene dump (written by the round, not by scenes).
     registry.add<GameMainController>("GameMainController")
         .field("rewardVideoScript", &GameMainController::rewardVideoScript)

@@ -20,4 +20,13 @@ void RoundLangImage::awake() {
             if (auto sprite = g.loadSprite(base + "_pressed.png")) button->pressedSprite = std::move(sprite);
 }
 
+void RoundMirrorImage::awake() {
+    auto* image = object().get<UIImage>();
+    if (!image || !image->sprite) return;
+    auto mirrored = std::make_shared<Sprite>(*image->sprite);
+    mirrored->region.x += mirrored->region.w;
+    mirrored->region.w = -mirrored->region.w;
+    image->sprite = std::move(mirrored);
+}
+
 }  // namespace tamago

@@ -7,7 +7,6 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/TitleButtons.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/gui/Gui.h"
 #include "platform/engine/ui/Button.h"
 
 namespace tamago {
@@ -21,8 +20,34 @@ void SceneChangeManager::BeginNewRun() {
     fadeColor = {0, 0, 0, 1};
 }
 
+// Paints the cover right after the immediate-mode pass, before the platform's overlays (ad views),
+// which lie above the game as they do on a phone.
+class SceneChangeManager::CoverPass : public DrawPass {
+  public:
+    explicit CoverPass(SceneChangeManager& owner) : owner_(owner) {}
+    int order() const override { return draw_order::kImmediate + 1; }
+    void draw(Engine&, RenderDevice* device) override {
+        if (device) owner_.drawCover(*device);
+    }
+
+  private:
+    SceneChangeManager& owner_;
+};
+
+SceneChangeManager::SceneChangeManager() = default;
+SceneChangeManager::SceneChangeManager(const SceneChangeManager& o)
+    : SingletonComponent<SceneChangeManager>(o) {}
+SceneChangeManager::~SceneChangeManager() = default;
+
 void SceneChangeManager::awakeInstance() {
     measureScreen();
+    coverPass_ = std::make_unique<CoverPass>(*this);
+    engine().addDrawPass(coverPass_.get());
+}
+
+void SceneChangeManager::onDestroy() {
+    if (coverPass_) engine().removeDrawPass(coverPass_.get());
+    coverPass_.reset();
 }
 
 void SceneChangeManager::measureScreen() {
@@ -107,11 +132,25 @@ void SceneChangeManager::onGui() {
     // A window may change size after start-up; the cover follows it.
     if (engine().screenWidth() != measuredWidth_ || engine().screenHeight() != measuredHeight_)
         measureScreen();
-    Gui* gui = engine().service<Gui>();
-    if (!gui) return;
-    Color c = fadeColor;
-    c.a = fadeAlpha;
-    gui->whiteRect(m_screenRect, c);
+    coverColor_ = fadeColor;
+    coverColor_.a = fadeAlpha;
+    coverThisFrame_ = true;
+}
+
+void SceneChangeManager::drawCover(RenderDevice& device) {
+    if (!coverThisFrame_) return;
+    coverThisFrame_ = false;
+    // Screen pixels to the device's (a high-density window has more of them).
+    const float sx = measuredWidth_ > 0 ? float(device.width()) / measuredWidth_ : 1;
+    const float sy = measuredHeight_ > 0 ? float(device.height()) / measuredHeight_ : 1;
+    const RectF r{m_screenRect.x * sx, m_screenRect.y * sy, m_screenRect.w * sx, m_screenRect.h * sy};
+    const Vertex v[4] = {{{r.x, r.y}, coverColor_, {0, 0}},
+                         {{r.x + r.w, r.y}, coverColor_, {1, 0}},
+                         {{r.x + r.w, r.y + r.h}, coverColor_, {1, 1}},
+                         {{r.x, r.y + r.h}, coverColor_, {0, 1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    device.setClip(std::nullopt);
+    device.drawTriangles(nullptr, v, indices);
 }
 
 void SceneChangeButtonScript::start() {

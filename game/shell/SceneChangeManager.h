@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/SingletonComponent.h"
 
 namespace tamago {
@@ -26,8 +28,16 @@ class SceneChangeManager : public SingletonComponent<SceneChangeManager> {
     void changeScene(const std::string& _sceneName, float _time);
     void changeScene(const std::string& _sceneName, float _time, Color _fadecolor);
 
+    SceneChangeManager();
+    // A copy takes the enabled flag only; the class-wide fade state is shared anyway.
+    SceneChangeManager(const SceneChangeManager& o);
+    ~SceneChangeManager() override;
+
     void update() override;
+    // Takes the cover into this frame's drawing; it is painted after every other immediate-mode
+    // drawing, so it lies over everything the game draws.
     void onGui() override;
+    void onDestroy() override;
 
     // Read by tests and the scene dump.
     static int32_t FadeState() { return fadeState; }
@@ -52,8 +62,14 @@ class SceneChangeManager : public SingletonComponent<SceneChangeManager> {
     static inline int32_t fadeState = kIdle;
     static inline float fadeNowTimer = 0;
 
+    class CoverPass;
+    void drawCover(RenderDevice& device);
+
     RectF m_screenRect;
     int measuredWidth_ = 0, measuredHeight_ = 0;
+    std::unique_ptr<CoverPass> coverPass_;
+    bool coverThisFrame_ = false;
+    Color coverColor_;
 };
 
 // A button that leads to another scene.

@@ -15,7 +15,7 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 // A replacement can form a new occurrence on every pass and grow the text without end; no real text
 // grows by this much. Replacements that keep the length cannot grow it: they are counted instead.
 constexpr size_t kMaxSwapGrowth = size_t{16} << 20;
-constexpr size_t kMaxSwapPasses = size_t{64} << 20;
+constexpr size_t kMaxSwapReplacements = size_t{64} << 20;
 
 class Converter {
   public:
@@ -119,18 +119,22 @@ std::string QabLib_GSystem::strSwap(std::string_view baseString, std::string_vie
     std::string todo(baseString.rbegin(), baseString.rend());
     done.reserve(baseString.size());
     const size_t limit = baseString.size() + kMaxSwapGrowth;
-    for (size_t passes = 0; !todo.empty();) {
-        done.push_back(todo.back());
+    const std::string setReversed(setString.rbegin(), setString.rend());
+    const char last = swapString.back();
+    for (size_t replacements = 0; !todo.empty();) {
+        const char c = todo.back();
         todo.pop_back();
-        if (done.size() < swapString.size() ||
-            std::string_view(done).substr(done.size() - swapString.size()) != swapString)
+        done.push_back(c);
+        // Only the search text's last character can end an occurrence.
+        if (c != last || done.size() < swapString.size() ||
+            done.compare(done.size() - swapString.size(), swapString.size(), swapString) != 0)
             continue;
         done.resize(done.size() - swapString.size());
-        todo.append(setString.rbegin(), setString.rend());
-        if (done.size() + todo.size() > limit || ++passes > kMaxSwapPasses) {
+        todo += setReversed;
+        if (done.size() + todo.size() > limit || ++replacements > kMaxSwapReplacements) {
             lastError_ = "strSwap: replacing keeps forming the search text again (stopped at " +
                          std::to_string(done.size() + todo.size()) + " bytes after " +
-                         std::to_string(passes) + " replacements)";
+                         std::to_string(replacements) + " replacements)";
             return std::string(baseString);
         }
     }

@@ -63,7 +63,7 @@ void QabLib_Host::attachSystem(QabLib_GSystem* system) {
 }
 
 void QabLib_Host::awake() {
-    if (!system_) attachSystem(nullptr);
+    if (!system_) attachSystem(engine().service<QabLib_GSystem>());
     graphics_.fastInit(engine().service<Gui>(), GuiStyle{});
     feeder_.value = std::make_unique<Feeder>(*this);
     engine().addSystem(feeder_.value.get());
@@ -199,7 +199,8 @@ void QabLib_Host::feedInput() {
         gs.keyPressed(QabLib_GSystem::kEscapeKey);
         gs.keyReleased(QabLib_GSystem::kEscapeKey);
     }
-    gs.setDebugRect(debugRects);
+    // The field switches the overlay when it changes; a part may also switch it with setDebugRect.
+    if (debugRects != shownDebugRects_) gs.setDebugRect(shownDebugRects_ = debugRects);
     gs.setClicked();
 }
 
@@ -236,7 +237,7 @@ void QabLib_Host::onGui() {
         graphics_.braindTopBotton();
     }
     QabLib_GSystem& gs = gSys();
-    if (debugRects) gs.drDraw(graphics_);
+    if (gs.drCheck) gs.drDraw(graphics_);
     gs.drReset();
 }
 

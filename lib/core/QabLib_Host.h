@@ -22,8 +22,9 @@
 //   - derive a component from QabLib_Part and place it on the host's object or below it; it attaches
 //     itself on awake and is called in order of attachment (earlier parts draw underneath).
 //
-// The system object is the host's own unless attachSystem() hands it the app's one; either way the host
-// sets its tick source to the engine's clock (headless runs repeat exactly) and calls allInit.
+// The system object is the app's one when it is published as the engine's QabLib_GSystem service (for
+// as long as it lives) or handed over with attachSystem(), and the host's own otherwise; either way the
+// host sets its tick source to the engine's clock (headless runs repeat exactly) and calls allInit.
 #pragma once
 
 #include <memory>
@@ -71,7 +72,7 @@ class QabLib_Host : public Component {
     // --- scene fields
     int baseWidth = 640;
     int baseHeight = 1136;
-    bool debugRects = false;    // record and outline every queried rectangle (drCheck)
+    bool debugRects = false;    // record and outline every queried rectangle (drCheck), switched on change
     bool blindMargins = false;  // cover the letterbox margins in black after the parts have drawn
 
     // --- what the parts use
@@ -124,6 +125,7 @@ class QabLib_Host : public Component {
     // Fingers cancelled by a pause that the platform still reports: ignored until they lift.
     std::vector<int32_t> cancelled_;
     int viewW_ = 0, viewH_ = 0;
+    bool shownDebugRects_ = false;
 };
 
 }  // namespace tamago

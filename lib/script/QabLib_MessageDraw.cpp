@@ -37,10 +37,14 @@ std::array<int32_t, 3> QabLib_Message::colorOf(int32_t n) const {
 
 float QabLib_Message::measureText(const std::string& utf8) {
     if (!g || utf8.empty()) return 0;
-    // The size drawString gives the text style for the window's font size.
+    // Measured in the size drawString gives the text style for the window's font size; the style keeps
+    // the size it had for whoever measures next.
+    const int kept = g->myGUIStyle.fontSize;
     g->myGUIStyle.fontSize = static_cast<int>(g->_GUIscale * static_cast<float>(g->baseWidth) *
                                               static_cast<float>(fontSize) / 500.0f);
-    return g->GUIGetRectStr_Notw(utf8);
+    const float w = g->GUIGetRectStr_Notw(utf8);
+    g->myGUIStyle.fontSize = kept;
+    return w;
 }
 
 void QabLib_Message::drawText(const std::string& utf8, float x, float y, int32_t r, int32_t gr, int32_t b,

@@ -1,5 +1,5 @@
-// Registry lookups and operation calls.
-#include "platform/engine/Registry.h"
+// Registry lookups and operation calls (registration itself is the builder in Registry.h).
+#include "platform/engine/KindInfo.h"
 
 #include "platform/engine/SceneObject.h"
 

@@ -2,6 +2,8 @@
 // in the layer's order with the window, name plate and choice buttons on top of the scene.
 #include "samples/story/StoryDemo.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "lib/core/QabLib_Audio.h"
@@ -352,10 +354,13 @@ void StoryDemo::drawWindow(QabLib_Graphics& g) {
         g.drawImage(parts_->panel.get(), kWindowX, kWindowY, G::LEFT);
     }
     if (!w.title.empty()) {
-        g.drawImage(parts_->plate.get(), kPlateX, kPlateY, G::LEFT);
-        ink(g, kInk);
+        // The plate stretches to a long name.
+        const std::string name = decodeReferences(w.title);
         g.setFont(26);
-        g.drawString(decodeReferences(w.title), kPlateX + 110, kPlateY + 30, G::HCENTER | G::VCENTER);
+        const float width = std::max(220.0f, g.GUIGetRectStr_Notw(name) + 56);
+        g.drawScaleImage(parts_->plate.get(), kPlateX, kPlateY, width, 60, G::LEFT);
+        ink(g, kInk);
+        g.drawString(name, kPlateX + width / 2, kPlateY + 30, G::HCENTER | G::VCENTER);
     }
     w.drawMessage();
     // A bobbing triangle says a tap is awaited.
@@ -408,7 +413,7 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
     s.DrawFace();
     drawWindow(g);
     s.DrawList();
-    g.setFont(34);
+    g.setFont(28);  // lines start 40 units apart as they rise
     s.drawTelop();
     s.drawAfter();
     if (backLogOpen_) drawBackLog(g);

@@ -120,7 +120,8 @@ TEST_F(TitleRun, FirstVisitShowsTheLogoForThreeSecondsThenTheMusicStarts) {
 
 TEST_F(TitleRun, LaterVisitSkipsTheLogoAndStartsTheMusicAtOnce) {
     // Collection at 250 (a 0.5 s fade out, the load, a 0.5 s fade in), back to the title at 330.
-    const std::string input = at(250, "tap", 0, -345) + "at 330 tap 270 840\n";  // the collection's back button
+    const std::string input =
+        at(250, "tap", 0, -345) + "at 330 tap 270 840\n";  // the collection's back button
     std::vector<int> dumps;
     for (int f = 355; f <= 375; ++f) dumps.push_back(f);
     auto r = run(380, input, dumps);

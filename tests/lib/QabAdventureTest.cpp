@@ -128,6 +128,56 @@ TEST_F(QabAdventureTest, EachCommandSetsTheLayersState) {
     }
 }
 
+TEST_F(QabAdventureTest, AnimationCommandsDriveTheObjectInTheirSlot) {
+    const CommandCase cases[] = {
+        {"on_anime 1, 50, 60, 0, 1",
+         [](auto& a, auto&) { EXPECT_EQ(a.object(1), nullptr) << "an empty slot"; }},
+        {"load_anime 1\non_anime 1, 50, 60, 0, 1",
+         [](auto& a, auto&) {
+             const QabLib_Animation& o = *a.object(1);
+             EXPECT_EQ(o.x, 50);
+             EXPECT_EQ(o.y, 60);
+             EXPECT_TRUE(o.active && o.disp && o.deadEnd);
+         }},
+        {"load_anime 1\non_anime 1, 5, 6, 0, 0\noff_anime 1",
+         [](auto& a, auto&) {
+             const QabLib_Animation& o = *a.object(1);
+             EXPECT_FALSE(o.active || o.disp || o.deadEnd);
+         }},
+        {"load_anime 1\nmove_anime 1, 70, 80, 4",
+         [](auto& a, auto&) {
+             const QabLib_Animation& o = *a.object(1);
+             EXPECT_EQ(o.goX, 70);
+             EXPECT_EQ(o.goY, 80);
+             EXPECT_EQ(o.moveSpeed, 4);
+         }},
+        {"load_anime 1\non_anime 1, 0, 0, 0, 0\ndel_anime 1\ndel_anime 3",
+         [](auto& a, auto&) { EXPECT_FALSE(a.object(1)->active); }},
+    };
+    for (const auto& c : cases) {
+        rig = std::make_unique<AdventureRig>(gs());
+        start(std::string(c.script) + "\nset_int 5, 77\nwait 1");
+        ad().mainProc(false);
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(rig->t[5], 77) << ad().lastScriptError;
+        c.check(ad(), *rig);
+    }
+}
+
+TEST_F(QabAdventureTest, OffFaceKeepsThePicturesAndDelFaceFreesThem) {
+    face(0).baseImage = sizedImage(200, 300);
+    start("on_face 0, 2, 0, 0\noff_face 0, 0\nwait 1\ndel_face 0\nwait 1");
+    ad().setFacePos(2, 320, 700, QabExLib_Face::HCENTER | QabExLib_Face::BOTTOM);
+    ad().mainProc(false);
+    EXPECT_FALSE(face(0).active);
+    EXPECT_NE(face(0).baseImage, nullptr);
+    EXPECT_EQ(face(0).x, 220) << "placed by its anchored position";
+    EXPECT_EQ(face(0).y, 400);
+    ad().mainProc(false);
+    ad().mainProc(false);
+    EXPECT_EQ(face(0).baseImage, nullptr);
+}
+
 TEST_F(QabAdventureTest, FadeEndsTheTurnAndRecordsTypeAndColour) {
     start("fad 7, 2\nset_int 5, 1\nwait 1");
     ad().mainProc(false);

@@ -506,6 +506,29 @@ TEST_F(QabScriptTest, SelectBuildsAListFromTheScriptAndTheStyleTable) {
     EXPECT_TRUE(l.isDisp);
 }
 
+TEST_F(QabScriptTest, AnOwnerBuildsACustomListWithItsOwnStyle) {
+    ev.listID = 7;
+    ev.createCustomList(0, 6, 2, 3, 10, 20, 120, 44, 2, 3, 6, 8, QabLib_SelectList::DRAW_STYLE_LIST, true,
+                        12);
+    const auto& l = lists_[0];
+    EXPECT_EQ((std::array{ev.listKind[12], ev.listHeight[12], ev.listWSpace[12], ev.listHSpace[12]}),
+              (std::array{1, 44, 6, 8}));
+    EXPECT_EQ((std::array{l.itemMaxNumber, l.nameNumber, l.dataNumber, l.pointX, l.pointY, l.buttonWidth,
+                          l.buttonHeight, l.row, l.column, l.drawStyle, l.listID}),
+              (std::array{6, 2, 3, 10, 20, 120, 44, 2, 3, 1, 7}));
+    EXPECT_TRUE(l.cancelPermit);
+}
+
+TEST_F(QabScriptTest, AScriptListOfNoRowsOrColumnsGetsOneOfEach) {
+    writeMain("sel.ev", "    select 0, 0, 0, 0, 0, 100, 0, 0, [\"a\", \"b\"], []\n    null\n");
+    ASSERT_EQ(ev.setEventer("sel.ev", "main"), 0);
+    ev.playAll();
+    EXPECT_EQ(lists_[0].row, 1);
+    EXPECT_EQ(lists_[0].column, 1);
+    EXPECT_EQ(lists_[0].allRow, 2);
+    EXPECT_TRUE(ev.log.empty());
+}
+
 TEST_F(QabScriptTest, FastInitPresetsStylesAndTheThirdIntVariable) {
     EXPECT_EQ(t[3], 22);
     EXPECT_EQ((std::array{ev.listKind[255], ev.listHeight[255], ev.listWSpace[255], ev.listHSpace[255]}),

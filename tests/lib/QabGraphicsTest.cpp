@@ -311,6 +311,20 @@ TEST(QabHost, FingersTakeSlotsOfTheirOwnAndAPauseCancelsThem) {
     EXPECT_TRUE(frames[8].holdB) << "the same id pressed again is a new touch";
 }
 
+TEST(QabHost, UsesTheAppsSystemObjectWhenOneIsPublished) {
+    test::QabDrawRig rig(100, 100, 100, 100);
+    QabLib_GSystem app(rig.engine());
+    rig.engine().setService<QabLib_GSystem>(&app);
+    SceneObject& o = rig.engine().createObject("Second");
+    auto& host = o.add<test::LambdaHost>();
+    EXPECT_EQ(&host.gSys(), &app);
+    EXPECT_TRUE(app.isEnableTouch) << "initialised for touch";
+    EXPECT_NE(&rig.host().gSys(), &app) << "the first host, made before, keeps its own";
+    rig.engine().setService<QabLib_GSystem>(nullptr);
+    rig.engine().destroy(o);
+    rig.engine().runFrame();
+}
+
 TEST(QabHost, DebugRectanglesAreOutlinedInTheirColours) {
     test::QabDrawRig rig(200, 200, 100, 100);
     rig.host().debugRects = true;

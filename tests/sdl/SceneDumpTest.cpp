@@ -2,8 +2,8 @@
 // window pixels from the top-left, and the fields of the components worth checking.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
 #include "app/SceneDump.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Slider.h"

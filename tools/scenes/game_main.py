@@ -192,7 +192,8 @@ objects = [
         ]),
         obj("God", rect=R((0, 800), (300, 320)), comps=[anim("god")], children=[
             obj("WingL", rect=R((-70, -20), (120, 120), pivot=(0.9, 0.3)), comps=[img("art/continue/god_wing.png")]),
-            obj("WingR", rect=R((70, -20), (120, 120), pivot=(0.9, 0.3)), scale=[-1, 1, 1], comps=[img("art/continue/god_wing.png")]),
+            obj("WingR", rect=R((70, -20), (120, 120), pivot=(0.1, 0.3)), comps=[img("art/continue/god_wing.png"),
+                                                                               {"kind": "RoundMirrorImage"}]),
             obj("Body", rect=FULL, comps=[img("art/continue/god.png")]),
         ]),
         obj("Window", rect=R((0, -40), (560, 480)), comps=[img("art/continue/window.png", raycast=True)], children=[
