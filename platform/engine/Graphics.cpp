@@ -110,7 +110,7 @@ std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
     return {};
 }
 
-std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) {
+std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) const {
     if (auto it = pictures_.find(file); it != pictures_.end())
         if (auto alive = it->second.lock()) return alive;
     const auto size = pngSize(file);
@@ -166,7 +166,14 @@ std::shared_ptr<Sprite> Graphics::createSprite(std::shared_ptr<Texture> texture,
 }
 
 std::shared_ptr<Sprite> Graphics::loadSprite(std::string_view resourcePath, Vec2 pivot, float pixelsPerUnit) const {
-    auto bytes = engine_.resources().read(resourcePath);
+    const auto file = engine_.resources().locate(resourcePath);
+    if (!file) return nullptr;
+    // With a codec to decode it later, a PNG waits until it is drawn.
+    if (auto texture = codec() ? picture(*file) : nullptr) {
+        const RectI whole{0, 0, texture->width(), texture->height()};
+        return createSprite(std::move(texture), whole, pivot, pixelsPerUnit, std::string(resourcePath));
+    }
+    auto bytes = readFileBytes(*file);
     if (!bytes) return nullptr;
     auto image = decode(*bytes);
     if (!image) return nullptr;

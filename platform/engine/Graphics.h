@@ -46,18 +46,19 @@ public:
                                          std::string name = {}) const;
     std::shared_ptr<Sprite> createSprite(std::shared_ptr<Texture> texture, RectI region, Vec2 pivot,
                                          float pixelsPerUnit = 100, std::string name = {}) const;
-    // Decodes the resource file afresh and makes a sprite of it; none when it is missing or not a picture.
+    // A sprite of the whole resource picture; none when it is missing or not a picture. A PNG is decoded
+    // when first drawn (and shared with the scenes' sprites of it), anything else at once.
     std::shared_ptr<Sprite> loadSprite(std::string_view resourcePath, Vec2 pivot = {0.5f, 0.5f},
                                        float pixelsPerUnit = 100) const;
 
     // The picture in a PNG file as a texture of its size that decodes and uploads itself when first
     // drawn, shared by every sprite cut from it while any lives; none when the file is not a PNG.
-    std::shared_ptr<Texture> picture(const std::filesystem::path& file);
+    std::shared_ptr<Texture> picture(const std::filesystem::path& file) const;
 
 private:
     Engine& engine_;
     ImageCodec* fallbackCodec_ = nullptr;
-    std::map<std::filesystem::path, std::weak_ptr<Texture>> pictures_;
+    mutable std::map<std::filesystem::path, std::weak_ptr<Texture>> pictures_;  // what picture() made
 };
 
 // Scene data names sprites as {"sprite": "art/egg.png", "pivot": [0.5, 0.5], "ppu": 100, "rect": [x, y, w, h]}.
