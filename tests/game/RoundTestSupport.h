@@ -135,6 +135,7 @@ struct RoundRig {
     explicit RoundRig(Options o) { build(o); }
     RoundRig() : RoundRig(Options{}) {}
     ~RoundRig() {
+        audio.reset();  // the audio system leaves the engine's systems, so it goes first
         engine.reset();
         GameMainController::rewardFinish = true;
         ButtonStop::isPaused = false;
