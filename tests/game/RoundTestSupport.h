@@ -135,6 +135,7 @@ struct RoundRig {
     explicit RoundRig(Options o) { build(o); }
     RoundRig() : RoundRig(Options{}) {}
     ~RoundRig() {
+        audio.reset();  // its system leaves the engine, which must still be there
         engine.reset();
         GameMainController::rewardFinish = true;
         ButtonStop::isPaused = false;
