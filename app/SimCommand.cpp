@@ -198,6 +198,9 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     uint64_t totalFrames = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; ++r) {
+        // A round stopped at the cap may be paused or in slow motion; the game's own ways out of a
+        // round set the time scale back, so the next round must not inherit it either.
+        engine.time().setTimeScale(1);
         if (auto err = engine.loadSceneNow("game_main"); !err.empty()) return simFail(err);
         bot.roundRestarted();
         const Ref<GameMainController> gm(engine.findFirst<GameMainController>());
@@ -241,7 +244,7 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     double mean = 0;
     for (int s : scores) mean += s;
     mean /= double(scores.size());
-    std::printf("rounds %d (%d stopped at %.0f minutes), %llu frames in %.2f s: %.0f frames per second\n",
+    std::printf("rounds %d (%d stopped at %g minutes), %llu frames in %.2f s: %.0f frames per second\n",
                 rounds, stopped, maxMinutes, static_cast<unsigned long long>(totalFrames), seconds,
                 double(totalFrames) / std::max(seconds, 1e-9));
     std::printf("score: mean %.1f  p10 %d  p25 %d  p50 %d  p75 %d  p90 %d  max %d\n", mean,
