@@ -245,7 +245,7 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     double mean = 0;
     for (int s : scores) mean += s;
     mean /= double(scores.size());
-    std::printf("rounds %d (%d stopped at %.0f minutes), %llu frames in %.2f s: %.0f frames per second\n",
+    std::printf("rounds %d (%d stopped at %g minutes), %llu frames in %.2f s: %.0f frames per second\n",
                 rounds, stopped, maxMinutes, static_cast<unsigned long long>(totalFrames), seconds,
                 double(totalFrames) / std::max(seconds, 1e-9));
     std::printf("score: mean %.1f  p10 %d  p25 %d  p50 %d  p75 %d  p90 %d  max %d\n", mean,
