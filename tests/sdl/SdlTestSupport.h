@@ -12,9 +12,7 @@
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/SpriteRenderer.h"
 #include "platform/engine/world/World.h"
-#include "platform/sdl/SdlImageCodec.h"
-#include "platform/sdl/SdlRenderDevice.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/OffscreenRig.h"
 
 namespace tamago::test {
 
@@ -23,7 +21,9 @@ struct Rgb {
     friend bool operator==(Rgb, Rgb) = default;
 };
 
-inline std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+inline std::ostream& operator<<(std::ostream& os, Rgb c) {
+    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 inline Rgb pixel(const Image& img, int x, int y) {
     const uint8_t* p = img.at(x, y);
@@ -51,20 +51,15 @@ inline Image solid(int w, int h, Rgb c, int alpha = 255) {
 }
 
 // An engine of `w` × `h` pixels with the world pass installed and, optionally, a camera.
-class WorldRig {
-public:
-    WorldRig(int w, int h, std::filesystem::path resources = {})
-        : offscreen_(OffscreenRenderer::create(w, h)), platform_(w, h) {
-        platform_.setRenderer(&offscreen_->device());
-        platform_.setImageCodec(&codec_);
-        engine_ = std::make_unique<Engine>(EngineConfig{resources.empty() ? dir_.path() : resources, dir_.path() / "data"},
-                                           &platform_);
+class WorldRig : public OffscreenRig<> {
+  public:
+    WorldRig(int w, int h, std::filesystem::path resources = {}) : OffscreenRig(w, h) {
+        engine_ = std::make_unique<Engine>(
+            EngineConfig{resources.empty() ? dir_.path() : resources, dir_.path() / "data"}, &platform_);
         engine_->addDrawPass(&pass_);
     }
 
     Engine& engine() { return *engine_; }
-    RenderDevice& device() { return offscreen_->device(); }
-    const std::filesystem::path& dir() const { return dir_.path(); }
 
     Camera& addCamera(float size, Color background, Vec2 at = {}) {
         SceneObject& o = engine_->createObject("Camera");
@@ -74,8 +69,8 @@ public:
         c.backgroundColor = background;
         return c;
     }
-    SpriteRenderer& addSprite(const std::string& name, const Image& img, Vec2 at, SceneObject* parent = nullptr,
-                              float ppu = 100) {
+    SpriteRenderer& addSprite(const std::string& name, const Image& img, Vec2 at,
+                              SceneObject* parent = nullptr, float ppu = 100) {
         SceneObject& o = engine_->createObject(name, parent);
         o.setLocalPosition({at.x, at.y, 0});
         SpriteRenderer& r = o.add<SpriteRenderer>();
@@ -87,11 +82,7 @@ public:
         return device().readPixels();
     }
 
-private:
-    TempDir dir_;
-    std::unique_ptr<OffscreenRenderer> offscreen_;
-    SdlImageCodec codec_;
-    HeadlessPlatform platform_;
+  private:
     WorldPass pass_;
     std::unique_ptr<Engine> engine_;
 };
