@@ -129,12 +129,11 @@ class StoryDemo::Story : public QabExLib_Adventure {
 
 class StoryDemo::Window : public QabExLib_AdventureMessage {};
 
-class StoryDemo::List : public QabLib_SelectList {
+class StoryDemo::List : public QabLib_ButtonList {
   public:
     QabLib_Graphics* g = nullptr;
     std::shared_ptr<QabLib_Image> button, lit;
 
-    void drawButtonUnder(int32_t, int32_t, int32_t, int32_t) override {}
     void drawButton(int32_t, std::span<const std::string> names, std::span<const int32_t>,
                     std::span<const int32_t>, int32_t x, int32_t y, int32_t w, int32_t h,
                     bool touchFlag) override {
@@ -146,20 +145,6 @@ class StoryDemo::List : public QabLib_SelectList {
         g->drawString(decodeReferences(names[0]), float(x + w / 2), float(y + h / 2 - (touchFlag ? 0 : 4)),
                       G::HCENTER | G::VCENTER);
     }
-    void drawButtonUpper(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawListUnder(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawList(int32_t n, std::span<const std::string> names, std::span<const int32_t> posX,
-                  std::span<const int32_t> posFlag, int32_t x, int32_t y, int32_t w, int32_t h,
-                  bool touchFlag) override {
-        drawButton(n, names, posX, posFlag, x, y, w, h, touchFlag);
-    }
-    void drawListUpper(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawExUnder(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawEx(int32_t n, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h,
-                bool touchFlag) override {
-        drawButton(n, std::span<const std::string>(&name, 1), {}, {}, x, y, w, h, touchFlag);
-    }
-    void drawExUpper(int32_t, int32_t, int32_t, int32_t) override {}
 };
 
 struct StoryDemo::Parts {
