@@ -13,6 +13,7 @@
 #include "lib/script/QabExLib_AdventureMessage.h"
 #include "lib/script/QabExLib_Face.h"
 #include "lib/script/QabLib_SelectList.h"
+#include "lib/script/Utf16.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/System.h"
 #include "samples/story/StoryObjects.h"
@@ -55,24 +56,6 @@ constexpr std::array<std::array<int32_t, 2>, 9> kFacePos = {{
 
 void ink(G& g, int32_t rgb, int32_t alpha = 255) {
     g.setColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace
