@@ -7,15 +7,12 @@
 #include <filesystem>
 
 #include "app/Kinds.h"
-#include "bench/DrawRecorder.h"
+#include "bench/RecordedScreen.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
-#include "platform/sdl/SdlImageCodec.h"
-#include "platform/sdl/SdlRenderDevice.h"
 #include "samples/library/QabLibDemo.h"
 
 using namespace tamago;
@@ -25,14 +22,10 @@ namespace {
 constexpr int kW = 640, kH = 1136;
 
 void BM_LibraryDemoFrame(benchmark::State& state) {
-    auto off = OffscreenRenderer::create(kW, kH);
-    bench::DrawRecorder recorder(off->device());
-    SdlImageCodec codec;
-    HeadlessPlatform platform(kW, kH);
-    platform.setRenderer(&recorder);
-    platform.setImageCodec(&codec);
+    bench::RecordedScreen screen(kW, kH);
+    bench::DrawRecorder& recorder = screen.recorder;
     const auto data = std::filesystem::temp_directory_path() / "tamago_bench_library";
-    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data}, &platform);
+    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data}, &screen.platform);
     registerAllKinds(engine.registry());
     WorldPass world;
     engine.addDrawPass(&world);

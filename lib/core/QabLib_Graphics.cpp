@@ -10,6 +10,20 @@
 
 namespace tamago {
 
+namespace {
+
+// A w x h box whose point (x, y) is where the anchor flags say: its top-left unless they name its
+// right, bottom or centre.
+RectF anchored(float x, float y, float w, float h, int32_t flag) {
+    if (flag & QabLib_Graphics::RIGHT) x -= w;
+    if (flag & QabLib_Graphics::BOTTOM) y -= h;
+    if (flag & QabLib_Graphics::HCENTER) x -= w / 2;
+    if (flag & QabLib_Graphics::VCENTER) y -= h / 2;
+    return {x, y, w, h};
+}
+
+}  // namespace
+
 QabLib_Graphics::QabLib_Graphics() = default;
 
 void QabLib_Graphics::fastInit(Gui* _mat, GuiStyle _myGUIStyle) {
@@ -198,22 +212,12 @@ RectF QabLib_Graphics::GUIGetRect(float _x, float _y, float _w, float _h, int32_
         if (flag & HFLIP) _x = float(2 * groupX + groupW) - _x - _w;
         if (flag & VFLIP) _y = float(2 * groupY + groupH) - _y - _h;
     }
-    float x = mapX(_x), y = mapY(_y);
     const float w = moziFlag == 0 ? _w * _GUIscale : _w, h = moziFlag == 0 ? _h * _GUIscale : _h;
-    if (flag & RIGHT) x -= w;
-    if (flag & BOTTOM) y -= h;
-    if (flag & HCENTER) x -= w / 2;
-    if (flag & VCENTER) y -= h / 2;
-    return {x, y, w, h};
+    return anchored(mapX(_x), mapY(_y), w, h, flag);
 }
 
 RectF QabLib_Graphics::GUIGetStringRect(float _x, float _y, float _w, float _h, int32_t flag) const {
-    float x = mapX(_x), y = mapY(_y);
-    if (flag & RIGHT) x -= _w;
-    if (flag & BOTTOM) y -= _h;
-    if (flag & HCENTER) x -= _w / 2;
-    if (flag & VCENTER) y -= _h / 2;
-    return {x, y, _w, _h};
+    return anchored(mapX(_x), mapY(_y), _w, _h, flag);
 }
 
 void QabLib_Graphics::setGroup(int32_t x, int32_t y, int32_t w, int32_t h) {
