@@ -11,7 +11,7 @@ set(CPACK_PACKAGE_CONTACT "Tamago developers <tamago@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Guard the egg with the frying pan and collect 42 egg dishes")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-2.0-0, libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libfontconfig1, libssl3, fonts-noto-cjk")
+    "libsdl2-2.0-0, libpng16-16, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libfontconfig1, libssl3, fonts-noto-cjk")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # xz packs the program and the sounds about a fifth tighter than the default gzip.

@@ -1,4 +1,4 @@
-// PNG (and any other picture SDL_image reads) to RGBA Images, and Images to PNG bytes.
+// PNG pictures to RGBA Images, and Images to PNG bytes (the desktop backend's codec).
 #pragma once
 
 #include "platform/engine/Render.h"
