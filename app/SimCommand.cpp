@@ -198,6 +198,10 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     uint64_t totalFrames = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; ++r) {
+        // The next round starts where the result screen's retry would start it: at full speed, with
+        // the change of scene that the last round began left behind.
+        SceneChangeManager::BeginNewRun();
+        engine.time().setTimeScale(1);
         if (auto err = engine.loadSceneNow("game_main"); !err.empty()) return simFail(err);
         bot.roundRestarted();
         const Ref<GameMainController> gm(engine.findFirst<GameMainController>());
@@ -208,7 +212,7 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
             engine.runFrame();
             ++totalFrames;
             GameMainController* c = gm.get();
-            if (!c) break;
+            if (!c) return simFail("round " + std::to_string(r) + " left its scene before it ended");
             const int mood = c->okanState;
             result.topStage = std::max(result.topStage, mood == 0 ? 0 : (mood == 1 || mood == 10) ? 1 : 2);
             result.frames = f + 1;
@@ -241,7 +245,7 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     double mean = 0;
     for (int s : scores) mean += s;
     mean /= double(scores.size());
-    std::printf("rounds %d (%d stopped at %.0f minutes), %llu frames in %.2f s: %.0f frames per second\n",
+    std::printf("rounds %d (%d stopped at %g minutes), %llu frames in %.2f s: %.0f frames per second\n",
                 rounds, stopped, maxMinutes, static_cast<unsigned long long>(totalFrames), seconds,
                 double(totalFrames) / std::max(seconds, 1e-9));
     std::printf("score: mean %.1f  p10 %d  p25 %d  p50 %d  p75 %d  p90 %d  max %d\n", mean,

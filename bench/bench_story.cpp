@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "bench/RecordedScreen.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "lib/core/QabLib_Host.h"
 #include "lib/script/QabExLib_Adventure.h"
 #include "lib/script/QabExLib_AdventureMessage.h"
@@ -58,6 +59,7 @@ void BM_StoryFrame(benchmark::State& state) {
     WorldPass pass;
     engine.addDrawPass(&pass);
     UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);  // the library draws through the immediate-mode list
     engine.createObject("Camera").add<Camera>();
     SceneObject& o = engine.createObject("StoryDemo");
     o.add<QabLib_Host>();

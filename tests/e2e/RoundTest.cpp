@@ -208,10 +208,38 @@ TEST(RoundE2e, SimPlaysRoundsAndReportsTheScores) {
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.front()["round"], 0);
     EXPECT_EQ(trace.back()["round"], 3);
+    int round = -1;
+    for (const auto& l : trace)
+        if (l["round"] != round) {
+            round = l["round"];
+            EXPECT_EQ(l["timeScale"], 1.0)
+                << "round " << round << " starts at full speed, not slowed by the last";
+            EXPECT_FALSE(l.contains("fade")) << "round " << round << " starts without the last one's fade";
+        }
     EXPECT_TRUE(std::filesystem::exists(dir.str("out") + "/scores.png"));
     auto bad = runTamago({"sim", "--rounds", "0"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.output.find("--rounds expects a whole number"), std::string::npos) << bad.output;
+}
+
+TEST(RoundE2e, SimRoundStoppedInTheSlowedOfferLeavesTheNextRoundAtNormalSpeed) {
+    // Seed 1, a bot that stops at 3: the egg breaks and the offer slows the round before frame 900,
+    // where the cap of a quarter minute stops it.
+    TempFolder dir;
+    auto r = runTamago({"sim", "--rounds", "2", "--seed", "1", "--bot", "until=3", "--max-minutes", "0.25",
+                        "--trace", dir.str("t.jsonl")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("2 stopped at 0.25 minutes"), std::string::npos) << r.output;
+    const auto trace = readTrace(dir.str("t.jsonl"));
+    const int second = firstFrame(trace, [](const json& l) { return l["round"] == 1; });
+    ASSERT_GT(second, 1);
+    ASSERT_EQ(trace[second - 2]["phase"], "offer") << "the first round is stopped during the offer";
+    ASSERT_NE(trace[second - 2]["timeScale"].get<double>(), 1.0);
+    EXPECT_EQ(trace[second - 1]["timeScale"].get<double>(), 1.0);
+    const int playing =
+        firstFrame(trace, [](const json& l) { return l["round"] == 1 && l.value("phase", "") == "playing"; });
+    ASSERT_GT(playing, second);
+    EXPECT_EQ(trace[playing - 1]["timeScale"].get<double>(), 1.0);
 }
 
 }  // namespace
