@@ -24,6 +24,19 @@ class Reader {
     size_t pos_;
 };
 
+// Frames and actions each open with the first item they use (unsigned) and how many: every entry of
+// `stride` values must stay within the `limit` items there are. Says which does not; empty if all do.
+std::string beyond(const std::vector<int16_t>& entries, size_t stride, const char* entry, const char* items,
+                   int limit) {
+    for (size_t i = 0; i + stride <= entries.size(); i += stride) {
+        const int first = uint16_t(entries[i]), count = entries[i + 1];
+        if (first + count > limit)
+            return std::string(entry) + " " + std::to_string(i / stride) + " uses " + items + " " +
+                   std::to_string(first) + "+" + std::to_string(count) + " of " + std::to_string(limit);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<QabAnimeData> parseQabAnimeRecord(std::span<const uint8_t> data, size_t offset, float scale,
@@ -95,12 +108,7 @@ std::optional<QabAnimeData> parseQabAnimeRecord(std::span<const uint8_t> data, s
         sd[2] = int16_t(std::trunc(float(r.s16()) * scale));
         sd[3] = int16_t(r.u(1));
     }
-    for (int f = 0; f < F; ++f) {
-        const int first = uint16_t(a.frameData[size_t(f) * 10]), count = a.frameData[size_t(f) * 10 + 1];
-        if (first + count > S)
-            return fail("frame " + std::to_string(f) + " uses sprites " + std::to_string(first) + "+" +
-                        std::to_string(count) + " of " + std::to_string(S));
-    }
+    if (auto e = beyond(a.frameData, 10, "frame", "sprites", S); !e.empty()) return fail(e);
 
     if (auto e = need(1, "the action count"); !e.empty()) return fail(e);
     const int A = int(r.u(1));
@@ -131,12 +139,7 @@ std::optional<QabAnimeData> parseQabAnimeRecord(std::span<const uint8_t> data, s
             return fail("the runs overfill " + std::to_string(Q) + " steps");
         a.sequenceData.insert(a.sequenceData.end(), size_t(count), int16_t(frame));
     }
-    for (int i = 0; i < A; ++i) {
-        const int first = uint16_t(a.actionData[size_t(i) * 6]), len = a.actionData[size_t(i) * 6 + 1];
-        if (first + len > Q)
-            return fail("action " + std::to_string(i) + " uses steps " + std::to_string(first) + "+" +
-                        std::to_string(len) + " of " + std::to_string(Q));
-    }
+    if (auto e = beyond(a.actionData, 6, "action", "steps", Q); !e.empty()) return fail(e);
     a.end = r.pos();
     return a;
 }

@@ -289,13 +289,8 @@ void QabLib_Graphics::drawScaleRegion(const QabLib_Image* image, float sx, float
 void QabLib_Graphics::drawRelativeScaleRegion(const QabLib_Image* image, float sx, float sy, float sw,
                                               float sh, float x, float y, int32_t flag, float bx, float by,
                                               float rscale) {
-    float a = (x - bx) * rscale + bx, b = (y - by) * rscale + by;
-    const float w = sw * rscale, h = sh * rscale;
-    if (flag & RIGHT) a -= w;
-    if (flag & BOTTOM) b -= h;
-    if (flag & HCENTER) a -= w / 2;
-    if (flag & VCENTER) b -= h / 2;
-    drawScaleRegion(image, sx, sy, sw, sh, a, b, w, h, flag & ~kAnchorBits);
+    const RectF r = anchored((x - bx) * rscale + bx, (y - by) * rscale + by, sw * rscale, sh * rscale, flag);
+    drawScaleRegion(image, sx, sy, sw, sh, r.x, r.y, r.w, r.h, flag & ~kAnchorBits);
 }
 
 // --- text

@@ -55,6 +55,23 @@ struct Strips {
     }
 };
 
+using Images = std::vector<std::shared_ptr<QabLib_Image>>;
+
+// Creates the picture of every named strip that has none yet.
+void loadStrips(QabLib_GSystem& gSys, Images& images, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < images.size(); ++i)
+        if (!images[i] && !names[i].empty()) images[i] = gSys.createResIDImage(names[i]);
+}
+
+// Frees the picture of every named strip that has one.
+void releaseStrips(QabLib_GSystem& gSys, Images& images, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < images.size(); ++i)
+        if (!names[i].empty() && images[i]) {
+            gSys.freeImage(images[i]);
+            images[i].reset();
+        }
+}
+
 Strips eyes(QabExLib_Face& f) {
     return {f.eyeName, f.eyeNumber, f.eyeRect, f.eyeX, f.eyeY};
 }
@@ -142,26 +159,15 @@ void QabExLib_Face::setMouthRectOne(int32_t n, int32_t num, int32_t rx, int32_t 
 
 void QabExLib_Face::load(QabLib_GSystem& gSys, QabExLib_Face& f) {
     if (!f.baseImage && !f.baseName.empty()) f.baseImage = gSys.createResIDImage(f.baseName);
-    for (size_t i = 0; i < f.eyeImage.size(); ++i)
-        if (!f.eyeImage[i] && !f.eyeName[i].empty()) f.eyeImage[i] = gSys.createResIDImage(f.eyeName[i]);
-    for (size_t i = 0; i < f.mouthImage.size(); ++i)
-        if (!f.mouthImage[i] && !f.mouthName[i].empty())
-            f.mouthImage[i] = gSys.createResIDImage(f.mouthName[i]);
+    loadStrips(gSys, f.eyeImage, f.eyeName);
+    loadStrips(gSys, f.mouthImage, f.mouthName);
 }
 
 void QabExLib_Face::release(QabLib_GSystem& gSys, QabExLib_Face& f) {
     if (f.baseImage) gSys.freeImage(f.baseImage);
     f.baseImage.reset();
-    for (size_t i = 0; i < f.eyeImage.size(); ++i)
-        if (!f.eyeName[i].empty() && f.eyeImage[i]) {
-            gSys.freeImage(f.eyeImage[i]);
-            f.eyeImage[i].reset();
-        }
-    for (size_t i = 0; i < f.mouthImage.size(); ++i)
-        if (!f.mouthName[i].empty() && f.mouthImage[i]) {
-            gSys.freeImage(f.mouthImage[i]);
-            f.mouthImage[i].reset();
-        }
+    releaseStrips(gSys, f.eyeImage, f.eyeName);
+    releaseStrips(gSys, f.mouthImage, f.mouthName);
 }
 
 int32_t QabExLib_Face::baseWidth() const {

@@ -5,12 +5,24 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "platform/engine/world/Camera.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago::test {
+
+// A camera object looking at `at`, showing `size` world units above and below it over `background`.
+inline Camera& addCamera(Engine& engine, float size, Color background, Vec2 at = {}) {
+    SceneObject& o = engine.createObject("Camera");
+    o.setLocalPosition({at.x, at.y, -10});
+    Camera& c = o.add<Camera>();
+    c.orthographicSize = size;
+    c.backgroundColor = background;
+    return c;
+}
 
 template <class Platform = HeadlessPlatform>
 class OffscreenRig {

@@ -13,7 +13,6 @@
 #include "platform/engine/InputScript.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
 #include "tests/common/OffscreenRig.h"
@@ -69,11 +68,7 @@ class QabDrawRig : public OffscreenRig<InjectingPlatform> {
         engine_->addDrawPass(&world_);
         ui_ = installUi(*engine_, createSdlFontService());
         gui_ = installGui(*engine_);
-        SceneObject& cam = engine_->createObject("Camera");
-        cam.setLocalPosition({0, 0, -10});
-        Camera& c = cam.add<Camera>();
-        c.orthographicSize = 1;
-        c.backgroundColor = {0, 0, 0, 1};
+        addCamera(*engine_, 1, {0, 0, 0, 1});
         SceneObject& o = engine_->createObject("Library");
         host_ = &o.add<LambdaHost>();
         host_->baseWidth = baseW;

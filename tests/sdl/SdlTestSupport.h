@@ -29,12 +29,7 @@ class WorldRig : public OffscreenRig<> {
     Engine& engine() { return *engine_; }
 
     Camera& addCamera(float size, Color background, Vec2 at = {}) {
-        SceneObject& o = engine_->createObject("Camera");
-        o.setLocalPosition({at.x, at.y, -10});
-        Camera& c = o.add<Camera>();
-        c.orthographicSize = size;
-        c.backgroundColor = background;
-        return c;
+        return test::addCamera(*engine_, size, background, at);
     }
     SpriteRenderer& addSprite(const std::string& name, const Image& img, Vec2 at,
                               SceneObject* parent = nullptr, float ppu = 100) {
