@@ -63,7 +63,8 @@ const char* usageText() {
            "  --dump-at F1,F2          write the scene tree at the end of these frames (needs --out)\n"
            "  --bot KEY=VALUE,...      a bot plays the round: reaction=MS, jitter=MS, miss=0..1, "
            "until=SCORE,\n"
-           "                           offer=accept|decline, video=watch|skip, rounds=N\n";
+           "                           offer=accept|decline, video=watch|skip, rounds=N,\n"
+           "                           then=quit|stay (after the last round)\n";
 }
 
 const std::vector<DeviceShape>& deviceShapes() {

@@ -79,6 +79,8 @@ std::optional<BotOptions> parseBotOptions(const std::string& text, std::string& 
                 return std::nullopt;
             }
             o.rounds = static_cast<int>(n);
+        } else if (key == "then" && (value == "quit" || value == "stay")) {
+            o.quitWhenDone = value == "quit";
         } else if (key == "offer" && (value == "accept" || value == "decline")) {
             o.acceptOffer = value == "accept";
         } else if (key == "video" && (value == "watch" || value == "skip")) {
@@ -221,7 +223,7 @@ void RoundBot::poll(std::vector<InputEvent>& input) {
         }
     } else if (scene_ == "Scene/game_result") {
         if (!done() && !retryTapped_ && sceneFrames_ > 120) retryTapped_ = tapObject("Canvas/RetryButton");
-        if (done() && sceneFrames_ > 60) engine_.quit();
+        if (done() && options_.quitWhenDone && sceneFrames_ > 60) engine_.quit();
     }
     // This frame's presses go out now; their releases follow with the next frame.
     for (auto it = pending_.begin(); it != pending_.end();) {

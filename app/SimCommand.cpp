@@ -198,8 +198,9 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     uint64_t totalFrames = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; ++r) {
-        // A round stopped at the cap may be paused or in slow motion; the game's own ways out of a
-        // round set the time scale back, so the next round must not inherit it either.
+        // The next round starts where the result screen's retry would start it: at full speed, with
+        // the change of scene that the last round began left behind.
+        SceneChangeManager::BeginNewRun();
         engine.time().setTimeScale(1);
         if (auto err = engine.loadSceneNow("game_main"); !err.empty()) return simFail(err);
         bot.roundRestarted();
@@ -211,7 +212,7 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
             engine.runFrame();
             ++totalFrames;
             GameMainController* c = gm.get();
-            if (!c) break;
+            if (!c) return simFail("round " + std::to_string(r) + " left its scene before it ended");
             const int mood = c->okanState;
             result.topStage = std::max(result.topStage, mood == 0 ? 0 : (mood == 1 || mood == 10) ? 1 : 2);
             result.frames = f + 1;

@@ -7,14 +7,12 @@
 #include <filesystem>
 
 #include "app/Kinds.h"
-#include "bench/DrawRecorder.h"
+#include "bench/RecordedScreen.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
-#include "platform/sdl/SdlImageCodec.h"
-#include "platform/sdl/SdlRenderDevice.h"
 #include "samples/library/QabLibDemo.h"
 
 using namespace tamago;
@@ -24,18 +22,15 @@ namespace {
 constexpr int kW = 640, kH = 1136;
 
 void BM_LibraryDemoFrame(benchmark::State& state) {
-    auto off = OffscreenRenderer::create(kW, kH);
-    bench::DrawRecorder recorder(off->device());
-    SdlImageCodec codec;
-    HeadlessPlatform platform(kW, kH);
-    platform.setRenderer(&recorder);
-    platform.setImageCodec(&codec);
+    bench::RecordedScreen screen(kW, kH);
+    bench::DrawRecorder& recorder = screen.recorder;
     const auto data = std::filesystem::temp_directory_path() / "tamago_bench_library";
-    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data}, &platform);
+    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data}, &screen.platform);
     registerAllKinds(engine.registry());
     WorldPass world;
     engine.addDrawPass(&world);
     const UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);
     if (const auto err = engine.loadSceneNow("library_demo"); !err.empty()) {
         state.SkipWithError(err.c_str());
         return;
@@ -51,17 +46,28 @@ void BM_LibraryDemoFrame(benchmark::State& state) {
     recorder.begin();
     engine.runFrame();
     recorder.end();
+    if (recorder.calls() < size_t(state.range(0) + state.range(1))) {
+        state.SkipWithError(
+            "the frame drew less than it was asked to (is the immediate-mode pass installed?)");
+        return;
+    }
 
-    constexpr int kReplays = 100;
-    const auto r0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kReplays; ++i) recorder.replay();
-    const double bareMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count() / kReplays;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) engine.runFrame();
-    const double frameMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        double(state.iterations());
+    // Frames and replays alternate, so a busy machine slows both alike. The reported time covers a frame
+    // and its replay; the counters give each on its own.
+    using Clock = std::chrono::steady_clock;
+    double frameTotal = 0, bareTotal = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        engine.runFrame();
+        const auto t1 = Clock::now();
+        recorder.replay();
+        const auto t2 = Clock::now();
+        const double frame = std::chrono::duration<double>(t1 - t0).count();
+        frameTotal += frame;
+        bareTotal += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double frameMs = frameTotal * 1000 / double(state.iterations());
+    const double bareMs = bareTotal * 1000 / double(state.iterations());
     state.counters["draw_calls"] = double(recorder.calls());
     state.counters["bare_sdl_ms"] = bareMs;
     state.counters["ratio_to_bare_sdl"] = frameMs / bareMs;

@@ -3,25 +3,21 @@
 // floor, bench/DrawRecorder.h). Target: 1.2× the floor or less.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/Kinds.h"
 #include "app/SaveCommand.h"
-#include "bench/DrawRecorder.h"
+#include "bench/RecordedScreen.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/audio/NullAudioDevice.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
-#include "platform/sdl/SdlImageCodec.h"
-#include "platform/sdl/SdlRenderDevice.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -41,13 +37,9 @@ void unlockEverything(const std::filesystem::path& data) {
 void CollectionScrollFrame(benchmark::State& state) {
     test::TempDir data;
     unlockEverything(data.path());
-    auto off = OffscreenRenderer::create(540, 960);
-    bench::DrawRecorder recorder(off->device());
-    HeadlessPlatform platform(540, 960);
-    SdlImageCodec codec;
-    platform.setRenderer(&recorder);
-    platform.setImageCodec(&codec);
-    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data.path()}, &platform);
+    bench::RecordedScreen screen(540, 960);
+    bench::DrawRecorder& recorder = screen.recorder;
+    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data.path()}, &screen.platform);
     registerAllKinds(engine.registry());
     NullAudioDevice device;
     const auto audio = installAudio(engine, &device);
@@ -76,22 +68,10 @@ void CollectionScrollFrame(benchmark::State& state) {
     recorder.begin();
     engine.runFrame();
     recorder.end();
-    constexpr int kReplays = 200;
-    const auto r0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kReplays; ++i) recorder.replay();
-    const double bareMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count() / kReplays;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    bench::timeAgainstReplay(state, recorder, 200, [&] {
         scroll();
         engine.runFrame();
-    }
-    const double frameMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        double(state.iterations());
-    state.counters["bare_sdl_ms"] = bareMs;
-    state.counters["ratio_to_bare_sdl"] = frameMs / bareMs;
-    state.counters["draw_calls"] = double(recorder.calls());
+    });
 }
 BENCHMARK(CollectionScrollFrame)->Unit(benchmark::kMillisecond);
 

@@ -3,22 +3,19 @@
 // frame's draw calls replayed straight to the renderer (bare SDL drawing the same pixels).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 
-#include "bench/DrawRecorder.h"
+#include "bench/RecordedScreen.h"
+#include "platform/engine/gui/GuiPass.h"
 #include "lib/core/QabLib_Host.h"
 #include "lib/script/QabExLib_Adventure.h"
 #include "lib/script/QabExLib_AdventureMessage.h"
 #include "lib/script/QabExLib_Face.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
-#include "platform/sdl/SdlImageCodec.h"
-#include "platform/sdl/SdlRenderDevice.h"
 #include "samples/story/StoryDemo.h"
 
 using namespace tamago;
@@ -54,18 +51,15 @@ void setScene(StoryDemo& demo) {
 }
 
 void BM_StoryFrame(benchmark::State& state) {
-    auto off = OffscreenRenderer::create(kW, kH);
-    bench::DrawRecorder recorder(off->device());
-    SdlImageCodec codec;
-    HeadlessPlatform platform(kW, kH);
-    platform.setRenderer(&recorder);
-    platform.setImageCodec(&codec);
+    bench::RecordedScreen screen(kW, kH);
+    bench::DrawRecorder& recorder = screen.recorder;
     const std::filesystem::path resources = TAMAGO_RESOURCES_DIR;
     Engine engine(EngineConfig{resources, std::filesystem::temp_directory_path() / "tamago_bench_story"},
-                  &platform);
+                  &screen.platform);
     WorldPass pass;
     engine.addDrawPass(&pass);
     UiHandle ui = installUi(engine, createSdlFontService());
+    const GuiHandle gui = installGui(engine);  // the library draws through the immediate-mode list
     engine.createObject("Camera").add<Camera>();
     SceneObject& o = engine.createObject("StoryDemo");
     o.add<QabLib_Host>();
@@ -87,22 +81,10 @@ void BM_StoryFrame(benchmark::State& state) {
     recorder.begin();
     engine.runFrame();
     recorder.end();
-    const auto r0 = std::chrono::steady_clock::now();
-    constexpr int kReplays = 100;
-    for (int i = 0; i < kReplays; ++i) recorder.replay();
-    const double bareMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count() / kReplays;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    bench::timeAgainstReplay(state, recorder, 100, [&] {
         holdFade();
         engine.runFrame();
-    }
-    const double frameMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        double(state.iterations());
-    state.counters["draw_calls"] = double(recorder.calls());
-    state.counters["bare_sdl_ms"] = bareMs;
-    state.counters["ratio_to_bare_sdl"] = frameMs / bareMs;
+    });
 }
 BENCHMARK(BM_StoryFrame)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,8 @@
 # of one run of each from /usr/bin/time -v.
 # Usage: bench/launch.sh [build folder] [scene] [runs]
 #   scene defaults to game_title when the build has it, else engine_demo; runs default to 21.
+#   LAUNCH_UNLOCK_ALL=1 starts from a save with every dish unlocked (the collection then decodes all
+#   42 small pictures in its set-up).
 set -eu
 build=${1:-build}
 scene=${2:-}
@@ -21,6 +23,9 @@ fi
 width=540 height=960
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+if [ "${LAUNCH_UNLOCK_ALL:-0}" = 1 ]; then
+    "$exe" save set --best 1000 --unlock "$(seq -s, 0 41)" --data-dir "$data" >/dev/null
+fi
 game() { "$exe" --headless --scene "$scene" --frames 1 --size "${width}x${height}" --data-dir "$data" >/dev/null 2>&1; }
 floor() { "$bare" "$width" "$height" >/dev/null 2>&1; }
 ms() {  # milliseconds with a tenth, of one run of the named function

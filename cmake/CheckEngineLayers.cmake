@@ -1,5 +1,6 @@
 # Fails when a file of the engine includes a header of a target that depends on it, so the engine's
-# areas stay one-way: cmake -DROOT=<source dir> -P cmake/CheckEngineLayers.cmake
+# areas stay one-way, and when the library or the game includes a layer above it:
+# cmake -DROOT=<source dir> -P cmake/CheckEngineLayers.cmake
 #
 # Each folder below lists the engine folders its files may include besides its own; the core
 # (platform/engine itself) includes no area, and no engine file includes code of a later layer.
@@ -46,8 +47,25 @@ foreach(file IN LISTS files)
     endforeach()
 endforeach()
 
+# The layers above the engine: the library never includes the game, the program or a sample; the game
+# never includes the program; no SDL header outside the desktop backend (its tests and benchmarks).
+file(GLOB_RECURSE upper RELATIVE ${ROOT} ${ROOT}/lib/*.h ${ROOT}/lib/*.cpp ${ROOT}/game/*.h ${ROOT}/game/*.cpp
+     ${ROOT}/platform/engine/*.h ${ROOT}/platform/engine/*.cpp)
+foreach(file IN LISTS upper)
+    file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS includes)
+        if(line MATCHES "<SDL")
+            list(APPEND faults "${file}: an SDL header outside platform/sdl")
+        elseif(file MATCHES "^lib/" AND line MATCHES "\"(app|game|samples)/")
+            list(APPEND faults "${file}: the library includes a later layer: ${line}")
+        elseif(file MATCHES "^game/" AND line MATCHES "\"(app|samples)/")
+            list(APPEND faults "${file}: the game includes a later layer: ${line}")
+        endif()
+    endforeach()
+endforeach()
+
 if(faults)
     list(JOIN faults "\n  " text)
     message(FATAL_ERROR "engine layering broken:\n  ${text}")
 endif()
-message(STATUS "engine layering one-way: ${CMAKE_CURRENT_LIST_FILE}")
+message(STATUS "layers one-way: engine areas, library, game")

@@ -62,24 +62,23 @@ void AdsManager::start() {
     RequestRewardBasedVideo();
 }
 
-void AdsManager::RequestBanner() {
-    if (bannerView) bannerView->Destroy();
-    bannerView = nullptr;
+void AdsManager::requestBannerView(std::shared_ptr<AdBannerView>& view, const std::string& unitId,
+                                   AdSize size, AdPosition position) {
+    if (view) view->Destroy();
+    view = nullptr;
     if (!sdk()) return;
-    bannerView = sdk()->CreateBannerView(Android_Banner, AdSize::SmartBanner, AdPosition::Top);
-    if (!bannerView) return;
-    bannerView->LoadAd(newRequest());
-    bannerView->Hide();
+    view = sdk()->CreateBannerView(unitId, size, position);
+    if (!view) return;
+    view->LoadAd(newRequest());
+    view->Hide();
+}
+
+void AdsManager::RequestBanner() {
+    requestBannerView(bannerView, Android_Banner, AdSize::SmartBanner, AdPosition::Top);
 }
 
 void AdsManager::RequestRectangle() {
-    if (rectangleView) rectangleView->Destroy();
-    rectangleView = nullptr;
-    if (!sdk()) return;
-    rectangleView = sdk()->CreateBannerView(Android_Rectangle, AdSize::MediumRectangle, AdPosition::Center);
-    if (!rectangleView) return;
-    rectangleView->LoadAd(newRequest());
-    rectangleView->Hide();
+    requestBannerView(rectangleView, Android_Rectangle, AdSize::MediumRectangle, AdPosition::Center);
 }
 
 void AdsManager::RegistHandler() {

@@ -77,6 +77,10 @@ class AdsManager : public SingletonComponent<AdsManager> {
     AdsSdk* sdk() const;
     // A new request that names only the SDK's simulator test device.
     static AdRequest newRequest();
+    // Destroys `view` and puts in its place a new hidden view of `unitId`, asked to load; none without an
+    // SDK.
+    void requestBannerView(std::shared_ptr<AdBannerView>& view, const std::string& unitId, AdSize size,
+                           AdPosition position);
     void readSettings();
 
     std::string videoAdsIosId, videoAdsAndroidId;  // the secondary network's game identifiers

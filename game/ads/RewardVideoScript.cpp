@@ -3,7 +3,6 @@
 #include "game/ads/RewardVideoScript.h"
 
 #include <cstdio>
-#include <set>
 #include <stdexcept>
 
 #include "game/ads/AdsManager.h"
@@ -133,7 +132,11 @@ void RewardVideoScript::PlayButtonSE() {
     if (!audio) return;
     try {
         audio->PlaySE("se01");
-    } catch (const std::invalid_argument&) {
+    } catch (const std::invalid_argument& e) {
+        // A player without the button sound is a content error: said once, and the button still works.
+        static bool reported = false;
+        if (!reported) std::fprintf(stderr, "tamago: sound %s\n", e.what());
+        reported = true;
     }
 }
 

@@ -7,6 +7,8 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/TitleButtons.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/gui/Gui.h"
 #include "platform/engine/ui/Button.h"
 
 namespace tamago {
@@ -92,7 +94,7 @@ constexpr float kTimeTolerance = 1e-5f;
 // The scene file of a name; a name with a folder ("Scene/game_result") that has no file of its own
 // resolves to the scene of its last part.
 std::string resolveScene(Engine& engine, const std::string& name) {
-    if (engine.resources().locate("scenes/" + name + ".json")) return name;
+    if (engine.resources().locate(SceneLoader::sceneFile(name))) return name;
     const auto slash = name.rfind('/');
     if (slash == std::string::npos) return name;
     return name.substr(slash + 1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/KindInfo.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/ui/EventSystem.h"
 

@@ -104,20 +104,28 @@ int32_t QabLib_GSystem::checkTouch() const {
     return 0;
 }
 
-int32_t QabLib_GSystem::checkClickRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+int32_t QabLib_GSystem::checkAnySlot(SlotTest hit, int32_t color, int32_t x, int32_t y, int32_t w,
+                                     int32_t h) {
     if (!isEnableTouch) return 0;
-    if (drCheck) drSet(kColClick, x, y, w, h);
+    if (drCheck) drSet(color, x, y, w, h);
     for (int i = 0; i < TOUCH_MAX; ++i)
-        if (clickedIn(i, x, y, w, h)) return ctPP = i, 1;
+        if ((this->*hit)(i, x, y, w, h)) return ctPP = i, 1;
     return 0;
 }
 
+int32_t QabLib_GSystem::checkOneSlot(int pos, SlotTest hit, int32_t color, int32_t x, int32_t y, int32_t w,
+                                     int32_t h) {
+    if (!isEnableTouch || !validTouch(pos)) return 0;
+    if (drCheck) drSet(color, x, y, w, h);
+    return (this->*hit)(pos, x, y, w, h) ? (ctPP = pos, 1) : 0;
+}
+
+int32_t QabLib_GSystem::checkClickRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return checkAnySlot(&QabLib_GSystem::clickedIn, kColClick, x, y, w, h);
+}
+
 int32_t QabLib_GSystem::checkPushRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!isEnableTouch) return 0;
-    if (drCheck) drSet(kColPush, x, y, w, h);
-    for (int i = 0; i < TOUCH_MAX; ++i)
-        if (pushedIn(i, x, y, w, h)) return ctPP = i, 1;
-    return 0;
+    return checkAnySlot(&QabLib_GSystem::pushedIn, kColPush, x, y, w, h);
 }
 
 int32_t QabLib_GSystem::checkPushRect(int32_t x, int32_t y, int32_t w, int32_t h, bool bigCheck) {
@@ -127,19 +135,11 @@ int32_t QabLib_GSystem::checkPushRect(int32_t x, int32_t y, int32_t w, int32_t h
 }
 
 int32_t QabLib_GSystem::checkStartRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!isEnableTouch) return 0;
-    if (drCheck) drSet(kColStart, x, y, w, h);
-    for (int i = 0; i < TOUCH_MAX; ++i)
-        if (pressed(i) && inside(ppSx[size_t(i)], ppSy[size_t(i)], x, y, w, h)) return ctPP = i, 1;
-    return 0;
+    return checkAnySlot(&QabLib_GSystem::startedIn, kColStart, x, y, w, h);
 }
 
 int32_t QabLib_GSystem::checkTouchRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!isEnableTouch) return 0;
-    if (drCheck) drSet(kColTouch, x, y, w, h);
-    for (int i = 0; i < TOUCH_MAX; ++i)
-        if (pressed(i) && inside(ppEx[size_t(i)], ppEy[size_t(i)], x, y, w, h)) return ctPP = i, 1;
-    return 0;
+    return checkAnySlot(&QabLib_GSystem::touchingIn, kColTouch, x, y, w, h);
 }
 
 int32_t QabLib_GSystem::checkTouchTapRect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -147,7 +147,7 @@ int32_t QabLib_GSystem::checkTouchTapRect(int32_t x, int32_t y, int32_t w, int32
     if (drCheck) drSet(kColTouch, x, y, w, h);
     if (checkClickRect(x, y, w, h)) return 2;
     for (int i = 0; i < TOUCH_MAX; ++i)
-        if (pressed(i) && inside(ppEx[size_t(i)], ppEy[size_t(i)], x, y, w, h)) return ctPP = i, 1;
+        if (touchingIn(i, x, y, w, h)) return ctPP = i, 1;
     return 0;
 }
 
@@ -155,7 +155,7 @@ int32_t QabLib_GSystem::checkStartRectMulti(int32_t x, int32_t y, int32_t w, int
     if (!isEnableTouch) return 0;
     ppNowNumber = 0;
     for (int slot = 0; slot < TOUCH_MAX; ++slot) {
-        if (!pressed(slot) || !inside(ppSx[size_t(slot)], ppSy[size_t(slot)], x, y, w, h)) continue;
+        if (!startedIn(slot, x, y, w, h)) continue;
         // Insertion by press stamp; a strictly earlier stamp goes first, so equal stamps keep slot order.
         int carried = slot;
         for (int k = 0; k < ppNowNumber; ++k) {
@@ -171,27 +171,19 @@ int32_t QabLib_GSystem::checkStartRectMulti(int32_t x, int32_t y, int32_t w, int
 }
 
 int32_t QabLib_GSystem::checkClickRectOne(int i, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!isEnableTouch || !validTouch(i)) return 0;
-    if (drCheck) drSet(kColClick, x, y, w, h);
-    return clickedIn(i, x, y, w, h) ? (ctPP = i, 1) : 0;
+    return checkOneSlot(i, &QabLib_GSystem::clickedIn, kColClick, x, y, w, h);
 }
 
 int32_t QabLib_GSystem::checkPushRectOne(int j, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!isEnableTouch || !validTouch(j)) return 0;
-    if (drCheck) drSet(kColPush, x, y, w, h);
-    return pushedIn(j, x, y, w, h) ? (ctPP = j, 1) : 0;
+    return checkOneSlot(j, &QabLib_GSystem::pushedIn, kColPush, x, y, w, h);
 }
 
 int32_t QabLib_GSystem::checkStartRectOne(int num, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!isEnableTouch || !validTouch(num)) return 0;
-    if (drCheck) drSet(kColStart, x, y, w, h);
-    return pressed(num) && inside(ppSx[size_t(num)], ppSy[size_t(num)], x, y, w, h) ? (ctPP = num, 1) : 0;
+    return checkOneSlot(num, &QabLib_GSystem::startedIn, kColStart, x, y, w, h);
 }
 
 int32_t QabLib_GSystem::checkTouchRectOne(int num, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!isEnableTouch || !validTouch(num)) return 0;
-    if (drCheck) drSet(kColTouch, x, y, w, h);
-    return pressed(num) && inside(ppEx[size_t(num)], ppEy[size_t(num)], x, y, w, h) ? (ctPP = num, 1) : 0;
+    return checkOneSlot(num, &QabLib_GSystem::touchingIn, kColTouch, x, y, w, h);
 }
 
 int32_t QabLib_GSystem::getReturnPos(int32_t timer, int32_t max) {

@@ -12,10 +12,7 @@
 namespace tamago {
 
 void QabLib_Animation::fastInit2() {
-    defaultAnime = 0;
-    animeScale = 1;
-    animeAlpha = 1;
-    init();
+    QabLib_Object::fastInit2();
     dataNumber = imageNumber = 0;
     dataName.clear();
     imageName.clear();

@@ -333,6 +333,18 @@ class QabLib_GSystem : public QabLib_ResourceSlots,
     bool pressed(int pos) const { return ppTimer[size_t(pos)] != 0; }
     bool clickedIn(int pos, int32_t x, int32_t y, int32_t w, int32_t h) const;
     bool pushedIn(int pos, int32_t x, int32_t y, int32_t w, int32_t h) const;
+    // Pressed now, and the press started (startedIn) or now is (touchingIn) inside the rectangle.
+    bool startedIn(int pos, int32_t x, int32_t y, int32_t w, int32_t h) const {
+        return pressed(pos) && inside(ppSx[size_t(pos)], ppSy[size_t(pos)], x, y, w, h);
+    }
+    bool touchingIn(int pos, int32_t x, int32_t y, int32_t w, int32_t h) const {
+        return pressed(pos) && inside(ppEx[size_t(pos)], ppEy[size_t(pos)], x, y, w, h);
+    }
+    // The check*Rect family: with touch on, marks the rectangle for the debug overlay in `color`, then
+    // answers 1 and remembers the slot in ctPP for the first slot (or slot `pos`) where `hit` holds.
+    using SlotTest = bool (QabLib_GSystem::*)(int, int32_t, int32_t, int32_t, int32_t) const;
+    int32_t checkAnySlot(SlotTest hit, int32_t color, int32_t x, int32_t y, int32_t w, int32_t h);
+    int32_t checkOneSlot(int pos, SlotTest hit, int32_t color, int32_t x, int32_t y, int32_t w, int32_t h);
     int32_t refuse(int slot, std::string why);
     std::shared_ptr<QabLib_Image> noImage(std::string why);
     // Parses a pack of either format and puts it into the slot.

@@ -10,6 +10,20 @@
 
 namespace tamago {
 
+namespace {
+
+// A w x h box whose point (x, y) is where the anchor flags say: its top-left unless they name its
+// right, bottom or centre.
+RectF anchored(float x, float y, float w, float h, int32_t flag) {
+    if (flag & QabLib_Graphics::RIGHT) x -= w;
+    if (flag & QabLib_Graphics::BOTTOM) y -= h;
+    if (flag & QabLib_Graphics::HCENTER) x -= w / 2;
+    if (flag & QabLib_Graphics::VCENTER) y -= h / 2;
+    return {x, y, w, h};
+}
+
+}  // namespace
+
 QabLib_Graphics::QabLib_Graphics() = default;
 
 void QabLib_Graphics::fastInit(Gui* _mat, GuiStyle _myGUIStyle) {
@@ -198,22 +212,12 @@ RectF QabLib_Graphics::GUIGetRect(float _x, float _y, float _w, float _h, int32_
         if (flag & HFLIP) _x = float(2 * groupX + groupW) - _x - _w;
         if (flag & VFLIP) _y = float(2 * groupY + groupH) - _y - _h;
     }
-    float x = mapX(_x), y = mapY(_y);
     const float w = moziFlag == 0 ? _w * _GUIscale : _w, h = moziFlag == 0 ? _h * _GUIscale : _h;
-    if (flag & RIGHT) x -= w;
-    if (flag & BOTTOM) y -= h;
-    if (flag & HCENTER) x -= w / 2;
-    if (flag & VCENTER) y -= h / 2;
-    return {x, y, w, h};
+    return anchored(mapX(_x), mapY(_y), w, h, flag);
 }
 
 RectF QabLib_Graphics::GUIGetStringRect(float _x, float _y, float _w, float _h, int32_t flag) const {
-    float x = mapX(_x), y = mapY(_y);
-    if (flag & RIGHT) x -= _w;
-    if (flag & BOTTOM) y -= _h;
-    if (flag & HCENTER) x -= _w / 2;
-    if (flag & VCENTER) y -= _h / 2;
-    return {x, y, _w, _h};
+    return anchored(mapX(_x), mapY(_y), _w, _h, flag);
 }
 
 void QabLib_Graphics::setGroup(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -303,17 +307,29 @@ void QabLib_Graphics::drawString(std::string_view str, float x, float y, int32_t
                         float(nowColor[3]) / 255.0f};
     myGUIStyle.fontSize = int(_GUIscale * float(baseWidth) * float(fontSize) / 500.0f);
     if (!mat) return;
-    const float w = float(stringWidth(str)), h = float(stringHeight(str));
-    const RectF r = GUIGetRect(x, y, w, h, flag, 1);
+    const Vec2 size = measured(str);  // stringWidth and stringHeight in one measure
+    const RectF r = GUIGetRect(x, y, float(int32_t(size.x)), float(int32_t(size.y)), flag, 1);
     mat->label(r, std::string(str), myGUIStyle);
 }
 
+Vec2 QabLib_Graphics::measured(std::string_view text) const {
+    if (!mat || text.empty()) return {};
+    std::string key = std::to_string(myGUIStyle.fontSize);
+    key += '\x1f';
+    key += text;
+    if (const auto it = measures_.find(key); it != measures_.end()) return it->second;
+    if (measures_.size() >= 512) measures_.clear();  // texts that change every frame: stay bounded
+    const Vec2 size = mat->measure(std::string(text), myGUIStyle);
+    measures_.emplace(std::move(key), size);
+    return size;
+}
+
 int32_t QabLib_Graphics::stringWidth(std::string_view mozi) const {
-    return mat ? int32_t(mat->measure(std::string(mozi), myGUIStyle).x) : 0;
+    return int32_t(measured(mozi).x);
 }
 
 int32_t QabLib_Graphics::stringHeight(std::string_view mozi) const {
-    return mat ? int32_t(mat->measure(std::string(mozi), myGUIStyle).y) : 0;
+    return int32_t(measured(mozi).y);
 }
 
 float QabLib_Graphics::GUIGetRectStr_Notw(std::string_view _w) const {

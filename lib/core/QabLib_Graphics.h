@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/gui/Gui.h"
@@ -165,6 +166,10 @@ class QabLib_Graphics {
     void shapeColour();
     void line(Vec2 a, Vec2 b);
     bool canDrawImage(const QabLib_Image* image) const;
+    // Text size in the style as last sized. Measuring asks the font for every glyph (and resizing the
+    // font between labels of different sizes reloads them), so sizes are kept per size and text.
+    Vec2 measured(std::string_view text) const;
+    mutable std::unordered_map<std::string, Vec2> measures_;
 };
 
 }  // namespace tamago

@@ -30,6 +30,38 @@ void cutStrip(std::vector<QabExLib_Face::Rect>& cells, int32_t n, int32_t w, int
     for (int32_t k = 0; k < n; ++k) cells[static_cast<size_t>(k)] = {0, k * ch, w, ch + hosei};
 }
 
+// Eyes and mouths are kept alike, each in parallel vectors indexed by expression: these set either.
+struct Strips {
+    std::vector<std::string>& name;
+    std::vector<int32_t>& number;
+    std::vector<std::vector<QabExLib_Face::Rect>>& rect;
+    std::vector<int32_t>& x;
+    std::vector<int32_t>& y;
+
+    void set(int32_t n, const std::string& picture, int32_t cells, int32_t px, int32_t py) {
+        if (!inside(name, n)) return;
+        const auto i = static_cast<size_t>(n);
+        name[i] = picture;
+        number[i] = std::max(0, cells);
+        rect[i].assign(static_cast<size_t>(number[i]), QabExLib_Face::Rect{});
+        x[i] = px;
+        y[i] = py;
+    }
+    void cut(int32_t n, int32_t w, int32_t h, int32_t hosei) {
+        if (inside(rect, n)) cutStrip(rect[size_t(n)], number[size_t(n)], w, h, hosei);
+    }
+    void setOne(int32_t n, int32_t num, int32_t rx, int32_t ry, int32_t w, int32_t h) {
+        if (inside(rect, n) && inside(rect[size_t(n)], num)) rect[size_t(n)][size_t(num)] = {rx, ry, w, h};
+    }
+};
+
+Strips eyes(QabExLib_Face& f) {
+    return {f.eyeName, f.eyeNumber, f.eyeRect, f.eyeX, f.eyeY};
+}
+Strips mouths(QabExLib_Face& f) {
+    return {f.mouthName, f.mouthNumber, f.mouthRect, f.mouthX, f.mouthY};
+}
+
 }  // namespace
 
 const std::array<std::vector<int32_t>, 3>& QabExLib_Face::eyeAnimeData() {
@@ -83,41 +115,27 @@ void QabExLib_Face::fastInit2(const std::string& name, const std::string& base, 
 }
 
 void QabExLib_Face::setEye(int32_t n, const std::string& name, int32_t cells, int32_t px, int32_t py) {
-    if (!inside(eyeName, n)) return;
-    const auto i = static_cast<size_t>(n);
-    eyeName[i] = name;
-    eyeNumber[i] = std::max(0, cells);
-    eyeRect[i].assign(static_cast<size_t>(eyeNumber[i]), Rect{});
-    eyeX[i] = px;
-    eyeY[i] = py;
+    eyes(*this).set(n, name, cells, px, py);
 }
 
 void QabExLib_Face::setEyeRect(int32_t n, int32_t w, int32_t h, int32_t hosei) {
-    if (inside(eyeRect, n)) cutStrip(eyeRect[size_t(n)], eyeNumber[size_t(n)], w, h, hosei);
+    eyes(*this).cut(n, w, h, hosei);
 }
 
 void QabExLib_Face::setEyeRectOne(int32_t n, int32_t num, int32_t rx, int32_t ry, int32_t w, int32_t h) {
-    if (inside(eyeRect, n) && inside(eyeRect[size_t(n)], num))
-        eyeRect[size_t(n)][size_t(num)] = {rx, ry, w, h};
+    eyes(*this).setOne(n, num, rx, ry, w, h);
 }
 
 void QabExLib_Face::setMouth(int32_t n, const std::string& name, int32_t cells, int32_t px, int32_t py) {
-    if (!inside(mouthName, n)) return;
-    const auto i = static_cast<size_t>(n);
-    mouthName[i] = name;
-    mouthNumber[i] = std::max(0, cells);
-    mouthRect[i].assign(static_cast<size_t>(mouthNumber[i]), Rect{});
-    mouthX[i] = px;
-    mouthY[i] = py;
+    mouths(*this).set(n, name, cells, px, py);
 }
 
 void QabExLib_Face::setMouthRect(int32_t n, int32_t w, int32_t h, int32_t hosei) {
-    if (inside(mouthRect, n)) cutStrip(mouthRect[size_t(n)], mouthNumber[size_t(n)], w, h, hosei);
+    mouths(*this).cut(n, w, h, hosei);
 }
 
 void QabExLib_Face::setMouthRectOne(int32_t n, int32_t num, int32_t rx, int32_t ry, int32_t w, int32_t h) {
-    if (inside(mouthRect, n) && inside(mouthRect[size_t(n)], num))
-        mouthRect[size_t(n)][size_t(num)] = {rx, ry, w, h};
+    mouths(*this).setOne(n, num, rx, ry, w, h);
 }
 
 // --- pictures --------------------------------------------------------------------------------------

@@ -52,11 +52,10 @@ class QabLib_EventDemo::Window : public QabLib_Message {
     bool checkCustomScript(bool) override { return true; }
 };
 
-class QabLib_EventDemo::List : public QabLib_SelectList {
+class QabLib_EventDemo::List : public QabLib_ButtonList {
   public:
     QabLib_Graphics* g = nullptr;
 
-    void drawButtonUnder(int32_t, int32_t, int32_t, int32_t) override {}
     void drawButton(int32_t, std::span<const std::string> names, std::span<const int32_t>,
                     std::span<const int32_t>, int32_t x, int32_t y, int32_t w, int32_t h,
                     bool touchFlag) override {
@@ -67,22 +66,9 @@ class QabLib_EventDemo::List : public QabLib_SelectList {
             text(*g, kInk, 30, names[0], float(x + w / 2), float(y + h / 2),
                  QabLib_Graphics::HCENTER | QabLib_Graphics::VCENTER);
     }
-    void drawButtonUpper(int32_t, int32_t, int32_t, int32_t) override {}
     void drawListUnder(int32_t x, int32_t y, int32_t w, int32_t h) override {
         if (g) fill(*g, kPanel, 200, float(x), float(y), float(w), float(h));
     }
-    void drawList(int32_t n, std::span<const std::string> names, std::span<const int32_t> posX,
-                  std::span<const int32_t> posFlag, int32_t x, int32_t y, int32_t w, int32_t h,
-                  bool touchFlag) override {
-        drawButton(n, names, posX, posFlag, x, y, w, h, touchFlag);
-    }
-    void drawListUpper(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawExUnder(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawEx(int32_t n, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h,
-                bool touchFlag) override {
-        drawButton(n, std::span<const std::string>(&name, 1), {}, {}, x, y, w, h, touchFlag);
-    }
-    void drawExUpper(int32_t, int32_t, int32_t, int32_t) override {}
 };
 
 struct QabLib_EventDemo::Parts {

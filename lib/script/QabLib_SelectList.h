@@ -180,4 +180,25 @@ class QabLib_SelectList {
     void drawGrid(bool buttons);
 };
 
+// A list whose rows and extra items all look like its buttons, with nothing drawn under or over them
+// (but, if wished, a backdrop under the whole list): a subclass draws only drawButton.
+class QabLib_ButtonList : public QabLib_SelectList {
+  public:
+    void drawButtonUnder(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawButtonUpper(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawListUnder(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawList(int32_t drawnum, std::span<const std::string> names, std::span<const int32_t> posX,
+                  std::span<const int32_t> posFlag, int32_t x, int32_t y, int32_t w, int32_t h,
+                  bool touchFlag) override {
+        drawButton(drawnum, names, posX, posFlag, x, y, w, h, touchFlag);
+    }
+    void drawListUpper(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawExUnder(int32_t, int32_t, int32_t, int32_t) override {}
+    void drawEx(int32_t drawnum, const std::string& exName, int32_t x, int32_t y, int32_t w, int32_t h,
+                bool touchFlag) override {
+        drawButton(drawnum, std::span<const std::string>(&exName, 1), {}, {}, x, y, w, h, touchFlag);
+    }
+    void drawExUpper(int32_t, int32_t, int32_t, int32_t) override {}
+};
+
 }  // namespace tamago

@@ -1,6 +1,7 @@
-// UTF-8 <-> UTF-16 for the message window, which counts text in UTF-16 units.
+// UTF-8 <-> UTF-16 for the message window, which counts text in UTF-16 units, and code points to UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,7 @@ namespace tamago {
 std::u16string toUtf16(std::string_view utf8);
 // A surrogate without its partner (half of a pair being revealed) is left out.
 std::string toUtf8(std::u16string_view utf16);
+// Appends the UTF-8 bytes of one code point (the caller passes a valid one, never a surrogate).
+void appendUtf8(std::string& out, uint32_t codePoint);
 
 }  // namespace tamago

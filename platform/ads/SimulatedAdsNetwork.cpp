@@ -89,23 +89,46 @@ namespace {
 
 using State = SimulatedAdsNetwork::State;
 
-class SimBanner : public AdBannerView {
+// What every simulated ad shares: the network's answer to a load, `loadDelay` seconds after it, traced
+// as "<kind>:load", then "<kind>:loaded" or "<kind>:fail <code> <message>".
+class SimLoad {
+  protected:
+    explicit SimLoad(std::shared_ptr<State> s) : s_(std::move(s)) {}
+
+    void beginLoad(const std::string& kind) {
+        state_ = LoadState::Loading;
+        loadAt_ = s_->now() + s_->config.loadDelay;
+        s_->trace(kind + ":load");
+    }
+    // Settles a load that is due as the network decides; true when it settled now (`error` says why
+    // it failed).
+    bool settleLoad(const std::string& kind, AdError& error) {
+        if (state_ != LoadState::Loading || s_->now() + 1e-9 < loadAt_) return false;
+        if (s_->fills(error)) {
+            state_ = LoadState::Loaded;
+            s_->trace(kind + ":loaded");
+        } else {
+            state_ = LoadState::Failed;
+            s_->trace(kind + ":fail " + std::to_string(error.code) + " " + error.message);
+        }
+        return true;
+    }
+
+    std::shared_ptr<State> s_;
+    LoadState state_ = LoadState::None;
+    double loadAt_ = 0;
+};
+
+class SimBanner : public AdBannerView, private SimLoad {
   public:
     SimBanner(std::shared_ptr<State> s, std::string unit, AdSize size)
-        : s_(std::move(s)), unit_(std::move(unit)), size_(size) {}
+        : SimLoad(std::move(s)), unit_(std::move(unit)), size_(size) {}
 
     const char* kind() const { return size_ == AdSize::SmartBanner ? "banner" : "rectangle"; }
     bool onScreen() const { return visible_ && state_ == LoadState::Loaded && !destroyed_; }
     void poll() {
-        if (state_ != LoadState::Loading || s_->now() + 1e-9 < loadAt_) return;
         AdError error;
-        if (s_->fills(error)) {
-            state_ = LoadState::Loaded;
-            s_->trace(std::string(kind()) + ":loaded");
-        } else {
-            state_ = LoadState::Failed;
-            s_->trace(std::string(kind()) + ":fail " + std::to_string(error.code) + " " + error.message);
-        }
+        settleLoad(kind(), error);
     }
     RectF rect() const {
         const float d = s_->density();
@@ -122,9 +145,7 @@ class SimBanner : public AdBannerView {
 
     void LoadAd(const AdRequest&) override {
         if (destroyed_) return;
-        state_ = LoadState::Loading;
-        loadAt_ = s_->now() + s_->config.loadDelay;
-        s_->trace(std::string(kind()) + ":load");
+        beginLoad(kind());
         poll();
     }
     void Show() override {
@@ -147,31 +168,24 @@ class SimBanner : public AdBannerView {
     bool IsLoaded() const override { return state_ == LoadState::Loaded && !destroyed_; }
 
   private:
-    std::shared_ptr<State> s_;
     std::string unit_;
     AdSize size_;
-    LoadState state_ = LoadState::None;
-    double loadAt_ = 0;
     bool visible_ = false, destroyed_ = false;
 };
 
-class SimInterstitial : public AdInterstitial, public std::enable_shared_from_this<SimInterstitial> {
+class SimInterstitial : public AdInterstitial,
+                        public std::enable_shared_from_this<SimInterstitial>,
+                        private SimLoad {
   public:
-    explicit SimInterstitial(std::shared_ptr<State> s) : s_(std::move(s)) {}
+    explicit SimInterstitial(std::shared_ptr<State> s) : SimLoad(std::move(s)) {}
 
     void poll() {
-        if (state_ != LoadState::Loading || s_->now() + 1e-9 < loadAt_) return;
         AdError error;
-        state_ = s_->fills(error) ? LoadState::Loaded : LoadState::Failed;
-        s_->trace(state_ == LoadState::Loaded
-                      ? std::string("interstitial:loaded")
-                      : "interstitial:fail " + std::to_string(error.code) + " " + error.message);
+        settleLoad("interstitial", error);
     }
     void LoadAd(const AdRequest&) override {
         if (destroyed_ || used_) return;
-        state_ = LoadState::Loading;
-        loadAt_ = s_->now() + s_->config.loadDelay;
-        s_->trace("interstitial:load");
+        beginLoad("interstitial");
     }
     bool IsLoaded() const override { return state_ == LoadState::Loaded && !used_ && !destroyed_; }
     void Show() override {
@@ -192,34 +206,24 @@ class SimInterstitial : public AdInterstitial, public std::enable_shared_from_th
     void Destroy() override { destroyed_ = true; }
 
   private:
-    std::shared_ptr<State> s_;
-    LoadState state_ = LoadState::None;
-    double loadAt_ = 0;
     bool used_ = false, destroyed_ = false;
 };
 
-class SimRewarded : public AdRewardedVideo {
+class SimRewarded : public AdRewardedVideo, private SimLoad {
   public:
-    explicit SimRewarded(std::shared_ptr<State> s) : s_(std::move(s)) {}
+    explicit SimRewarded(std::shared_ptr<State> s) : SimLoad(std::move(s)) {}
 
     void poll() {
-        if (state_ != LoadState::Loading || s_->now() + 1e-9 < loadAt_) return;
         AdError error;
-        if (s_->fills(error)) {
-            state_ = LoadState::Loaded;
-            s_->trace("rewarded:loaded");
+        if (!settleLoad("rewarded", error)) return;
+        if (state_ == LoadState::Loaded)
             s_->post([this] { OnAdLoaded.raise(); });
-        } else {
-            state_ = LoadState::Failed;
-            s_->trace("rewarded:fail " + std::to_string(error.code) + " " + error.message);
+        else
             s_->post([this, error] { OnAdFailedToLoad.raise(error); });
-        }
     }
     void LoadAd(const AdRequest&, const std::string&) override {
         if (state_ == LoadState::Loaded || state_ == LoadState::Loading) return;  // one is on its way
-        state_ = LoadState::Loading;
-        loadAt_ = s_->now() + s_->config.loadDelay;
-        s_->trace("rewarded:load");
+        beginLoad("rewarded");
     }
     bool IsLoaded() const override { return state_ == LoadState::Loaded; }
     void Show() override {
@@ -245,11 +249,6 @@ class SimRewarded : public AdRewardedVideo {
         s_->trace("rewarded:reward");
         s_->post([this] { OnAdRewarded.raise(AdReward{}); });
     }
-
-  private:
-    std::shared_ptr<State> s_;
-    LoadState state_ = LoadState::None;
-    double loadAt_ = 0;
 };
 
 }  // namespace

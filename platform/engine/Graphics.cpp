@@ -19,12 +19,12 @@ namespace {
 
 // Stands in for a texture when nothing is drawn: it keeps only the size.
 class SizeOnlyTexture final : public Texture {
-public:
+  public:
     SizeOnlyTexture(int w, int h) : w_(w), h_(h) {}
     int width() const override { return w_; }
     int height() const override { return h_; }
 
-private:
+  private:
     int w_, h_;
 };
 
@@ -68,7 +68,7 @@ std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
 // A picture known by its size until a device first draws it; then it is read, decoded and uploaded
 // once. A file that has gone or does not decode draws nothing.
 class DeferredPicture final : public Texture {
-public:
+  public:
     DeferredPicture(const Graphics& graphics, std::filesystem::path file, int w, int h)
         : graphics_(graphics), file_(std::move(file)), w_(w), h_(h) {}
     int width() const override { return w_; }
@@ -82,8 +82,9 @@ public:
         }
         return texture_ ? texture_->resolve() : nullptr;
     }
+    bool pending() const override { return !tried_; }
 
-private:
+  private:
     const Graphics& graphics_;
     std::filesystem::path file_;
     int w_, h_;
@@ -100,7 +101,8 @@ std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
         !std::equal(std::begin(kHeaderChunk), std::end(kHeaderChunk), bytes.begin() + 8))
         return "it is not a PNG picture";
     auto word = [&](size_t at) {
-        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+               bytes[at + 3];
     };
     const uint32_t w = word(16), h = word(20);
     if (w == 0 || h == 0) return "it declares an empty picture";
@@ -110,7 +112,7 @@ std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
     return {};
 }
 
-std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) {
+std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) const {
     if (auto it = pictures_.find(file); it != pictures_.end())
         if (auto alive = it->second.lock()) return alive;
     const auto size = pngSize(file);
@@ -150,7 +152,8 @@ std::shared_ptr<Texture> Graphics::upload(const Image& image) const {
 
 std::shared_ptr<Sprite> Graphics::createSprite(const Image& image, Vec2 pivot, float pixelsPerUnit,
                                                std::string name) const {
-    return createSprite(upload(image), {0, 0, image.width, image.height}, pivot, pixelsPerUnit, std::move(name));
+    return createSprite(upload(image), {0, 0, image.width, image.height}, pivot, pixelsPerUnit,
+                        std::move(name));
 }
 
 std::shared_ptr<Sprite> Graphics::createSprite(std::shared_ptr<Texture> texture, RectI region, Vec2 pivot,
@@ -165,8 +168,16 @@ std::shared_ptr<Sprite> Graphics::createSprite(std::shared_ptr<Texture> texture,
     return s;
 }
 
-std::shared_ptr<Sprite> Graphics::loadSprite(std::string_view resourcePath, Vec2 pivot, float pixelsPerUnit) const {
-    auto bytes = engine_.resources().read(resourcePath);
+std::shared_ptr<Sprite> Graphics::loadSprite(std::string_view resourcePath, Vec2 pivot,
+                                             float pixelsPerUnit) const {
+    const auto file = engine_.resources().locate(resourcePath);
+    if (!file) return nullptr;
+    // With a codec to decode it later, a PNG waits until it is drawn.
+    if (auto texture = codec() ? picture(*file) : nullptr) {
+        const RectI whole{0, 0, texture->width(), texture->height()};
+        return createSprite(std::move(texture), whole, pivot, pixelsPerUnit, std::string(resourcePath));
+    }
+    auto bytes = readFileBytes(*file);
     if (!bytes) return nullptr;
     auto image = decode(*bytes);
     if (!image) return nullptr;
@@ -174,7 +185,8 @@ std::shared_ptr<Sprite> Graphics::loadSprite(std::string_view resourcePath, Vec2
 }
 
 void registerSpriteLoader(Engine& engine) {
-    engine.assets().setLoader<Sprite>([](Engine& e, const nlohmann::json& ref, std::string& error) -> std::shared_ptr<Sprite> {
+    engine.assets().setLoader<Sprite>([](Engine& e, const nlohmann::json& ref,
+                                         std::string& error) -> std::shared_ptr<Sprite> {
         const auto named = ref.is_object() ? ref.find("sprite") : ref.end();
         if (named == ref.end() || !named->is_string()) {
             error = "\"sprite\" must name a picture resource";

@@ -29,7 +29,7 @@ inline constexpr int kMaxPictureSide = 8192;
 std::string pictureHeaderProblem(std::span<const uint8_t> bytes);
 
 class Graphics {
-public:
+  public:
     explicit Graphics(Engine& engine) : engine_(engine) {}
 
     RenderDevice* device() const;
@@ -42,25 +42,36 @@ public:
     std::shared_ptr<Texture> upload(const Image& image) const;
 
     // A sprite over the whole picture.
-    std::shared_ptr<Sprite> createSprite(const Image& image, Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100,
-                                         std::string name = {}) const;
+    std::shared_ptr<Sprite> createSprite(const Image& image, Vec2 pivot = {0.5f, 0.5f},
+                                         float pixelsPerUnit = 100, std::string name = {}) const;
     std::shared_ptr<Sprite> createSprite(std::shared_ptr<Texture> texture, RectI region, Vec2 pivot,
                                          float pixelsPerUnit = 100, std::string name = {}) const;
-    // Decodes the resource file afresh and makes a sprite of it; none when it is missing or not a picture.
+    // A sprite of the whole resource picture; none when it is missing or not a picture. A PNG is decoded
+    // when first drawn (and shared with the scenes' sprites of it), anything else at once.
     std::shared_ptr<Sprite> loadSprite(std::string_view resourcePath, Vec2 pivot = {0.5f, 0.5f},
                                        float pixelsPerUnit = 100) const;
 
     // The picture in a PNG file as a texture of its size that decodes and uploads itself when first
     // drawn, shared by every sprite cut from it while any lives; none when the file is not a PNG.
-    std::shared_ptr<Texture> picture(const std::filesystem::path& file);
+    std::shared_ptr<Texture> picture(const std::filesystem::path& file) const;
 
-private:
+    // This frame something drawn later covers the whole screen with opaque colour (a full-screen
+    // canvas backdrop), so the passes beneath draw nothing and instead decode, one picture a frame,
+    // what they will show once it lifts. Set each frame before the world is drawn.
+    void setScreenCovered(bool covered) { coveredFrames_ = covered ? coveredFrames_ + 1 : 0; }
+    bool screenCovered() const { return coveredFrames_ > 0; }
+    // From the second covered frame on: the first one is shown as fast as it can be.
+    bool warmUpBeneath() const { return coveredFrames_ > 1; }
+
+  private:
     Engine& engine_;
     ImageCodec* fallbackCodec_ = nullptr;
-    std::map<std::filesystem::path, std::weak_ptr<Texture>> pictures_;
+    uint64_t coveredFrames_ = 0;  // covered frames in a row, this one included
+    mutable std::map<std::filesystem::path, std::weak_ptr<Texture>> pictures_;  // what picture() made
 };
 
-// Scene data names sprites as {"sprite": "art/egg.png", "pivot": [0.5, 0.5], "ppu": 100, "rect": [x, y, w, h]}.
+// Scene data names sprites as {"sprite": "art/egg.png", "pivot": [0.5, 0.5], "ppu": 100, "rect": [x, y, w,
+// h]}.
 template <>
 struct AssetKind<Sprite> {
     static constexpr const char* key = "sprite";

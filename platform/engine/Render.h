@@ -23,26 +23,30 @@ struct Image {
         return {w, h, channels, std::vector<uint8_t>(static_cast<size_t>(w) * h * channels, 0)};
     }
     bool empty() const { return width <= 0 || height <= 0; }
-    const uint8_t* at(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * channels; }
+    const uint8_t* at(int x, int y) const {
+        return pixels.data() + (static_cast<size_t>(y) * width + x) * channels;
+    }
     uint8_t* at(int x, int y) { return pixels.data() + (static_cast<size_t>(y) * width + x) * channels; }
 };
 
 // A picture uploaded to the backend once; released with its last owner.
 class Texture {
-public:
+  public:
     virtual ~Texture() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
     // The texture a device draws with: this one, or for a picture decoded when first drawn, the one
     // made then; none when that picture cannot be decoded (the device then draws nothing).
     virtual const Texture* resolve() const { return this; }
+    // A picture still waiting for its first draw to be decoded.
+    virtual bool pending() const { return false; }
 };
 
 // A region of a texture with a pivot, placed in the world at `pixelsPerUnit`.
 struct Sprite {
     std::shared_ptr<Texture> texture;
-    RectI region;               // pixels, origin top-left of the texture
-    Vec2 pivot{0.5f, 0.5f};     // fraction of the region, origin bottom-left
+    RectI region;            // pixels, origin top-left of the texture
+    Vec2 pivot{0.5f, 0.5f};  // fraction of the region, origin bottom-left
     float pixelsPerUnit = 100;
     std::string name;
 
@@ -60,7 +64,7 @@ struct Vertex {
 enum class BlendMode { Alpha, Additive };
 
 class RenderDevice {
-public:
+  public:
     virtual ~RenderDevice() = default;
     virtual std::shared_ptr<Texture> createTexture(const Image& image) = 0;
     // Size of the drawing surface in pixels (the window's output size, not its logical size).
@@ -79,7 +83,7 @@ public:
 
 // PNG bytes to pixels and back.
 class ImageCodec {
-public:
+  public:
     virtual ~ImageCodec() = default;
     virtual std::optional<Image> decode(std::span<const uint8_t> bytes) = 0;
     virtual std::optional<std::vector<uint8_t>> encodePng(const Image& image) = 0;
@@ -87,7 +91,7 @@ public:
 
 // One stage of the frame's drawing (world, canvases, immediate mode, overlays), called in `order`.
 class DrawPass {
-public:
+  public:
     virtual ~DrawPass() = default;
     virtual int order() const = 0;
     virtual void draw(Engine& engine, RenderDevice* device) = 0;
@@ -97,6 +101,7 @@ public:
 
 // Order of the passes; the engine calls every component's onGui between canvases and overlays.
 namespace draw_order {
+constexpr int kCover = 50;  // finds out whether an opaque canvas covers the screen this frame
 constexpr int kWorld = 100;
 constexpr int kCanvas = 200;
 constexpr int kImmediate = 300;  // components' onGui run just before this pass

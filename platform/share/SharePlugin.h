@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/KindInfo.h"
 
 namespace tamago {
 

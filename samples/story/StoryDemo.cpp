@@ -13,6 +13,7 @@
 #include "lib/script/QabExLib_AdventureMessage.h"
 #include "lib/script/QabExLib_Face.h"
 #include "lib/script/QabLib_SelectList.h"
+#include "lib/script/Utf16.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/System.h"
 #include "samples/story/StoryObjects.h"
@@ -55,24 +56,6 @@ constexpr std::array<std::array<int32_t, 2>, 9> kFacePos = {{
 
 void ink(G& g, int32_t rgb, int32_t alpha = 255) {
     g.setColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace
@@ -129,12 +112,11 @@ class StoryDemo::Story : public QabExLib_Adventure {
 
 class StoryDemo::Window : public QabExLib_AdventureMessage {};
 
-class StoryDemo::List : public QabLib_SelectList {
+class StoryDemo::List : public QabLib_ButtonList {
   public:
     QabLib_Graphics* g = nullptr;
     std::shared_ptr<QabLib_Image> button, lit;
 
-    void drawButtonUnder(int32_t, int32_t, int32_t, int32_t) override {}
     void drawButton(int32_t, std::span<const std::string> names, std::span<const int32_t>,
                     std::span<const int32_t>, int32_t x, int32_t y, int32_t w, int32_t h,
                     bool touchFlag) override {
@@ -146,20 +128,6 @@ class StoryDemo::List : public QabLib_SelectList {
         g->drawString(decodeReferences(names[0]), float(x + w / 2), float(y + h / 2 - (touchFlag ? 0 : 4)),
                       G::HCENTER | G::VCENTER);
     }
-    void drawButtonUpper(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawListUnder(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawList(int32_t n, std::span<const std::string> names, std::span<const int32_t> posX,
-                  std::span<const int32_t> posFlag, int32_t x, int32_t y, int32_t w, int32_t h,
-                  bool touchFlag) override {
-        drawButton(n, names, posX, posFlag, x, y, w, h, touchFlag);
-    }
-    void drawListUpper(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawExUnder(int32_t, int32_t, int32_t, int32_t) override {}
-    void drawEx(int32_t n, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h,
-                bool touchFlag) override {
-        drawButton(n, std::span<const std::string>(&name, 1), {}, {}, x, y, w, h, touchFlag);
-    }
-    void drawExUpper(int32_t, int32_t, int32_t, int32_t) override {}
 };
 
 struct StoryDemo::Parts {

@@ -208,6 +208,14 @@ TEST(RoundE2e, SimPlaysRoundsAndReportsTheScores) {
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.front()["round"], 0);
     EXPECT_EQ(trace.back()["round"], 3);
+    int round = -1;
+    for (const auto& l : trace)
+        if (l["round"] != round) {
+            round = l["round"];
+            EXPECT_EQ(l["timeScale"], 1.0)
+                << "round " << round << " starts at full speed, not slowed by the last";
+            EXPECT_FALSE(l.contains("fade")) << "round " << round << " starts without the last one's fade";
+        }
     EXPECT_TRUE(std::filesystem::exists(dir.str("out") + "/scores.png"));
     auto bad = runTamago({"sim", "--rounds", "0"});
     EXPECT_EQ(bad.exitCode, 2);

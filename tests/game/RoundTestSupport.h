@@ -135,7 +135,7 @@ struct RoundRig {
     explicit RoundRig(Options o) { build(o); }
     RoundRig() : RoundRig(Options{}) {}
     ~RoundRig() {
-        audio.reset();  // the audio system leaves the engine's systems, so it goes first
+        audio.reset();  // it leaves the engine it was installed in
         engine.reset();
         GameMainController::rewardFinish = true;
         ButtonStop::isPaused = false;

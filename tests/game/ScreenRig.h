@@ -15,25 +15,19 @@
 #include "game/progress/SaveNoticeScript.h"
 #include "game/shell/SceneChangeManager.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
-#include "platform/sdl/SdlImageCodec.h"
-#include "platform/sdl/SdlRenderDevice.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/OffscreenRig.h"
 
 namespace tamago::test {
 
-class ScreenRig {
+class ScreenRig : public OffscreenRig<> {
   public:
     explicit ScreenRig(SystemLanguage language = SystemLanguage::Japanese, int w = 540, int h = 960)
-        : offscreen_(OffscreenRenderer::create(w, h)), platform_(w, h), language_(language) {
-        platform_.setRenderer(&offscreen_->device());
-        platform_.setImageCodec(&codec_);
-    }
+        : OffscreenRig(w, h), language_(language) {}
 
     std::filesystem::path data() const { return dir_.path() / "data"; }
 
@@ -88,10 +82,6 @@ class ScreenRig {
     }
 
   private:
-    TempDir dir_;
-    std::unique_ptr<OffscreenRenderer> offscreen_;
-    HeadlessPlatform platform_;
-    SdlImageCodec codec_;
     SystemLanguage language_;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;

@@ -4,8 +4,8 @@
 
 #include "platform/engine/Files.h"
 #include "platform/sdl/SdlImageCodec.h"
+#include "tests/common/Pixels.h"
 #include "tests/e2e/E2eSupport.h"
-#include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago {
 namespace {

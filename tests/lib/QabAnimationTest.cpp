@@ -5,8 +5,8 @@
 #include "lib/core/QabAnimeRecord.h"
 #include "lib/core/QabLib_Animation.h"
 #include "lib/core/QabLib_Image.h"
+#include "tests/common/Pixels.h"
 #include "tests/lib/QabDrawRig.h"
-#include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago {
 namespace {

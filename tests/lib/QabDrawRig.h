@@ -16,9 +16,7 @@
 #include "platform/engine/world/Camera.h"
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
-#include "platform/sdl/SdlImageCodec.h"
-#include "platform/sdl/SdlRenderDevice.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/OffscreenRig.h"
 
 namespace tamago::test {
 
@@ -55,13 +53,10 @@ class InjectingPlatform : public HeadlessPlatform {
     uint64_t frame_ = 0;
 };
 
-class QabDrawRig {
+class QabDrawRig : public OffscreenRig<InjectingPlatform> {
   public:
     // A w x h screen (black) with a host of base size baseW x baseH; `script` is a headless input script.
-    QabDrawRig(int w, int h, int baseW, int baseH, const std::string& script = "")
-        : offscreen_(OffscreenRenderer::create(w, h)), platform_(w, h) {
-        platform_.setRenderer(&offscreen_->device());
-        platform_.setImageCodec(&codec_);
+    QabDrawRig(int w, int h, int baseW, int baseH, const std::string& script = "") : OffscreenRig(w, h) {
         if (!script.empty()) {
             InputScript parsed;
             std::string error;
@@ -86,20 +81,14 @@ class QabDrawRig {
     }
 
     Engine& engine() { return *engine_; }
-    InjectingPlatform& platform() { return platform_; }
     LambdaHost& host() { return *host_; }
     QabLib_GSystem& gs() { return host_->gSys(); }
-    const std::filesystem::path& dir() const { return dir_.path(); }
     Image frame() {
         engine_->runFrame();
         return offscreen_->device().readPixels();
     }
 
   private:
-    TempDir dir_;
-    std::unique_ptr<OffscreenRenderer> offscreen_;
-    SdlImageCodec codec_;
-    InjectingPlatform platform_;
     WorldPass world_;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;

@@ -2,9 +2,9 @@
 // screen origins, the black-out over the letterbox margins, and a face scaled about its feet.
 #include <gtest/gtest.h>
 
+#include "tests/common/Pixels.h"
 #include "tests/lib/QabAdventureFixture.h"
 #include "tests/lib/QabDrawRig.h"
-#include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago::test {
 namespace {
@@ -94,12 +94,7 @@ TEST(QabFadePixels, AlphaFadeOutThenBlackOutCoversTheMargins) {
 
 TEST(QabFadePixels, FaceScalesAboutItsFeetAndFades) {
     FadeRig r(64);
-    Image red = Image::blank(20, 40, 4);
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 20; ++x) {
-            uint8_t* px = red.at(x, y);
-            px[0] = 200, px[1] = 0, px[2] = 0, px[3] = 255;
-        }
+    const Image red = test::solid(20, 40, {200, 0, 0});
     QabExLib_Face& face = *r.faces[0];
     face.fastInit2("Mum", "", 0, 0, 0);
     face.baseImage = std::make_shared<QabLib_Image>(r.rig.engine().graphics().upload(red));

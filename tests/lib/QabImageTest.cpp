@@ -5,8 +5,8 @@
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Image.h"
 #include "platform/engine/Files.h"
+#include "tests/common/Pixels.h"
 #include "tests/lib/QabDrawRig.h"
-#include "tests/sdl/SdlTestSupport.h"
 #include "tools/qabanim/src/PalettePng.h"
 #include "tools/qabpack/src/PackWriter.h"
 

@@ -1,6 +1,7 @@
 // Headless screenshots of the canvas and immediate-mode passes, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/gui/Gui.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Canvas.h"
@@ -155,6 +156,50 @@ TEST(UiDraw, OutlinedTextShowsItsColourInsideAndTheOutlineAroundIt) {
     EXPECT_GT(brown, 150);
     EXPECT_EQ(white, 0);
     EXPECT_EQ(strayBrown, 0);
+}
+
+// A canvas whose opaque plain backdrop fills the screen (a logo over the title) hides the world and the
+// canvases before it: the first frame draws only it and decodes nothing beneath; the frames after get
+// one hidden picture a pass ready each; once the backdrop fades, everything beneath draws again.
+TEST(UiDraw, AnOpaqueFullScreenCanvasHidesWhatIsBeneathAndReadiesItsPictures) {
+    UiDrawRig rig;
+    Engine& engine = rig.engine();
+    auto pictureFile = [&](const char* name, test::Rgb c) {
+        const auto file = rig.dir() / name;
+        auto png = engine.graphics().encodePng(test::solid(8, 8, c));
+        EXPECT_TRUE(png && writeFileAtomically(file, *png));
+        return engine.graphics().picture(file);
+    };
+    auto worldPicture = pictureFile("world.png", {255, 0, 0});
+    auto canvasPicture = pictureFile("canvas.png", {0, 0, 255});
+    ASSERT_TRUE(worldPicture && canvasPicture);
+    SceneObject& w = engine.createObject("WorldSprite");
+    w.setLocalScale({20, 20, 1});
+    w.add<SpriteRenderer>().sprite = engine.graphics().createSprite(worldPicture, {0, 0, 8, 8}, {0.5f, 0.5f});
+    rig.image(*rig.canvas, {0, 0}, {100, 100}, {1, 1, 1, 1}).sprite =
+        engine.graphics().createSprite(canvasPicture, {0, 0, 8, 8}, {0.5f, 0.5f});
+    SceneObject& logo = engine.createObject("Logo");
+    auto& logoCanvas = logo.add<Canvas>();
+    logoCanvas.referenceResolution = {200, 200};
+    logoCanvas.sortOrder = 10;
+    auto& group = logo.add<CanvasGroup>();
+    SceneObject& backdrop = engine.createObject("Backdrop", &logo);
+    backdrop.rect() = {{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}};
+    backdrop.add<UIImage>().color = {0, 1, 0, 1};
+
+    Image f = rig.frame();
+    EXPECT_TRUE(test::near(test::pixel(f, 100, 100), {0, 255, 0}));
+    EXPECT_TRUE(worldPicture->pending()) << "nothing beneath is decoded for the first frame";
+    EXPECT_TRUE(canvasPicture->pending());
+    rig.frame();
+    EXPECT_FALSE(worldPicture->pending()) << "the next frames ready what lies beneath, a picture a pass";
+    EXPECT_FALSE(canvasPicture->pending());
+
+    group.alpha = 0.5f;
+    f = rig.frame();
+    const test::Rgb mid = test::pixel(f, 100, 100);
+    EXPECT_GT(mid.b, 60) << "the canvas beneath shows through the fading backdrop: " << mid;
+    EXPECT_LT(mid.g, 200);
 }
 
 }  // namespace

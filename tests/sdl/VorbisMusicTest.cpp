@@ -1,5 +1,5 @@
-// The tunes as SDL_mixer decodes them: exactly as long as their header (and the rendered score) says,
-// and their end runs into their start without a jump, so the loop is seamless.
+// The tunes through SDL_mixer: decoded, exactly as long as their header (and the rendered score) says,
+// their end running into their start without a jump (a seamless loop); played, streamed from the file.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -13,6 +13,7 @@
 
 #include "platform/engine/Resources.h"
 #include "platform/engine/audio/AudioClip.h"
+#include "platform/sdl/SdlAudio.h"
 
 namespace tamago::test {
 namespace {
@@ -43,6 +44,36 @@ TEST(VorbisMusic, DecodesToItsExactLengthAndLoopsWithoutAJump) {
     }
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// A tune on the music group streams from its file: it starts, follows its gain and pause, and stops.
+TEST(VorbisMusic, TheSoundDeviceStreamsTunes) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto device = openSdlAudio();
+    ASSERT_TRUE(device);
+    Resources res(TAMAGO_RESOURCES_DIR);
+    std::string error;
+    auto clip = probeClipFile(*res.locate("audio/bgm02.ogg"), "bgm02", error);
+    ASSERT_TRUE(clip) << error;
+    PlayRequest music;
+    music.clip = clip;
+    music.gain = 0.5f;
+    music.loop = true;
+    music.music = true;
+    const Voice v = device->play(music);
+    ASSERT_NE(v, kNoVoice);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    device->setGain(v, 0.25f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+    device->setPaused(true);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    device->setPaused(false);
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_TRUE(device->isPlaying(v));
+    device->stop(v);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(device->isPlaying(v));
 }
 
 }  // namespace

@@ -73,11 +73,80 @@ void CanvasPass::drawText(Engine& engine, Painter& painter, const UIText& t, con
     painter.rect({x - pad, y - pad, w + 2 * pad, hgt + 2 * pad}, Color{1, 1, 1, alpha}, e->texture.get());
 }
 
+namespace {
+
+// Alpha of a visited element: its canvas groups' product down the tree, kept on a stack by the walk.
+struct GroupAlphas {
+    std::vector<float> stack{1};
+    float enter(const SceneObject& object) {
+        float a = stack.back();
+        for (auto* g : object.getAll<CanvasGroup>())
+            if (g->enabled()) a *= g->alpha;
+        stack.push_back(a);
+        return a;
+    }
+    void leave() { stack.pop_back(); }
+};
+
+bool coversScreen(const UiVisit& v, float alpha, float w, float h) {
+    const auto* img = v.object.get<UIImage>();
+    if (!img || !img->enabled() || img->sprite || img->color.a * alpha < 1) return false;
+    if (v.clip &&
+        !(v.clip->x <= 0 && v.clip->y <= 0 && v.clip->x + v.clip->w >= w && v.clip->y + v.clip->h >= h))
+        return false;
+    return v.rect.x <= 0 && v.rect.y <= 0 && v.rect.x + v.rect.w >= w && v.rect.y + v.rect.h >= h;
+}
+
+// The first picture an image of the canvas will show that is still waiting to be decoded.
+const Texture* pendingPicture(Engine& engine, Canvas& canvas) {
+    const Texture* found = nullptr;
+    walkCanvas(engine, canvas, [&](const UiVisit& v) {
+        if (found) return false;
+        if (auto* img = v.object.get<UIImage>();
+            img && img->enabled() && img->sprite && img->sprite->texture && img->sprite->texture->pending())
+            found = img->sprite->texture.get();
+        return !found;
+    });
+    return found;
+}
+
+}  // namespace
+
+void CanvasPass::CoverPass::draw(Engine& engine, RenderDevice*) {
+    canvases_.coveringCanvas_ = nullptr;
+    const float w = float(engine.screenWidth()), h = float(engine.screenHeight());
+    for (Canvas* canvas : canvasesInOrder(engine)) {
+        GroupAlphas alphas;
+        bool covers = false;
+        walkCanvas(
+            engine, *canvas,
+            [&](const UiVisit& v) {
+                const float a = alphas.enter(v.object);
+                covers = covers || coversScreen(v, a, w, h);
+                return a > 0 && !covers;
+            },
+            [&](const UiVisit&) { alphas.leave(); });
+        if (covers) canvases_.coveringCanvas_ = canvas;
+    }
+    engine.graphics().setScreenCovered(canvases_.coveringCanvas_ != nullptr);
+}
+
 void CanvasPass::draw(Engine& engine, RenderDevice* device) {
     if (engine.frame() % 60 == 0) texts_.trim(engine.frame());
     if (!device) return;
     Painter painter(*device, engine.screenWidth(), engine.screenHeight());
-    for (Canvas* canvas : canvasesInOrder(engine)) {
+    const auto canvases = canvasesInOrder(engine);
+    size_t first = 0;
+    for (size_t i = 0; i < canvases.size(); ++i)
+        if (canvases[i] == coveringCanvas_) first = i;
+    if (coveringCanvas_ && engine.graphics().warmUpBeneath())
+        for (size_t i = 0; i < first; ++i)
+            if (const Texture* t = pendingPicture(engine, *canvases[i])) {
+                t->resolve();
+                break;
+            }
+    for (size_t i = first; i < canvases.size(); ++i) {
+        Canvas* canvas = canvases[i];
         std::vector<float> alphas{1};
         walkCanvas(
             engine, *canvas,

@@ -84,12 +84,14 @@ class UiRuntime {
         : engine_(engine), fonts_(std::move(fonts)), canvasPass_(texts_) {
         engine.addSystem(&events_);
         engine.addDrawPass(&canvasPass_);
+        engine.addDrawPass(&canvasPass_.coverPass());
         engine.setService<EventSystem>(&events_);
         engine.setService<TextCache>(&texts_);
         if (fonts_) engine.setService<FontService>(fonts_.get());
     }
     ~UiRuntime() {
         engine_.removeSystem(&events_);
+        engine_.removeDrawPass(&canvasPass_.coverPass());
         engine_.removeDrawPass(&canvasPass_);
         engine_.setService<EventSystem>(nullptr);
         engine_.setService<TextCache>(nullptr);

@@ -20,6 +20,17 @@ void WorldPass::draw(Engine& engine, RenderDevice* device) {
     std::stable_sort(drawables.begin(), drawables.end(), [](const WorldDrawable* a, const WorldDrawable* b) {
         return a->sortingOrder() < b->sortingOrder();
     });
+    if (engine.graphics().screenCovered()) {
+        // Hidden this frame: get one of the pictures the world shows ready instead of drawing.
+        if (!engine.graphics().warmUpBeneath()) return;
+        for (WorldDrawable* d : drawables)
+            if (auto* s = dynamic_cast<SpriteRenderer*>(d);
+                s && s->sprite && s->sprite->texture && s->sprite->texture->pending()) {
+                s->sprite->texture->resolve();
+                break;
+            }
+        return;
+    }
     const int w = device->width(), h = device->height();
     WorldDrawContext ctx(*device, camera->worldToTarget(w, h), camera->pixelsPerUnit(h));
     for (WorldDrawable* d : drawables) d->drawWorld(ctx);

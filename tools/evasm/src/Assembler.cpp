@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "tools/evasm/src/Commands.h"
 #include "tools/evasm/src/Evasm.h"
@@ -45,6 +46,22 @@ int columnOf(std::string_view line, size_t at) {
     return col;
 }
 
+// The one-character tokens.
+std::optional<Tok> punctuation(char c) {
+    switch (c) {
+        case ',':
+            return Tok::Comma;
+        case '[':
+            return Tok::Open;
+        case ']':
+            return Tok::Close;
+        case ':':
+            return Tok::Colon;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::vector<Token> lex(std::string_view line, int lineNo) {
     std::vector<Token> out;
     size_t i = 0;
@@ -71,17 +88,8 @@ std::vector<Token> lex(std::string_view line, int lineNo) {
         }
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
-        } else if (c == ',') {
-            out.push_back({Tok::Comma, col, ","});
-            ++i;
-        } else if (c == '[') {
-            out.push_back({Tok::Open, col, "["});
-            ++i;
-        } else if (c == ']') {
-            out.push_back({Tok::Close, col, "]"});
-            ++i;
-        } else if (c == ':') {
-            out.push_back({Tok::Colon, col, ":"});
+        } else if (const std::optional<Tok> p = punctuation(c)) {
+            out.push_back({*p, col, std::string(1, c)});
             ++i;
         } else if (c == '"') {
             std::string text;
