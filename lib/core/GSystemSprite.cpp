@@ -11,6 +11,20 @@ std::shared_ptr<Sprite> QabLib_GSystem::createResourceSprite(Engine& engine, std
         if (error) *error = std::move(why);
         return nullptr;
     };
+    const Vec2 pivot = type == 0 ? Vec2{0.5f, 0.5f} : Vec2{0.0f, 0.0f};
+    // A PNG on disk is decoded when it is first drawn (a collection of 42 icons shows 16 at first), and
+    // shared while it lives; anything else is read now, so that its error is the one told here.
+    Graphics& graphics = engine.graphics();
+    if (graphics.device() && graphics.codec())
+        if (const auto file = engine.resources().locate(filePath))
+            if (auto picture = graphics.picture(*file)) {
+                auto sprite = graphics.createSprite(picture, {0, 0, picture->width(), picture->height()},
+                                                    pivot, 100, std::string(filePath));
+                if (sprite) {
+                    if (error) error->clear();
+                    return sprite;
+                }
+            }
     const auto bytes = engine.resources().read(filePath);
     if (!bytes) return fail("createResourceSprite: no resource " + std::string(filePath));
     const auto image = engine.graphics().decode(*bytes);
@@ -20,8 +34,7 @@ std::shared_ptr<Sprite> QabLib_GSystem::createResourceSprite(Engine& engine, std
         return fail("createResourceSprite: " + std::string(filePath) + " is not a picture" +
                     (why.starts_with("it declares") ? " (" + why + ")" : ""));
     }
-    const Vec2 pivot = type == 0 ? Vec2{0.5f, 0.5f} : Vec2{0.0f, 0.0f};
-    auto sprite = engine.graphics().createSprite(*image, pivot, 100, std::string(filePath));
+    auto sprite = graphics.createSprite(*image, pivot, 100, std::string(filePath));
     if (!sprite) return fail("createResourceSprite: " + std::string(filePath) + " could not be uploaded");
     if (error) error->clear();
     return sprite;

@@ -64,6 +64,9 @@ TEST(CollectionScreen, UnlockedFirstAndLastDishesShowTheirPicturesAndOpenTheWind
         EXPECT_EQ(spriteName(all[41]), "TamagoGame/MesiImage/Small/41_金の卵_小.png");
         EXPECT_EQ(spriteName(all[1]), kLocked);
         EXPECT_EQ(rig.at<UIText>("Canvas/BestScoreNum")->text, "1234");
+        // Pictures decode when first drawn: the first icon has been, the last is below the list's view.
+        EXPECT_FALSE(all[0]->get<UIImage>()->sprite->texture->pending());
+        EXPECT_TRUE(all[41]->get<UIImage>()->sprite->texture->pending());
 
         all[41]->get<EggDishIconScript>()->OnButton();
         EXPECT_EQ(infoOn(rig), 1);
