@@ -76,17 +76,22 @@ void CanvasPass::drawText(Engine& engine, Painter& painter, const UIText& t, con
 namespace {
 
 // Alpha of a visited element: its canvas groups' product down the tree, kept on a stack by the walk.
+// `of` answers an element's alpha; `enter` keeps it for the children of an element the walk goes into.
 struct GroupAlphas {
     std::vector<float> stack{1};
-    float enter(const SceneObject& object) {
+    float of(const SceneObject& object) const {
         float a = stack.back();
         for (auto* g : object.getAll<CanvasGroup>())
             if (g->enabled()) a *= g->alpha;
-        stack.push_back(a);
         return a;
     }
+    void enter(float a) { stack.push_back(a); }
     void leave() { stack.pop_back(); }
 };
+
+bool overlaps(const RectF& a, const RectF& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
 
 bool coversScreen(const UiVisit& v, float alpha, float w, float h) {
     const auto* img = v.object.get<UIImage>();
@@ -121,9 +126,11 @@ void CanvasPass::CoverPass::draw(Engine& engine, RenderDevice*) {
         walkCanvas(
             engine, *canvas,
             [&](const UiVisit& v) {
-                const float a = alphas.enter(v.object);
+                const float a = alphas.of(v.object);
                 covers = covers || coversScreen(v, a, w, h);
-                return a > 0 && !covers;
+                if (a <= 0 || covers) return false;
+                alphas.enter(a);
+                return true;
             },
             [&](const UiVisit&) { alphas.leave(); });
         if (covers) canvases_.coveringCanvas_ = canvas;
@@ -147,15 +154,16 @@ void CanvasPass::draw(Engine& engine, RenderDevice* device) {
             }
     for (size_t i = first; i < canvases.size(); ++i) {
         Canvas* canvas = canvases[i];
-        std::vector<float> alphas{1};
+        GroupAlphas alphas;
         walkCanvas(
             engine, *canvas,
             [&](const UiVisit& v) {
-                float a = alphas.back();
-                for (auto* g : v.object.getAll<CanvasGroup>())
-                    if (g->enabled()) a *= g->alpha;
+                const float a = alphas.of(v.object);
                 if (a <= 0) return false;
-                alphas.push_back(a);
+                alphas.enter(a);
+                // An element wholly outside its scroll view's clip shows nothing (its picture is not
+                // even decoded); its children may still reach inside.
+                if (v.clip && !overlaps(v.rect, *v.clip)) return true;
                 painter.clip(v.clip);
                 if (auto* img = v.object.get<UIImage>(); img && img->enabled())
                     drawImage(painter, *img, v, a);
@@ -163,7 +171,7 @@ void CanvasPass::draw(Engine& engine, RenderDevice* device) {
                     drawText(engine, painter, *txt, v, a);
                 return true;
             },
-            [&](const UiVisit&) { alphas.pop_back(); });
+            [&](const UiVisit&) { alphas.leave(); });
     }
     painter.clip(std::nullopt);
 }
