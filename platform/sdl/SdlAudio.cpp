@@ -55,10 +55,61 @@ int mixVolume(float gain) {
     return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// The sound library below SDL prints its own multi-line complaints while it probes for a device; the
+// game says in one line what it could not open, so those are held back while the device opens.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// Opens the sound device; the first failure of the process is told once on stderr.
+bool openMixer() {
+    static bool reported = false;
+    auto silent = [](const char* what) {
+        if (!reported)
+            std::fprintf(stderr, "tamago: no sound device (%s: %s); running silent\n", what, SDL_GetError());
+        reported = true;
+        return false;
+    };
+    int initFailed = 0, openFailed = 0;
+    {
+        QuietStderr quiet;
+        initFailed = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (!initFailed) openFailed = Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames);
+    }
+    if (initFailed != 0) return silent("audio");
+    if (openFailed != 0) return silent("mixer");  // the subsystem stays up, as when a device closes
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(kMusicChannels);
+    return true;
+}
+
+// The device opens with the first sound played, not at start: the first frame never waits for the
+// sound system's probing. Until then, and for good when it cannot open, it keeps the null device's
+// books, so what plays and for how long is the same with or without sound.
 class SdlAudioDevice : public NullAudioDevice {
   public:
     SdlAudioDevice() : NullAudioDevice(kChannels, kMusicChannels) {}
     ~SdlAudioDevice() override {
+        if (!open_) return;
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
@@ -71,6 +122,11 @@ class SdlAudioDevice : public NullAudioDevice {
 
   protected:
     void startChannel(int channel, const PlayRequest& request) override {
+        if (!tried_) {
+            tried_ = true;
+            open_ = openMixer();
+        }
+        if (!open_) return;
         if (request.music && request.clip->encoding == AudioClip::Encoding::Vorbis) {
             stream(channel, request);
             return;
@@ -81,6 +137,7 @@ class SdlAudioDevice : public NullAudioDevice {
         Mix_PlayChannel(channel, chunk, request.loop ? -1 : 0);
     }
     void stopChannel(int channel) override {
+        if (!open_) return;
         if (channel == streamChannel_) {
             Mix_HaltMusic();
             streamChannel_ = -1;
@@ -89,12 +146,14 @@ class SdlAudioDevice : public NullAudioDevice {
         Mix_HaltChannel(channel);
     }
     void gainChannel(int channel, float gain) override {
+        if (!open_) return;
         if (channel == streamChannel_)
             Mix_VolumeMusic(mixVolume(gain));
         else
             Mix_Volume(channel, mixVolume(gain));
     }
     void pauseChannels(bool paused) override {
+        if (!open_) return;
         if (paused) {
             Mix_Pause(-1);
             Mix_PauseMusic();
@@ -163,60 +222,12 @@ class SdlAudioDevice : public NullAudioDevice {
     Mix_Music* music_ = nullptr;
     std::weak_ptr<const AudioClip> streamClip_;
     int streamChannel_ = -1;  // the booked channel whose voice is the stream
-};
-
-}  // namespace
-
-namespace {
-
-// The sound library below SDL prints its own multi-line complaints while it probes for a device; the
-// game says in one line what it could not open, so those are held back while the device opens.
-class QuietStderr {
-  public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved_ = -1;
+    bool tried_ = false, open_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<AudioDevice> openSdlAudio() {
-    static bool reported = false;
-    auto silent = [](const char* what) -> std::unique_ptr<AudioDevice> {
-        if (!reported)
-            std::fprintf(stderr, "tamago: no sound device (%s: %s); running silent\n", what, SDL_GetError());
-        reported = true;
-        return nullptr;
-    };
-    int initFailed = 0, openFailed = 0;
-    {
-        QuietStderr quiet;
-        initFailed = SDL_InitSubSystem(SDL_INIT_AUDIO);
-        if (!initFailed) openFailed = Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames);
-    }
-    if (initFailed != 0) return silent("audio");
-    if (openFailed != 0) {
-        // The subsystem stays up, as when a device closes: see ~SdlAudioDevice.
-        return silent("mixer");
-    }
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(kMusicChannels);
     return std::make_unique<SdlAudioDevice>();
 }
 

@@ -9,8 +9,8 @@
 
 namespace tamago {
 
-// The sound device, or none when no device opens; the first failure of the process is reported once
-// on stderr and the game then runs silent on the null device.
+// The sound device. It opens with the first sound played; when it cannot, the first failure of the
+// process is reported once on stderr and the device keeps the null device's books, silently.
 std::unique_ptr<AudioDevice> openSdlAudio();
 
 }  // namespace tamago
