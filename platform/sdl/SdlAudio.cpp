@@ -102,9 +102,10 @@ bool openMixer() {
     return true;
 }
 
-// The device opens with the first sound played, not at start: the first frame never waits for the
-// sound system's probing. Until then, and for good when it cannot open, it keeps the null device's
-// books, so what plays and for how long is the same with or without sound.
+// The device opens once the first frame is out (at its second update) or with the first sound played,
+// whichever comes first, not at start: the first frame never waits for the sound system's probing. Until
+// then, and for good when it cannot open, it keeps the null device's books, so what plays and for how long is
+// the same with or without sound.
 class SdlAudioDevice : public NullAudioDevice {
   public:
     SdlAudioDevice() : NullAudioDevice(kChannels, kMusicChannels) {}
@@ -119,13 +120,14 @@ class SdlAudioDevice : public NullAudioDevice {
         // sleeps in 100 ms steps, and would hold up the program's exit by as much.
     }
     const char* name() const override { return "sdl"; }
+    void update(double seconds) override {
+        NullAudioDevice::update(seconds);
+        if (!tried_ && ++updates_ >= 2) open();
+    }
 
   protected:
     void startChannel(int channel, const PlayRequest& request) override {
-        if (!tried_) {
-            tried_ = true;
-            open_ = openMixer();
-        }
+        if (!tried_) open();
         if (!open_) return;
         if (request.music && request.clip->encoding == AudioClip::Encoding::Vorbis) {
             stream(channel, request);
@@ -222,7 +224,13 @@ class SdlAudioDevice : public NullAudioDevice {
     Mix_Music* music_ = nullptr;
     std::weak_ptr<const AudioClip> streamClip_;
     int streamChannel_ = -1;  // the booked channel whose voice is the stream
+    void open() {
+        tried_ = true;
+        open_ = openMixer();
+    }
+
     bool tried_ = false, open_ = false;
+    int updates_ = 0;
 };
 
 }  // namespace
