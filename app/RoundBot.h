@@ -26,7 +26,8 @@ struct BotOptions {
     bool acceptOffer = true;
     bool watchVideo = true;
     int rounds = 1;  // rounds to play through the result screen's retry
-    bool quitWhenDone = true;  // end the program on the last result screen ("then=quit"), or stay ("then=stay")
+    bool quitWhenDone =
+        true;  // end the program on the last result screen ("then=quit"), or stay ("then=stay")
 };
 
 // Parses "reaction=300,miss=0.1"; on failure answers none with one clear sentence in `error`.

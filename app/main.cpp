@@ -17,13 +17,13 @@
 #include "app/Options.h"
 #include "app/RoundBot.h"
 #include "app/SaveCommand.h"
+#include "app/SceneDump.h"
 #include "app/SimCommand.h"
 #include "game/shell/MusicTrace.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "app/SceneDump.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/fx/Fx.h"
@@ -32,8 +32,8 @@
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlClipboard.h"
-#include "platform/share/DesktopShare.h"
 #include "platform/sdl/SdlFont.h"
+#include "platform/share/DesktopShare.h"
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -197,8 +197,10 @@ int main(int argc, char** argv) {
     // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
     TraceShareTarget traceShare;
     std::unique_ptr<DesktopShareTarget> desktopShare;
-    if (opt.headless) engine.setService<ShareTarget>(&traceShare);
-    else desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
+    if (opt.headless)
+        engine.setService<ShareTarget>(&traceShare);
+    else
+        desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());

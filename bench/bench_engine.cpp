@@ -24,8 +24,9 @@ void FrameOf500ObjectsWithTwoComponents(benchmark::State& state) {
     for (auto _ : state) engine.runFrame();
     // Each frame calls update, lateUpdate and onGui on every component, plus fixedUpdate on 5 of 6 frames.
     const double callsPerFrame = 1000.0 * (3.0 + 50.0 / 60.0);
-    state.counters["ns_per_component_call"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * callsPerFrame, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * callsPerFrame,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["components"] = 1000;
 }
 BENCHMARK(FrameOf500ObjectsWithTwoComponents)->Unit(benchmark::kMicrosecond);

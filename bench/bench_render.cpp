@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/DrawRecorder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/gui/GuiPass.h"
@@ -20,7 +21,6 @@
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
-#include "bench/DrawRecorder.h"
 
 using namespace tamago;
 
@@ -110,7 +110,8 @@ void BM_Frame300Sprites(benchmark::State& state) {
     const auto r0 = std::chrono::steady_clock::now();
     constexpr int kReplays = 100;
     for (int i = 0; i < kReplays; ++i) recorder.replay();
-    const double bareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count() / kReplays;
+    const double bareMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count() / kReplays;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) engine.runFrame();
     const double frameMs =

@@ -5,7 +5,8 @@
 
 namespace tamago {
 
-std::shared_ptr<void> Assets::loadErased(std::type_index type, const nlohmann::json& ref, std::string& error) {
+std::shared_ptr<void> Assets::loadErased(std::type_index type, const nlohmann::json& ref,
+                                         std::string& error) {
     const auto key = std::make_pair(type, ref.dump());
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     auto loader = loaders_.find(type);

@@ -9,9 +9,13 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !removed_ && object_ && object_->activeInHierarchy();
 }
 
-Engine& Component::engine() const { return *object_->engine(); }
+Engine& Component::engine() const {
+    return *object_->engine();
+}
 
-RoutineHandle Component::startRoutine(Routine routine) { return engine().startRoutine(*this, std::move(routine)); }
+RoutineHandle Component::startRoutine(Routine routine) {
+    return engine().startRoutine(*this, std::move(routine));
+}
 
 void Component::stopRoutine(RoutineHandle& handle) {
     if (handle && object_ && object_->engine()) engine().stopRoutine(handle);

@@ -13,7 +13,7 @@ class SceneObject;
 struct ComponentKind;
 
 class Component {
-public:
+  public:
     Component() = default;
     // A copy (for instantiate) takes the fields and the enabled flag, not the engine's bookkeeping.
     Component(const Component& o) : kind_(o.kind_), enabled_(o.enabled_) {}
@@ -55,7 +55,7 @@ public:
     // What Refs to this hold on to (named so that no component field clashes with it).
     const Lifetime& refLifetime() const { return lifetime_; }
 
-private:
+  private:
     friend class Engine;
     friend class SceneObject;
     friend class Registry;

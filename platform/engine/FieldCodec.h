@@ -27,7 +27,7 @@ using Json = nlohmann::json;
 using ObjectMap = std::function<SceneObject*(SceneObject*)>;
 
 class LoadContext {
-public:
+  public:
     LoadContext(Engine& engine, std::string file) : engine(engine), file(std::move(file)) {}
 
     Engine& engine;
@@ -46,7 +46,7 @@ public:
     SceneObject* findObject(std::string_view path) const;
     std::vector<SceneObject*> newRoots;
 
-private:
+  private:
     std::string error_;
     std::vector<std::function<bool(LoadContext&)>> deferred_;
 };
@@ -54,18 +54,21 @@ private:
 inline std::string jsonPathJoin(const std::string& path, std::string_view key) {
     return path + "/" + std::string(key);
 }
-inline std::string jsonPathJoin(const std::string& path, size_t index) { return path + "/" + std::to_string(index); }
+inline std::string jsonPathJoin(const std::string& path, size_t index) {
+    return path + "/" + std::to_string(index);
+}
 
 const char* jsonTypeName(const Json& j);
 
 // Shared implementations, defined in FieldCodec.cpp.
 namespace codec_detail {
-bool decodeVec(const Json& j, float* out, size_t minN, size_t maxN, LoadContext& ctx, const std::string& path);
+bool decodeVec(const Json& j, float* out, size_t minN, size_t maxN, LoadContext& ctx,
+               const std::string& path);
 bool decodeColor(const Json& j, Color& out, LoadContext& ctx, const std::string& path);
 bool decodeObjectRef(const Json& j, Ref<SceneObject>& out, LoadContext& ctx, const std::string& path);
 // Resolves {"component": path, "kind": name}; `accept` checks the C++ type.
-bool decodeComponentRef(const Json& j, std::function<bool(Component*)> accept, std::function<void(Component*)> set,
-                        LoadContext& ctx, const std::string& path);
+bool decodeComponentRef(const Json& j, std::function<bool(Component*)> accept,
+                        std::function<void(Component*)> set, LoadContext& ctx, const std::string& path);
 bool decodeOpCall(const Json& j, OpCall& out, LoadContext& ctx, const std::string& path);
 bool decodeRecord(std::type_index type, void* out, const Json& j, LoadContext& ctx, const std::string& path);
 void remapRecord(std::type_index type, void* obj, const ObjectMap& map);
@@ -110,7 +113,7 @@ struct FieldCodec<int> {
 };
 
 template <class F>
-    requires std::is_floating_point_v<F>
+requires std::is_floating_point_v<F>
 struct FieldCodec<F> {
     static bool decode(const Json& j, F& out, LoadContext& ctx, const std::string& path) {
         if (!j.is_number()) return codec_detail::typeError(ctx, path, "a number", j);
@@ -197,7 +200,7 @@ struct FieldCodec<Ref<SceneObject>> {
 
 // {"component": "Path/To/Object", "kind": "KindName"} or null.
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
     static bool decode(const Json& j, Ref<T>& out, LoadContext& ctx, const std::string& path) {
         return codec_detail::decodeComponentRef(
@@ -211,7 +214,9 @@ struct FieldCodec<Ref<T>> {
 
 // {"sprite": "art/x.png"}, {"controller": "anim/x.json"}, {"clip": "audio/x.wav"} or null.
 template <class T>
-    requires requires { AssetKind<T>::key; }
+requires requires {
+    AssetKind<T>::key;
+}
 struct FieldCodec<std::shared_ptr<T>> {
     static bool decode(const Json& j, std::shared_ptr<T>& out, LoadContext& ctx, const std::string& path);
     static void remap(std::shared_ptr<T>&, const ObjectMap&) {}
@@ -228,7 +233,9 @@ struct FieldCodec<OpCall> {
 Assets& loadContextAssets(LoadContext& ctx);
 
 template <class T>
-    requires requires { AssetKind<T>::key; }
+requires requires {
+    AssetKind<T>::key;
+}
 bool FieldCodec<std::shared_ptr<T>>::decode(const Json& j, std::shared_ptr<T>& out, LoadContext& ctx,
                                             const std::string& path) {
     if (j.is_null()) {
@@ -240,7 +247,9 @@ bool FieldCodec<std::shared_ptr<T>>::decode(const Json& j, std::shared_ptr<T>& o
         return ctx.fail(path, std::string("expected {\"") + key + "\": \"<path>\"}, found " + j.dump());
     std::string error;
     auto asset = loadContextAssets(ctx).template load<T>(j, error);
-    if (!asset) return ctx.fail(path, "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error));
+    if (!asset)
+        return ctx.fail(path,
+                        "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error));
     out = std::move(asset);
     return true;
 }

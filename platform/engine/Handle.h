@@ -12,7 +12,7 @@ struct LifeToken {
 
 // Owned by each object and component; hands out the token Refs hold on to.
 class Lifetime {
-public:
+  public:
     Lifetime() : token_(std::make_shared<LifeToken>()) {}
     Lifetime(const Lifetime&) : token_(std::make_shared<LifeToken>()) {}
     Lifetime& operator=(const Lifetime&) { return *this; }
@@ -22,13 +22,13 @@ public:
     bool alive() const { return token_->alive; }
     const std::shared_ptr<LifeToken>& token() const { return token_; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> token_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) {
@@ -49,7 +49,7 @@ public:
     T* ptrUnchecked() const { return ptr_; }
     const std::shared_ptr<LifeToken>& tokenUnchecked() const { return token_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<LifeToken> token_;
 };

@@ -9,13 +9,27 @@ void HeadlessPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEvent
         const ScriptEvent& e = script_.events[next_];
         const Vec2 pos{e.x, static_cast<float>(height_) - e.y};  // the engine counts from the bottom
         switch (e.kind) {
-            case ScriptEvent::Kind::Press: input.push_back({InputEvent::Type::PointerDown, pos}); break;
-            case ScriptEvent::Kind::Release: input.push_back({InputEvent::Type::PointerUp, pos}); break;
-            case ScriptEvent::Kind::Move: input.push_back({InputEvent::Type::PointerMove, pos}); break;
-            case ScriptEvent::Kind::Back: input.push_back({InputEvent::Type::Back, {}}); break;
-            case ScriptEvent::Kind::Background: app.push_back(AppEvent::Pause); break;
-            case ScriptEvent::Kind::Foreground: app.push_back(AppEvent::Resume); break;
-            case ScriptEvent::Kind::Quit: app.push_back(AppEvent::Quit); break;
+            case ScriptEvent::Kind::Press:
+                input.push_back({InputEvent::Type::PointerDown, pos});
+                break;
+            case ScriptEvent::Kind::Release:
+                input.push_back({InputEvent::Type::PointerUp, pos});
+                break;
+            case ScriptEvent::Kind::Move:
+                input.push_back({InputEvent::Type::PointerMove, pos});
+                break;
+            case ScriptEvent::Kind::Back:
+                input.push_back({InputEvent::Type::Back, {}});
+                break;
+            case ScriptEvent::Kind::Background:
+                app.push_back(AppEvent::Pause);
+                break;
+            case ScriptEvent::Kind::Foreground:
+                app.push_back(AppEvent::Resume);
+                break;
+            case ScriptEvent::Kind::Quit:
+                app.push_back(AppEvent::Quit);
+                break;
         }
     }
 }

@@ -11,18 +11,23 @@
 namespace tamago {
 
 class HeadlessPlatform : public Platform {
-public:
+  public:
     HeadlessPlatform(int width, int height) : width_(width), height_(height) {}
 
     void setScript(InputScript script) { script_ = std::move(script); }
     void setRenderer(RenderDevice* device) { renderer_ = device; }
     void setImageCodec(ImageCodec* codec) { codec_ = codec; }
-    void setSafeArea(RectF area) { safeArea_ = area; hasSafeArea_ = true; }
+    void setSafeArea(RectF area) {
+        safeArea_ = area;
+        hasSafeArea_ = true;
+    }
     // Web addresses that would have been opened.
     const std::vector<std::string>& openedUrls() const { return urls_; }
 
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override;
-    double frameStep(int targetFrameRate) override { return 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60); }
+    double frameStep(int targetFrameRate) override {
+        return 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60);
+    }
     void present(int) override {}
     RenderDevice* renderer() override { return renderer_; }
     ImageCodec* imageCodec() override { return codec_; }
@@ -34,7 +39,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int width_, height_;
     InputScript script_;
     size_t next_ = 0;

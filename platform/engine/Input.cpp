@@ -36,8 +36,10 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
                 position_ = e.position;
                 break;
             case InputEvent::Type::TouchDown:
-                if (auto* t = touch(e.touchId)) *t = {e.touchId, e.position, TouchPhase::Began};
-                else touches_.push_back({e.touchId, e.position, TouchPhase::Began});
+                if (auto* t = touch(e.touchId))
+                    *t = {e.touchId, e.position, TouchPhase::Began};
+                else
+                    touches_.push_back({e.touchId, e.position, TouchPhase::Began});
                 break;
             case InputEvent::Type::TouchMove:
                 if (auto* t = touch(e.touchId)) {

@@ -24,7 +24,7 @@ struct InputEvent {
 };
 
 class Input {
-public:
+  public:
     // A press (or release) is reported in exactly the one frame that follows it.
     bool pointerPressed() const { return pressed_; }
     bool pointerReleased() const { return released_; }
@@ -39,7 +39,7 @@ public:
     // Called by the engine with the events gathered since the previous frame.
     void beginFrame(const std::vector<InputEvent>& events);
 
-private:
+  private:
     bool pressed_ = false, released_ = false, held_ = false, back_ = false;
     Vec2 position_;
     std::vector<Touch> touches_;

@@ -7,7 +7,7 @@
 namespace tamago {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = std::random_device{}()) : gen_(seed) {}
     void seed(uint64_t s) { gen_.seed(s); }
     // Integer in [min, max); answers min when the range is empty.
@@ -18,11 +18,12 @@ public:
     // Float in [min, max], both ends included.
     float range(float min, float max) {
         if (max <= min) return min;
-        const double u = static_cast<double>(gen_() - gen_.min()) / static_cast<double>(gen_.max() - gen_.min());
+        const double u =
+            static_cast<double>(gen_() - gen_.min()) / static_cast<double>(gen_.max() - gen_.min());
         return static_cast<float>(min + (max - min) * u);
     }
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 

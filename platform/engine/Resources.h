@@ -11,7 +11,7 @@
 namespace tamago {
 
 class Resources {
-public:
+  public:
     Resources() = default;
     explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
 
@@ -27,7 +27,7 @@ public:
     // then the install prefix's share/tamago/resources.
     static std::filesystem::path findRoot(const std::filesystem::path& exe);
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

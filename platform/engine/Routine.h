@@ -11,13 +11,15 @@ namespace tamago {
 enum class RoutineWait : uint8_t { None, NextFrame, Seconds, EndOfFrame };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait = RoutineWait::None;
         double resumeAt = 0;  // scaled time at which a Seconds wait ends
         double seconds = 0;   // requested wait, turned into resumeAt by the scheduler
 
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -48,7 +50,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -64,11 +66,17 @@ struct RoutineAwaiter {
 };
 
 // Resumes after the frame has been drawn (step 10 of the frame).
-inline RoutineAwaiter waitForEndOfFrame() { return {RoutineWait::EndOfFrame}; }
+inline RoutineAwaiter waitForEndOfFrame() {
+    return {RoutineWait::EndOfFrame};
+}
 // Resumes in the first frame in which `seconds` of scaled time have passed; never while time is stopped.
-inline RoutineAwaiter waitForSeconds(double seconds) { return {RoutineWait::Seconds, seconds}; }
+inline RoutineAwaiter waitForSeconds(double seconds) {
+    return {RoutineWait::Seconds, seconds};
+}
 // Resumes in the next frame, after the frame steps.
-inline RoutineAwaiter waitForNextFrame() { return {RoutineWait::NextFrame}; }
+inline RoutineAwaiter waitForNextFrame() {
+    return {RoutineWait::NextFrame};
+}
 
 // Identifies a started routine so that it can be stopped; 0 is none.
 struct RoutineHandle {

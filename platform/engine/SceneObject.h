@@ -24,7 +24,7 @@ struct RectTransform {
 };
 
 class SceneObject {
-public:
+  public:
     explicit SceneObject(std::string name = "Object");
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -103,7 +103,7 @@ public:
     // What Refs to this hold on to (named so that no component field clashes with it).
     const Lifetime& refLifetime() const { return lifetime_; }
 
-private:
+  private:
     friend class Engine;
 
     void updateActiveInHierarchy(bool parentActive, std::vector<SceneObject*>& activated);

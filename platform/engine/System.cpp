@@ -18,7 +18,8 @@ SystemLanguage languageFromLocale(std::string_view locale) {
     auto region = s.substr(3);
     if (region == "tw" || region == "hk" || region == "mo" || region.starts_with("hant"))
         return SystemLanguage::ChineseTraditional;
-    if (region == "cn" || region == "sg" || region.starts_with("hans")) return SystemLanguage::ChineseSimplified;
+    if (region == "cn" || region == "sg" || region.starts_with("hans"))
+        return SystemLanguage::ChineseSimplified;
     return SystemLanguage::Chinese;
 }
 
@@ -41,18 +42,25 @@ std::optional<SystemLanguage> parseLanguageOption(std::string_view value) {
 
 const char* languageName(SystemLanguage lang) {
     switch (lang) {
-        case SystemLanguage::Japanese: return "Japanese";
-        case SystemLanguage::ChineseTraditional: return "ChineseTraditional";
-        case SystemLanguage::ChineseSimplified: return "ChineseSimplified";
-        case SystemLanguage::Chinese: return "Chinese";
-        case SystemLanguage::English: return "English";
-        case SystemLanguage::Other: break;
+        case SystemLanguage::Japanese:
+            return "Japanese";
+        case SystemLanguage::ChineseTraditional:
+            return "ChineseTraditional";
+        case SystemLanguage::ChineseSimplified:
+            return "ChineseSimplified";
+        case SystemLanguage::Chinese:
+            return "Chinese";
+        case SystemLanguage::English:
+            return "English";
+        case SystemLanguage::Other:
+            break;
     }
     return "Other";
 }
 
 std::filesystem::path defaultDataDir(const EnvLookup& env) {
-    if (const char* xdg = env("XDG_DATA_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "tamago";
+    if (const char* xdg = env("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg) / "tamago";
     const char* home = env("HOME");
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "tamago";
 }

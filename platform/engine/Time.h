@@ -6,7 +6,7 @@
 namespace tamago {
 
 class Time {
-public:
+  public:
     static constexpr double kFixedStep = 0.02;  // seconds of scaled time per fixed step
     static constexpr double kMaxFrameStep = 1.0 / 3.0;
 
@@ -41,7 +41,7 @@ public:
     }
     void setInFixedStep(bool on) { inFixed_ = on; }
 
-private:
+  private:
     double delta_ = 0, unscaledDelta_ = 0, realTime_ = 0, scaledTime_ = 0, fixedAccumulator_ = 0;
     float scale_ = 1;
     uint64_t frame_ = 0;

@@ -32,7 +32,9 @@ void Trace::push(const std::string& key, TraceValue value) {
 
 void Trace::endFrame(uint64_t frame, const std::string& scene, float timeScale) {
     if (!out_) return;
-    auto toJson = [](const TraceValue& v) { return std::visit([](auto& x) { return nlohmann::json(x); }, v); };
+    auto toJson = [](const TraceValue& v) {
+        return std::visit([](auto& x) { return nlohmann::json(x); }, v);
+    };
     nlohmann::ordered_json line;
     line["frame"] = frame;
     line["scene"] = scene;

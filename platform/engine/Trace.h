@@ -14,7 +14,7 @@ namespace tamago {
 using TraceValue = std::variant<bool, int64_t, double, std::string>;
 
 class Trace {
-public:
+  public:
     bool enabled() const { return out_ != nullptr; }
     // Starts writing to `file`; answers false when it cannot be opened.
     bool open(const std::string& file);
@@ -30,7 +30,7 @@ public:
     // Writes the record of frame `frame` and starts a new one.
     void endFrame(uint64_t frame, const std::string& scene, float timeScale);
 
-private:
+  private:
     struct Field {
         std::string key;
         std::vector<TraceValue> values;

@@ -15,7 +15,7 @@ namespace tamago {
 namespace {
 
 class BackendBase : public Backend {
-public:
+  public:
     void install(Engine& engine, const ScreenshotPlan& shots) override {
         engine.addDrawPass(&world_);
         if (!shots.outDir.empty() && (shots.every > 0 || !shots.at.empty())) {
@@ -27,13 +27,13 @@ public:
 
     int screenshotFailures() const override { return screenshots_ ? screenshots_->failures() : 0; }
 
-private:
+  private:
     WorldPass world_;
     std::unique_ptr<ScreenshotWriter> screenshots_;
 };
 
 class HeadlessBackend final : public BackendBase {
-public:
+  public:
     Platform& platform() override { return *platform_; }
     std::unique_ptr<OffscreenRenderer> offscreen;
     SdlImageCodec codec;
@@ -41,14 +41,15 @@ public:
 };
 
 class WindowBackend final : public BackendBase {
-public:
+  public:
     Platform& platform() override { return *platform_; }
     std::unique_ptr<SdlWindowPlatform> platform_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> createHeadlessBackend(std::unique_ptr<HeadlessPlatform> platform, std::string& error) {
+std::unique_ptr<Backend> createHeadlessBackend(std::unique_ptr<HeadlessPlatform> platform,
+                                               std::string& error) {
     auto b = std::make_unique<HeadlessBackend>();
     b->offscreen = OffscreenRenderer::create(platform->screenWidth(), platform->screenHeight());
     if (!b->offscreen) {

@@ -21,7 +21,7 @@ struct ScreenshotPlan {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual Platform& platform() = 0;
     // Adds the world pass and the screenshot writer; call once, before the first scene loads.
@@ -31,7 +31,8 @@ public:
 };
 
 // The headless platform given, with an off-screen software renderer of its size and the image codec.
-std::unique_ptr<Backend> createHeadlessBackend(std::unique_ptr<HeadlessPlatform> platform, std::string& error);
+std::unique_ptr<Backend> createHeadlessBackend(std::unique_ptr<HeadlessPlatform> platform,
+                                               std::string& error);
 // A window of the given size (logical pixels); none with one sentence in `error` when it cannot open.
 std::unique_ptr<Backend> createWindowBackend(int width, int height, std::string& error);
 

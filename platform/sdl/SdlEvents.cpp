@@ -18,7 +18,9 @@ Vec2 SdlEventTranslator::fromWindow(float x, float y) const {
     return {x * sx, float(drawH_) - y * sy};
 }
 
-Vec2 SdlEventTranslator::fromTouch(float nx, float ny) const { return {nx * drawW_, (1.0f - ny) * drawH_}; }
+Vec2 SdlEventTranslator::fromTouch(float nx, float ny) const {
+    return {nx * drawW_, (1.0f - ny) * drawH_};
+}
 
 void SdlEventTranslator::setPaused(bool paused, std::vector<AppEvent>& app) {
     if (paused == paused_) return;
@@ -36,7 +38,8 @@ SdlEventTranslator::Action SdlEventTranslator::translate(const SDL_Event& e, std
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (down == mouseDown_) break;
             mouseDown_ = down;
-            input.push_back({down ? T::PointerDown : T::PointerUp, fromWindow(float(e.button.x), float(e.button.y))});
+            input.push_back(
+                {down ? T::PointerDown : T::PointerUp, fromWindow(float(e.button.x), float(e.button.y))});
             break;
         }
         case SDL_MOUSEMOTION:
@@ -48,11 +51,15 @@ SdlEventTranslator::Action SdlEventTranslator::translate(const SDL_Event& e, std
         case SDL_FINGERUP: {
             const Vec2 p = fromTouch(e.tfinger.x, e.tfinger.y);
             const int id = int(e.tfinger.fingerId);
-            const T touch = e.type == SDL_FINGERDOWN ? T::TouchDown : e.type == SDL_FINGERUP ? T::TouchUp : T::TouchMove;
+            const T touch = e.type == SDL_FINGERDOWN ? T::TouchDown
+                            : e.type == SDL_FINGERUP ? T::TouchUp
+                                                     : T::TouchMove;
             input.push_back({touch, p, id});
             if (e.type == SDL_FINGERDOWN && !primaryFinger_) primaryFinger_ = e.tfinger.fingerId;
             if (primaryFinger_ && *primaryFinger_ == e.tfinger.fingerId) {
-                const T ptr = e.type == SDL_FINGERDOWN ? T::PointerDown : e.type == SDL_FINGERUP ? T::PointerUp : T::PointerMove;
+                const T ptr = e.type == SDL_FINGERDOWN ? T::PointerDown
+                              : e.type == SDL_FINGERUP ? T::PointerUp
+                                                       : T::PointerMove;
                 input.push_back({ptr, p, id});
                 if (e.type == SDL_FINGERUP) primaryFinger_.reset();
             }
@@ -60,25 +67,42 @@ SdlEventTranslator::Action SdlEventTranslator::translate(const SDL_Event& e, std
         }
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.push_back({T::Back, {}});
-            else if (e.key.keysym.sym == SDLK_F11) return Action::ToggleFullscreen;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                input.push_back({T::Back, {}});
+            else if (e.key.keysym.sym == SDLK_F11)
+                return Action::ToggleFullscreen;
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: setPaused(true, app); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    setPaused(true, app);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: setPaused(false, app); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    setPaused(false, app);
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: return Action::Resized;
-                case SDL_WINDOWEVENT_CLOSE: app.push_back(AppEvent::Quit); break;
-                default: break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    return Action::Resized;
+                case SDL_WINDOWEVENT_CLOSE:
+                    app.push_back(AppEvent::Quit);
+                    break;
+                default:
+                    break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: setPaused(true, app); break;
-        case SDL_APP_DIDENTERFOREGROUND: setPaused(false, app); break;
-        case SDL_QUIT: app.push_back(AppEvent::Quit); break;
-        default: break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setPaused(true, app);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setPaused(false, app);
+            break;
+        case SDL_QUIT:
+            app.push_back(AppEvent::Quit);
+            break;
+        default:
+            break;
     }
     return Action::None;
 }

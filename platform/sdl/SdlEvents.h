@@ -14,7 +14,7 @@ union SDL_Event;
 namespace tamago {
 
 class SdlEventTranslator {
-public:
+  public:
     // Window size in SDL's (logical) coordinates and drawing size in pixels; mouse positions are
     // scaled from the first to the second, touches (0..1 of the window) to the second.
     void setSizes(int windowW, int windowH, int drawW, int drawH);
@@ -25,7 +25,7 @@ public:
 
     bool paused() const { return paused_; }
 
-private:
+  private:
     Vec2 fromWindow(float x, float y) const;
     Vec2 fromTouch(float nx, float ny) const;
     void setPaused(bool paused, std::vector<AppEvent>& app);

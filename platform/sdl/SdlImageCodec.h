@@ -6,7 +6,7 @@
 namespace tamago {
 
 class SdlImageCodec : public ImageCodec {
-public:
+  public:
     SdlImageCodec();
     std::optional<Image> decode(std::span<const uint8_t> bytes) override;
     std::optional<std::vector<uint8_t>> encodePng(const Image& image) override;

@@ -13,7 +13,7 @@ namespace tamago {
 namespace {
 
 class SdlTexture final : public Texture {
-public:
+  public:
     SdlTexture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> alive)
         : texture_(t), w_(w), h_(h), alive_(std::move(alive)) {}
     ~SdlTexture() override {
@@ -23,15 +23,19 @@ public:
     int height() const override { return h_; }
     SDL_Texture* sdl() const { return texture_; }
 
-private:
+  private:
     SDL_Texture* texture_;
     int w_, h_;
     std::shared_ptr<bool> alive_;
 };
 
-Uint8 channel(float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 channel(float v) {
+    return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
-SDL_BlendMode sdlBlend(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode sdlBlend(BlendMode b) {
+    return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 
 // A quad that lines up with the axes, in one colour, with texture coordinates along its edges.
 struct AlignedQuad {
@@ -47,9 +51,11 @@ std::optional<AlignedQuad> alignedQuad(std::span<const Vertex> v, std::span<cons
     if (!(a.color == b.color && a.color == c.color && a.color == d.color)) return std::nullopt;
     // Corners a-b and d-c run along x, a-d and b-c along y.
     if (!(a.position.y == b.position.y && d.position.y == c.position.y && a.position.x == d.position.x &&
-          b.position.x == c.position.x && a.uv.y == b.uv.y && d.uv.y == c.uv.y && a.uv.x == d.uv.x && b.uv.x == c.uv.x))
+          b.position.x == c.position.x && a.uv.y == b.uv.y && d.uv.y == c.uv.y && a.uv.x == d.uv.x &&
+          b.uv.x == c.uv.x))
         return std::nullopt;
-    AlignedQuad q{a.position.x, a.position.y, b.position.x, d.position.y, a.uv.x, a.uv.y, b.uv.x, d.uv.y, a.color};
+    AlignedQuad q{a.position.x, a.position.y, b.position.x, d.position.y, a.uv.x,
+                  a.uv.y,       b.uv.x,       d.uv.y,       a.color};
     if (q.x1 < q.x0) std::swap(q.x0, q.x1), std::swap(q.u0, q.u1);
     if (q.y1 < q.y0) std::swap(q.y0, q.y1), std::swap(q.v0, q.v1);
     return q;
@@ -89,14 +95,17 @@ void drawAsFill(SDL_Renderer* r, const AlignedQuad& q, SDL_BlendMode blend) {
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-SdlRenderDevice::~SdlRenderDevice() { *alive_ = false; }
+SdlRenderDevice::~SdlRenderDevice() {
+    *alive_ = false;
+}
 
 std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {
     if (image.empty() || (image.channels != 3 && image.channels != 4) ||
         image.pixels.size() < size_t(image.width) * image.height * image.channels)
         return nullptr;
     const Uint32 format = image.channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * image.channels);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -142,8 +151,10 @@ void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vert
                   {v.uv.x, v.uv.y}};
     }
     SDL_Texture* t = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
-    if (t) SDL_SetTextureBlendMode(t, sdlBlend(blend));
-    else SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+    if (t)
+        SDL_SetTextureBlendMode(t, sdlBlend(blend));
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
     SDL_RenderGeometry(renderer_, t, out, int(vertices.size()), indices.empty() ? nullptr : indices.data(),
                        int(indices.size()));
 }
@@ -161,11 +172,14 @@ Image SdlRenderDevice::readPixels() {
     const int w = width(), h = height();
     if (w <= 0 || h <= 0) return {};
     Image img = Image::blank(w, h, 3);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, img.pixels.data(), w * 3) != 0) return {};
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, img.pixels.data(), w * 3) != 0)
+        return {};
     return img;
 }
 
-void SdlRenderDevice::present() { SDL_RenderPresent(renderer_); }
+void SdlRenderDevice::present() {
+    SDL_RenderPresent(renderer_);
+}
 
 std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;

@@ -13,7 +13,7 @@ struct SDL_Surface;
 namespace tamago {
 
 class SdlRenderDevice : public RenderDevice {
-public:
+  public:
     // Draws through `renderer`, which the caller keeps alive for as long as this device.
     explicit SdlRenderDevice(SDL_Renderer* renderer);
     ~SdlRenderDevice() override;
@@ -30,7 +30,7 @@ public:
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
 
-private:
+  private:
     SDL_Renderer* renderer_;
     // Textures outliving the device must not touch the destroyed renderer.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -39,7 +39,7 @@ private:
 
 // A software renderer over an RGBA surface of a fixed size; needs no video driver.
 class OffscreenRenderer {
-public:
+  public:
     // None when the surface or renderer cannot be made.
     static std::unique_ptr<OffscreenRenderer> create(int width, int height);
     ~OffscreenRenderer();
@@ -48,7 +48,7 @@ public:
 
     RenderDevice& device() { return *device_; }
 
-private:
+  private:
     OffscreenRenderer() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

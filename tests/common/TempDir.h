@@ -10,7 +10,7 @@
 namespace tamago::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         path_ = std::filesystem::temp_directory_path() /
                 ("tamago-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
@@ -25,7 +25,9 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string str(const std::string& rel = "") const { return (rel.empty() ? path_ : path_ / rel).string(); }
+    std::string str(const std::string& rel = "") const {
+        return (rel.empty() ? path_ : path_ / rel).string();
+    }
     // Writes `text` to a file below the folder, making the folders on the way.
     void write(const std::string& rel, const std::string& text) const {
         const auto p = path_ / rel;
@@ -33,7 +35,7 @@ public:
         std::ofstream(p, std::ios::binary) << text;
     }
 
-private:
+  private:
     static int& counter() {
         static int n = 0;
         return n;

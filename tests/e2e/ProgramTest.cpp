@@ -6,8 +6,8 @@ namespace {
 
 TEST(Program, HeadlessProbeRunWritesOneTraceLinePerFrame) {
     TempFolder dir;
-    auto r = runTamago({"--headless", "--scene", "engine_probe", "--frames", "120", "--trace", dir.str("t.jsonl"),
-                        "--data-dir", dir.str("data")});
+    auto r = runTamago({"--headless", "--scene", "engine_probe", "--frames", "120", "--trace",
+                        dir.str("t.jsonl"), "--data-dir", dir.str("data")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto trace = readTrace(dir.str("t.jsonl"));
     ASSERT_EQ(trace.size(), 120u);
@@ -33,8 +33,8 @@ TEST(Program, HeadlessProbeRunWritesOneTraceLinePerFrame) {
 TEST(Program, InputScriptReachesTheEngine) {
     TempFolder dir;
     std::ofstream(dir.str("in.txt")) << "at 2 background\nat 3 foreground\nat 5 quit\n";
-    auto r = runTamago({"--headless", "--scene", "engine_probe", "--frames", "50", "--input", dir.str("in.txt"),
-                        "--trace", dir.str("t.jsonl"), "--data-dir", dir.str("data")});
+    auto r = runTamago({"--headless", "--scene", "engine_probe", "--frames", "50", "--input",
+                        dir.str("in.txt"), "--trace", dir.str("t.jsonl"), "--data-dir", dir.str("data")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto trace = readTrace(dir.str("t.jsonl"));
     EXPECT_EQ(trace.size(), 5u) << "quit ends the run after frame 5";
@@ -58,7 +58,8 @@ TEST(Program, BadOptionsGetOneClearErrorAndANonZeroExit) {
         {{"--headless", "--screenshot-every", "5"}, "screenshots need --out DIR"},
         {{"--headless", "--input", dir.str("missing.txt")}, "cannot read the input script"},
         {{"--headless", "--input", dir.str("bad.txt")}, "line 1: unknown event \"fly\""},
-        {{"--headless", "--scene", "no_such_scene", "--data-dir", dir.str("d")}, "scenes/no_such_scene.json: no such scene"},
+        {{"--headless", "--scene", "no_such_scene", "--data-dir", dir.str("d")},
+         "scenes/no_such_scene.json: no such scene"},
         {{"--headless", "--scene", "../etc"}, "--scene expects a scene name"},
     };
     for (auto& [args, message] : cases) {

@@ -35,8 +35,9 @@ TEST_P(FixedSteps, CountMatchesScaledTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, FixedSteps,
-                         ::testing::Values(FixedCase{1.0f, 60, 50}, FixedCase{0.6f, 60, 30}, FixedCase{0.0f, 60, 0},
-                                           FixedCase{1.0f, 600, 500}, FixedCase{0.6f, 600, 300}));
+                         ::testing::Values(FixedCase{1.0f, 60, 50}, FixedCase{0.6f, 60, 30},
+                                           FixedCase{0.0f, 60, 0}, FixedCase{1.0f, 600, 500},
+                                           FixedCase{0.6f, 600, 300}));
 
 struct Waiter : Component {
     std::vector<std::string> log;
@@ -64,7 +65,7 @@ TEST(Routines, ScaledWaitNeverEndsWhileTimeIsStoppedAndResumesAfter) {
     auto& w = f.engine->createObject("W").add<Waiter>();
     f.frames(1);
     w.startRoutine(w.seconds());  // at 1/60 s: due at 0.5 + 1/60
-    f.frames(10);                  // 10/60 s of the 0.5 have passed
+    f.frames(10);                 // 10/60 s of the 0.5 have passed
     f.engine->time().setTimeScale(0);
     f.frames(300);
     EXPECT_EQ(w.log, std::vector<std::string>{"begin"});
@@ -85,7 +86,8 @@ TEST(Routines, EndOfFrameResumesAfterDrawingAndNextFrameInTheNextFrame) {
     f.frames(1);
     w.logGui = false;
     f.frames(1);
-    EXPECT_EQ(w.log, (std::vector<std::string>{"gui 2", "eof 2", "next 3"})) << "drawing (onGui) comes before the end of the frame";
+    EXPECT_EQ(w.log, (std::vector<std::string>{"gui 2", "eof 2", "next 3"}))
+        << "drawing (onGui) comes before the end of the frame";
 }
 
 TEST(Routines, StopAndRemovalEndThem) {

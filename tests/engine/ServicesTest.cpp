@@ -16,16 +16,23 @@ namespace {
 TEST(InputScriptParse, ReadsEveryEventAndTapsReleaseInTheNextFrame) {
     InputScript s;
     std::string err;
-    ASSERT_TRUE(InputScript::parse("# a comment\n\nat 5 tap 10 20\nat 3 key escape\nat 7 press 1.5 2\n"
-                                   "at 8 move 3 4\nat 9 release 3 4\nat 10 background\nat 11 foreground\nat 12 quit\n",
-                                   s, err))
+    ASSERT_TRUE(InputScript::parse(
+        "# a comment\n\nat 5 tap 10 20\nat 3 key escape\nat 7 press 1.5 2\n"
+        "at 8 move 3 4\nat 9 release 3 4\nat 10 background\nat 11 foreground\nat 12 quit\n",
+        s, err))
         << err;
     using K = ScriptEvent::Kind;
     std::vector<std::pair<uint64_t, K>> got;
     for (auto& e : s.events) got.emplace_back(e.frame, e.kind);
-    EXPECT_EQ(got, (std::vector<std::pair<uint64_t, K>>{{3, K::Back}, {5, K::Press}, {6, K::Release}, {7, K::Press},
-                                                        {8, K::Move}, {9, K::Release}, {10, K::Background},
-                                                        {11, K::Foreground}, {12, K::Quit}}));
+    EXPECT_EQ(got, (std::vector<std::pair<uint64_t, K>>{{3, K::Back},
+                                                        {5, K::Press},
+                                                        {6, K::Release},
+                                                        {7, K::Press},
+                                                        {8, K::Move},
+                                                        {9, K::Release},
+                                                        {10, K::Background},
+                                                        {11, K::Foreground},
+                                                        {12, K::Quit}}));
     EXPECT_FLOAT_EQ(s.events[1].x, 10);
     EXPECT_FLOAT_EQ(s.events[1].y, 20);
 }
@@ -63,8 +70,9 @@ TEST(HeadlessInput, PressIsReportedInExactlyOneFrameWithBottomLeftOrigin) {
         auto& in = engine.input();
         seen.emplace_back(in.pointerPressed(), in.pointerReleased(), in.pointerHeld());
     }
-    EXPECT_EQ(seen, (std::vector<std::tuple<bool, bool, bool>>{
-                        {false, false, false}, {true, false, true}, {false, true, false}, {false, false, false}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::tuple<bool, bool, bool>>{
+                  {false, false, false}, {true, false, true}, {false, true, false}, {false, false, false}}));
     EXPECT_EQ(engine.input().pointerPosition(), (Vec2{30, 90}));
 }
 
@@ -92,12 +100,18 @@ int gameLanguageIndex(SystemLanguage l) {
 
 TEST(SystemLanguageTable, LocalesMapToLanguages) {
     const std::tuple<const char*, SystemLanguage, int> cases[] = {
-        {"ja_JP.UTF-8", SystemLanguage::Japanese, 0},   {"zh_TW", SystemLanguage::ChineseTraditional, 1},
-        {"zh_HK", SystemLanguage::ChineseTraditional, 1}, {"zh_MO.UTF-8", SystemLanguage::ChineseTraditional, 1},
-        {"zh-Hant", SystemLanguage::ChineseTraditional, 1}, {"zh", SystemLanguage::Chinese, 1},
-        {"zh_CN", SystemLanguage::ChineseSimplified, 0}, {"zh_SG", SystemLanguage::ChineseSimplified, 0},
-        {"zh-Hans", SystemLanguage::ChineseSimplified, 0}, {"en_US", SystemLanguage::English, 0},
-        {"C", SystemLanguage::Other, 0},                 {"de_DE@euro", SystemLanguage::Other, 0},
+        {"ja_JP.UTF-8", SystemLanguage::Japanese, 0},
+        {"zh_TW", SystemLanguage::ChineseTraditional, 1},
+        {"zh_HK", SystemLanguage::ChineseTraditional, 1},
+        {"zh_MO.UTF-8", SystemLanguage::ChineseTraditional, 1},
+        {"zh-Hant", SystemLanguage::ChineseTraditional, 1},
+        {"zh", SystemLanguage::Chinese, 1},
+        {"zh_CN", SystemLanguage::ChineseSimplified, 0},
+        {"zh_SG", SystemLanguage::ChineseSimplified, 0},
+        {"zh-Hans", SystemLanguage::ChineseSimplified, 0},
+        {"en_US", SystemLanguage::English, 0},
+        {"C", SystemLanguage::Other, 0},
+        {"de_DE@euro", SystemLanguage::Other, 0},
     };
     for (auto& [locale, lang, index] : cases) {
         EXPECT_EQ(languageFromLocale(locale), lang) << locale;
@@ -106,7 +120,8 @@ TEST(SystemLanguageTable, LocalesMapToLanguages) {
 }
 
 TEST(SystemLanguageTable, FirstSetVariableDecides) {
-    std::map<std::string, std::string> vars = {{"LANGUAGE", ""}, {"LC_ALL", "zh_TW.UTF-8"}, {"LANG", "ja_JP.UTF-8"}};
+    std::map<std::string, std::string> vars = {
+        {"LANGUAGE", ""}, {"LC_ALL", "zh_TW.UTF-8"}, {"LANG", "ja_JP.UTF-8"}};
     auto env = [&](const char* n) -> const char* {
         auto it = vars.find(n);
         return it == vars.end() ? nullptr : it->second.c_str();

@@ -16,7 +16,8 @@ TEST(DishPicturesBuilt, EveryDishHasBothPicturesAtTheirSizes) {
         std::string (*path)(int);
         int pixels;
     };
-    for (const Size& s : {Size{&EggDishDataSet001::bigPicturePath, 512}, Size{&EggDishDataSet001::smallPicturePath, 128}}) {
+    for (const Size& s :
+         {Size{&EggDishDataSet001::bigPicturePath, 512}, Size{&EggDishDataSet001::smallPicturePath, 128}}) {
         for (int id = 0; id < 42; ++id) {
             const std::string path = s.path(id);
             auto bytes = res.read(path);
@@ -27,7 +28,8 @@ TEST(DishPicturesBuilt, EveryDishHasBothPicturesAtTheirSizes) {
             EXPECT_EQ(image->height, s.pixels) << path;
         }
     }
-    for (const char* locked : {"TamagoGame/MesiImage/Small/locked.png", "TamagoGame/MesiImage/Big/locked.png"}) {
+    for (const char* locked :
+         {"TamagoGame/MesiImage/Small/locked.png", "TamagoGame/MesiImage/Big/locked.png"}) {
         auto bytes = res.read(locked);
         ASSERT_TRUE(bytes) << locked;
         EXPECT_TRUE(codec.decode(*bytes)) << locked;

@@ -11,12 +11,12 @@ namespace {
 
 // Captures in a routine after the frame has been drawn, as the game's result capture does.
 class Capturer : public Component {
-public:
+  public:
     Image captured;
     std::shared_ptr<Sprite> sprite;
     void start() override { startRoutine(run()); }
 
-private:
+  private:
     Routine run() {
         co_await waitForEndOfFrame();
         captured = captureScreen(engine());
@@ -126,7 +126,8 @@ TEST(ImageCodec, RoundTripsRgbaAndRgbPictures) {
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 13; ++x) {
                 for (int k = 0; k < channels; ++k) {
-                    ASSERT_EQ(back->at(x, y)[k], img.at(x, y)[k]) << channels << " at " << x << "," << y << " channel " << k;
+                    ASSERT_EQ(back->at(x, y)[k], img.at(x, y)[k])
+                        << channels << " at " << x << "," << y << " channel " << k;
                 }
                 if (channels == 3) {
                     ASSERT_EQ(back->at(x, y)[3], 255);
@@ -155,7 +156,8 @@ TEST(RenderDevice, DropsTrianglesWithIndicesOutsideTheVertices) {
     ASSERT_TRUE(off);
     RenderDevice& d = off->device();
     d.clear({0, 0, 0, 1});
-    const Vertex v[3] = {{{0, 0}, {1, 1, 1, 1}, {}}, {{10, 0}, {1, 1, 1, 1}, {}}, {{0, 10}, {1, 1, 1, 1}, {}}};
+    const Vertex v[3] = {
+        {{0, 0}, {1, 1, 1, 1}, {}}, {{10, 0}, {1, 1, 1, 1}, {}}, {{0, 10}, {1, 1, 1, 1}, {}}};
     const int bad[3] = {0, 1, 7};
     d.drawTriangles(nullptr, v, bad);
     EXPECT_EQ(pixel(d.readPixels(), 1, 1), (Rgb{0, 0, 0}));
@@ -169,7 +171,9 @@ TEST(RenderDevice, ClipLimitsDrawing) {
     RenderDevice& d = off->device();
     d.clear({0, 0, 0, 1});
     d.setClip(RectI{0, 0, 10, 20});
-    const Vertex v[4] = {{{0, 0}, {0, 1, 0, 1}, {}}, {{20, 0}, {0, 1, 0, 1}, {}}, {{20, 20}, {0, 1, 0, 1}, {}},
+    const Vertex v[4] = {{{0, 0}, {0, 1, 0, 1}, {}},
+                         {{20, 0}, {0, 1, 0, 1}, {}},
+                         {{20, 20}, {0, 1, 0, 1}, {}},
                          {{0, 20}, {0, 1, 0, 1}, {}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     d.drawTriangles(nullptr, v, idx);

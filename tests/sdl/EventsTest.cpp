@@ -52,7 +52,7 @@ struct Translated {
 };
 
 class Events : public ::testing::Test {
-protected:
+  protected:
     SdlEventTranslator tr;
     void SetUp() override { tr.setSizes(100, 200, 200, 400); }  // a high-DPI window: 2 pixels per point
     Translated send(std::initializer_list<SDL_Event> events) {
@@ -85,15 +85,20 @@ TEST_F(Events, OnlyTheFirstFingerDrivesThePointer) {
                    finger(SDL_FINGERUP, 2, 0.8f, 0.8f)});
     std::vector<std::pair<T, int>> got;
     for (auto& e : t.input) got.push_back({e.type, e.touchId});
-    EXPECT_EQ(got, (std::vector<std::pair<T, int>>{{T::TouchDown, 1}, {T::PointerDown, 1}, {T::TouchDown, 2},
-                                                   {T::TouchMove, 2}, {T::TouchUp, 1}, {T::PointerUp, 1},
+    EXPECT_EQ(got, (std::vector<std::pair<T, int>>{{T::TouchDown, 1},
+                                                   {T::PointerDown, 1},
+                                                   {T::TouchDown, 2},
+                                                   {T::TouchMove, 2},
+                                                   {T::TouchUp, 1},
+                                                   {T::PointerUp, 1},
                                                    {T::TouchUp, 2}}));
     EXPECT_NEAR(t.input[2].position.x, 180, 1e-3);
     EXPECT_NEAR(t.input[2].position.y, 40, 1e-3);
 }
 
 TEST_F(Events, OtherButtonsAndRepeatedPressesAreIgnored) {
-    auto t = send({mouseButton(true, 1, 1, 0, SDL_BUTTON_RIGHT), mouseButton(true, 1, 1), mouseButton(true, 1, 1)});
+    auto t = send(
+        {mouseButton(true, 1, 1, 0, SDL_BUTTON_RIGHT), mouseButton(true, 1, 1), mouseButton(true, 1, 1)});
     ASSERT_EQ(t.input.size(), 1u);
     EXPECT_EQ(t.input[0].type, T::PointerDown);
 }
@@ -126,7 +131,8 @@ TEST_F(Events, ClosingTheWindowQuits) {
 TEST(WebAddress, OnlyPlainWebAddressesAreOpened) {
     EXPECT_TRUE(isWebAddress("https://example.org/privacy"));
     EXPECT_TRUE(isWebAddress("http://example.org"));
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "-https://x", "https://a b", "", "ftp://x"})
+    for (const char* bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "-https://x", "https://a b", "", "ftp://x"})
         EXPECT_FALSE(isWebAddress(bad)) << bad;
 }
 
@@ -138,7 +144,9 @@ struct HitCase {
     Vec2 point;
     bool inside;
 };
-void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColliderHit : public ::testing::TestWithParam<HitCase> {};
 
@@ -155,17 +163,16 @@ TEST_P(ColliderHit, FollowsTheObjectsTransform) {
     EXPECT_EQ(box.containsWorldPoint(c.point), c.inside) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ColliderHit,
-    ::testing::Values(HitCase{"centre", 0, {1, 1, 1}, {}, {1, 1}, true},
-                      HitCase{"insideWide", 0, {1, 1, 1}, {}, {1.9f, 1.4f}, true},
-                      HitCase{"aboveTheTop", 0, {1, 1, 1}, {}, {1, 1.6f}, false},
-                      HitCase{"turnedNowTall", 90, {1, 1, 1}, {}, {1, 1.9f}, true},
-                      HitCase{"turnedNotWide", 90, {1, 1, 1}, {}, {1.9f, 1}, false},
-                      HitCase{"scaledUp", 0, {2, 2, 1}, {}, {2.9f, 1.9f}, true},
-                      HitCase{"offset", 0, {1, 1, 1}, {1, 0}, {2.9f, 1}, true},
-                      HitCase{"squashedFlat", 0, {0, 1, 1}, {}, {1, 1}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ColliderHit,
+                         ::testing::Values(HitCase{"centre", 0, {1, 1, 1}, {}, {1, 1}, true},
+                                           HitCase{"insideWide", 0, {1, 1, 1}, {}, {1.9f, 1.4f}, true},
+                                           HitCase{"aboveTheTop", 0, {1, 1, 1}, {}, {1, 1.6f}, false},
+                                           HitCase{"turnedNowTall", 90, {1, 1, 1}, {}, {1, 1.9f}, true},
+                                           HitCase{"turnedNotWide", 90, {1, 1, 1}, {}, {1.9f, 1}, false},
+                                           HitCase{"scaledUp", 0, {2, 2, 1}, {}, {2.9f, 1.9f}, true},
+                                           HitCase{"offset", 0, {1, 1, 1}, {1, 0}, {2.9f, 1}, true},
+                                           HitCase{"squashedFlat", 0, {0, 1, 1}, {}, {1, 1}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tamago::test

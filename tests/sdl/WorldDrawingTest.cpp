@@ -10,7 +10,7 @@ constexpr Rgb kWall{251, 227, 196};
 
 // A 200 × 200 screen with camera size 1: 100 pixels per unit, the world origin at pixel (100, 100).
 class WorldDrawing : public ::testing::Test {
-protected:
+  protected:
     WorldRig rig{200, 200};
     void SetUp() override { rig.addCamera(1.0f, {251 / 255.0f, 227 / 255.0f, 196 / 255.0f, 1}); }
 };
@@ -30,13 +30,15 @@ TEST_F(WorldDrawing, WithoutACameraTheFrameStaysBlack) {
 
 struct TintCase {
     const char* name;
-    Vec2 at;          // world units
+    Vec2 at;  // world units
     Color tint;
-    int px, py;       // a pixel inside the sprite
+    int px, py;  // a pixel inside the sprite
     Rgb inside;
-    int ox, oy;       // a pixel just outside it
+    int ox, oy;  // a pixel just outside it
 };
-void PrintTo(const TintCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TintCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TintedSprite : public WorldDrawing, public ::testing::WithParamInterface<TintCase> {};
 
@@ -93,7 +95,8 @@ Image quadrants() {
     Image img = Image::blank(100, 100, 4);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) {
-            const Rgb c = y < 50 ? (x < 50 ? Rgb{255, 0, 0} : Rgb{0, 255, 0}) : (x < 50 ? Rgb{0, 0, 255} : Rgb{255, 255, 255});
+            const Rgb c = y < 50 ? (x < 50 ? Rgb{255, 0, 0} : Rgb{0, 255, 0})
+                                 : (x < 50 ? Rgb{0, 0, 255} : Rgb{255, 255, 255});
             uint8_t* p = img.at(x, y);
             p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = 255;
         }
@@ -107,7 +110,9 @@ struct TurnCase {
     bool flipX, flipY;
     Rgb topLeft, topRight, bottomLeft, bottomRight;  // on screen
 };
-void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TurnedSprite : public WorldDrawing, public ::testing::WithParamInterface<TurnCase> {};
 

@@ -63,8 +63,8 @@ class ClipParser {
         for (auto& [k, v] : j.items()) {
             static const char* known[] = {"name",   "length", "frameRate", "loop",
                                           "timeIn", "tracks", "events"};
-            if (std::find_if(std::begin(known), std::end(known), [&key = k](const char* n) { return key == n; }) ==
-                std::end(known))
+            if (std::find_if(std::begin(known), std::end(known),
+                             [&key = k](const char* n) { return key == n; }) == std::end(known))
                 return fail(jsonPathJoin(path, k), "unknown clip setting \"" + k + "\"");
         }
         if (j.contains("name") &&
