@@ -5,8 +5,9 @@
 # of one run of each from /usr/bin/time -v.
 # Usage: bench/launch.sh [build folder] [scene] [runs]
 #   scene defaults to game_title when the build has it, else engine_demo; runs default to 21.
-#   LAUNCH_UNLOCK_ALL=1 starts from a save with every dish unlocked (the collection then decodes all
-#   42 small pictures in its set-up).
+#   LAUNCH_UNLOCK_ALL=1 starts from a save with every dish unlocked (the collection then has all 42
+#   dishes' pictures to show). LAUNCH_TARGET is the ratio the figure is held to (default 4; the
+#   collection's is 5).
 set -eu
 build=${1:-build}
 scene=${2:-}
@@ -54,4 +55,4 @@ gp=$(peak "$exe" --headless --scene "$scene" --frames 1 --size "${width}x${heigh
 fp=$(peak "$bare" "$width" "$height")
 echo "launch to the first frame of $scene (${width}x${height}, headless): median $gm ms, peak $gp MB"
 echo "bare SDL program, one frame of the same picture:               median $fm ms, peak $fp MB"
-awk -v g="$gm" -v f="$fm" -v p="$gp" 'BEGIN {printf "ratio %.1fx (target 4x or less); peak memory %s MB (target 40 MB or less) over '"$runs"' runs each\n", g / f, p}'
+awk -v g="$gm" -v f="$fm" -v p="$gp" -v t="${LAUNCH_TARGET:-4}" 'BEGIN {printf "ratio %.1fx (target %sx or less); peak memory %s MB (target 40 MB or less) over '"$runs"' runs each\n", g / f, t, p}'
