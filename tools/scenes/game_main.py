@@ -136,8 +136,10 @@ objects = [
          "speed": 0.4, "direction": 270, "spread": 60, "radius": 2.5, "startSize": 0.5, "endSize": 0.45,
          "sprite": sp("art/continue/feather.png"), "sortingOrder": 20}], active=False),
     # --- the round's HUD: score in the top band, the pause button
+    # The panel follows the screen's safe area, so the top band stays clear of a notch.
     obj("Canvas", None, [{"kind": "Canvas", "sortOrder": 1, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
-                         {"kind": "GraphicRaycaster"}], [
+                         {"kind": "GraphicRaycaster"},
+                         {"kind": "SetCanvasBounds", "m_TargetPanels": [{"object": "Canvas/Panel"}]}], [
         obj("Panel", rect=FULL, children=[
             obj("ScorePlate", rect=R((0, -76), (260, 96), (0.5, 1)), comps=[img("art/round/score_plate.png")]),
             obj("ScoreText", rect=R((30, -76), (200, 80), (0.5, 1)),
