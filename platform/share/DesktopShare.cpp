@@ -77,12 +77,15 @@ void DesktopShareTarget::share(Engine& engine, const ShareItem& item) {
         if (fs::copy_file(*item.image, target, fs::copy_options::overwrite_existing, ec))
             lastPicture_ = target;
     }
-    std::string notice =
-        copiedText ? "Share text copied to the clipboard" : "The clipboard could not be reached";
+    // In the player's language: Traditional Chinese for the Chinese systems, Japanese otherwise.
+    const bool zh = engine.language() == SystemLanguage::ChineseTraditional ||
+                    engine.language() == SystemLanguage::Chinese;
+    std::string notice = copiedText ? (zh ? "已將分享文字複製到剪貼簿" : "シェアする文をコピーしました")
+                                    : (zh ? "無法使用剪貼簿" : "クリップボードが使えません");
     if (!lastPicture_.empty())
-        notice += "\nPicture saved to " + lastPicture_.string();
+        notice += (zh ? "\n圖片已存到 " : "\n画像の保存先：") + lastPicture_.string();
     else if (item.image)
-        notice += "\nThe picture could not be saved";
+        notice += zh ? "\n圖片無法儲存" : "\n画像を保存できませんでした";
     notice_ = notice;
     noticeUntil_ = engine.time().realtimeSinceStartup() + 4.0;
 }

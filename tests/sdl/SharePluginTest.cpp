@@ -90,7 +90,8 @@ TEST(DesktopShare, TextToTheClipboardPictureIntoThePicturesFolderAndANotice) {
     EXPECT_NE(target.notice().find(target.lastPicture().string()), std::string::npos) << target.notice();
     target.share(rig.engine(), {"again", std::nullopt});
     EXPECT_TRUE(target.lastPicture().empty());
-    EXPECT_EQ(target.notice(), "Share text copied to the clipboard");
+    EXPECT_EQ(target.notice(), "シェアする文をコピーしました")
+        << "in the player's language (Japanese by default)";
 }
 
 TEST(TraceShare, HeadlessSharesAreRecordedWithTextAndPicturePath) {
