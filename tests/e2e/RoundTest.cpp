@@ -102,7 +102,9 @@ TEST(RoundE2e, AnUnguardedRoundTracesEveryFrameBreaksTheEggAndLeavesForTheResult
     int lastLaunch = -1;
     for (const auto& r : run.trace) {
         if (r.contains("decision") && r["decision"] != "none") lastLaunch = r["frame"];
-        if (r.contains("strike")) EXPECT_GE(r["frame"].get<int>() - lastLaunch, 21) << r;
+        if (r.contains("strike")) {
+            EXPECT_GE(r["frame"].get<int>() - lastLaunch, 21) << r;
+        }
     }
 
     const int broke = firstFrame(run.trace, [](const json& r) { return r.value("cracks", 0) == 4; });

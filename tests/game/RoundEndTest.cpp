@@ -26,7 +26,9 @@ TEST(RoundCracks, OneToFourWithTheirSoundsAndTheOverlayState) {
             EXPECT_EQ(std::count(played.begin(), played.end(), std::string("se14")), 0) << "crack " << n;
             EXPECT_EQ(rig.engine->find(kKara)->get<SpriteRenderer>()->color, (Color{1, 0.8f, 0.8f, 1}));
         }
-        if (n == 1) EXPECT_FLOAT_EQ(rig.gm->OkanHate, -5) << "no floor under the anger";
+        if (n == 1) {
+            EXPECT_FLOAT_EQ(rig.gm->OkanHate, -5) << "no floor under the anger";
+        }
         rig.arm->OkanAttackFlag = false;
         if (n < 4) {
             rig.frame();

@@ -125,10 +125,6 @@ TEST(RoundSchedule, TheTimerRunsOnlyWhileTheRoundIsPlayed) {
 
 // --- moods
 
-void guard(RoundRig& rig) {
-    rig.gm->CheckGuardFlag(true, rig.gm->OkanHate);
-}
-
 TEST(RoundMoods, AtFullAngerEveryGuardStartsASuperStageAtZeroNone) {
     RoundRig rig;
     for (uint64_t seed = 1; seed <= 30; ++seed) {

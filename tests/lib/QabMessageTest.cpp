@@ -222,7 +222,7 @@ TEST_F(MessageTest, ANewPageTagClearsThePage) {
 }
 
 TEST_F(MessageTest, TheSubclassSeesEveryTagFirst) {
-    m.customLetter = u"i";
+    m.customLetter = std::u16string(1, u'i');  // (a literal here trips a false -Wrestrict of GCC 12)
     m.setMessage("T", "a%is:3:b%%");
     m.messageProc(0, false);
     // The subclass took "i" and consumed nothing, so "s:3:" shows as text.
