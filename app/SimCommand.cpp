@@ -13,20 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "app/Kinds.h"
 #include "app/RoundBot.h"
+#include "app/UndrawnGame.h"
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
 #include "game/shell/SceneChangeManager.h"
-#include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/anim/Animation.h"
-#include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/audio/NullAudioDevice.h"
-#include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlImageCodec.h"
 
 namespace fs = std::filesystem;
@@ -179,15 +174,9 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     GameDataManager::BeginNewRun();
     SceneChangeManager::BeginNewRun();
     Engine engine(config, &platform);
-    registerAllKinds(engine.registry());
-    NullAudioDevice device;
-    const auto audio = installAudio(engine, &device);
-    const UiHandle ui = installUi(engine);
-    const auto animation = installAnimation(engine);
-    SimulatedAdsConfig adsConfig;
-    adsConfig.loadDelay = 0;
-    adsConfig.fill = ads == "nofill" ? SimulatedAdsConfig::Fill::NoFill : SimulatedAdsConfig::Fill::Fill;
-    SimulatedAdsNetwork network(engine, adsConfig);
+    UndrawnGame game(engine,
+                     ads == "nofill" ? SimulatedAdsConfig::Fill::NoFill : SimulatedAdsConfig::Fill::Fill);
+    SimulatedAdsNetwork& network = game.ads;
     if (!traceFile.empty() && !engine.trace().open(traceFile)) return simFail("cannot write " + traceFile);
     botOptions->rounds = rounds;
     RoundBot bot(engine, *botOptions, &network, seed);

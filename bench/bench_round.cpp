@@ -6,15 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "app/Kinds.h"
+#include "app/UndrawnGame.h"
 #include "game/round/GameMainController.h"
-#include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/anim/Animation.h"
-#include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/audio/NullAudioDevice.h"
-#include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "tests/common/TempDir.h"
 
@@ -37,14 +32,7 @@ void RoundFrame(benchmark::State& state) {
     config.seed = 11;
     config.seeded = true;
     Engine engine(config, &platform);
-    registerAllKinds(engine.registry());
-    NullAudioDevice device;
-    const auto audio = installAudio(engine, &device);
-    const UiHandle ui = installUi(engine);
-    const auto animation = installAnimation(engine);
-    SimulatedAdsConfig adsConfig;
-    adsConfig.loadDelay = 0;
-    SimulatedAdsNetwork ads(engine, adsConfig);
+    const UndrawnGame game(engine);
     if (auto err = engine.loadSceneNow("game_main"); !err.empty()) {
         state.SkipWithError(err.c_str());
         return;
