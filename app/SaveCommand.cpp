@@ -205,4 +205,10 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
     return 0;
 }
 
+int runSaveCommand(std::vector<std::string> args, const fs::path& exe) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return runSaveCommand(static_cast<int>(argv.size()), argv.data(), exe);
+}
+
 }  // namespace tamago

@@ -27,11 +27,9 @@ using namespace tamago;
 void unlockEverything(const std::filesystem::path& data) {
     std::string all;
     for (int i = 0; i < 42; ++i) all += (i ? "," : "") + std::to_string(i);
-    std::vector<std::string> args{"set",        "--best",      "1000",        "--unlock",          all,
-                                  "--data-dir", data.string(), "--resources", TAMAGO_RESOURCES_DIR};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    runSaveCommand(int(argv.size()), argv.data(), "/nonexistent/tamago");
+    runSaveCommand({"set", "--best", "1000", "--unlock", all, "--data-dir", data.string(), "--resources",
+                    TAMAGO_RESOURCES_DIR},
+                   "/nonexistent/tamago");
 }
 
 void CollectionScrollFrame(benchmark::State& state) {

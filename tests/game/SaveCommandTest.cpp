@@ -28,12 +28,9 @@ class SaveCommandTest : public ::testing::Test {
     Outcome run(std::vector<std::string> args, bool withFolders = true) {
         if (withFolders)
             args.insert(args.end(), {"--data-dir", data().string(), "--resources", res().string()});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int code =
-            runSaveCommand(static_cast<int>(argv.size()), argv.data(), fs::path("/nonexistent/tamago"));
+        const int code = runSaveCommand(args, fs::path("/nonexistent/tamago"));
         std::string out = ::testing::internal::GetCapturedStdout();
         return {code, out, ::testing::internal::GetCapturedStderr()};
     }

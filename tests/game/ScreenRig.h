@@ -37,9 +37,7 @@ class ScreenRig : public OffscreenRig<> {
         for (std::string extra : {std::string("--data-dir"), data().string(), std::string("--resources"),
                                   std::string(TAMAGO_RESOURCES_DIR)})
             args.push_back(extra);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        ASSERT_EQ(runSaveCommand(int(argv.size()), argv.data(), "/nonexistent/tamago"), 0);
+        ASSERT_EQ(runSaveCommand(std::move(args), "/nonexistent/tamago"), 0);
     }
 
     // Starts the engine in `scene` and runs `frames` frames. `beforeLoad` runs once the app-wide state
