@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/dishes/EggDishTexts.h"
+#include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "platform/engine/Engine.h"

@@ -5,14 +5,13 @@
 #include <chrono>
 #include <cstdio>
 
+#include "game/progress/EggDishFlags.h"
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_Audio.h"
 
 namespace tamago {
 
 namespace {
-constexpr int32_t kDishFlagBase = 100;
-constexpr int32_t kEggDishFlags = 42;  // dishes 0-41
 constexpr int kDefaultVolume = 100;
 }  // namespace
 
@@ -178,7 +177,7 @@ bool GameDataManager::MakeSaveData(bool saveFlag) {
 bool GameDataManager::looksLikeProgress(const QabSaveRecord& record) {
     if (record.score < 0 || record.score > DEF_SCORE_MAX) return false;
     std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> dishFlags{};
-    for (int d = 0; d < kEggDishFlags; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
+    for (int d = 0; d < kEggDishCount; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
     for (size_t k = 0; k < dishFlags.size(); ++k)
         if (record.flags[k] & ~dishFlags[k]) return false;
     return true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "lib/core/QabLib_SaveRecord.h"
 #include "tests/game/GameTestSupport.h"
@@ -80,7 +81,7 @@ TEST_F(GameDataManagerTest, FirstStartCreatesAZeroSaveFile) {
     ASSERT_EQ(plain.size(), 8192u);
     EXPECT_TRUE(allZero(plain));
     EXPECT_EQ(GameDataManager::gdMaxScore, 0);
-    for (int d = 0; d < 42; ++d) EXPECT_FALSE(store().checkEggGetFlag(d)) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d) EXPECT_FALSE(store().checkEggGetFlag(d)) << "dish " << d;
 }
 
 TEST_F(GameDataManagerTest, SavedRecordHoldsBestScoreAndDishWordsBigEndian) {
@@ -102,7 +103,8 @@ TEST_F(GameDataManagerTest, SavedRecordHoldsBestScoreAndDishWordsBigEndian) {
 
     start();  // a new run reads it back
     EXPECT_EQ(GameDataManager::gdMaxScore, 1234);
-    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 41) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d)
+        EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 41) << "dish " << d;
 }
 
 // The game's Save and Load and the library codec that the fuzzer and the benchmark drive are one path:
@@ -132,7 +134,7 @@ TEST_F(GameDataManagerTest, GamePathAndSharedSaveCodecReadEachOthersFiles) {
     testing::writeFile(saveFile(), encodeSaveFile(keys, written));
     start();
     EXPECT_EQ(GameDataManager::gdMaxScore, 999);
-    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 12) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 12) << "dish " << d;
     ASSERT_TRUE(store().Save());
     EXPECT_EQ(decodeSaveFile(keys, testing::readFile(saveFile())).flags, written.flags);
 }
@@ -171,8 +173,28 @@ TEST_F(GameDataManagerTest, TruncatedFileKeepsTheBlocksItStillHas) {
 
     start();
     EXPECT_EQ(GameDataManager::gdMaxScore, 321);
-    for (int d = 0; d < 42; ++d)
+    for (int d = 0; d < kEggDishCount; ++d)
         EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 1 || d == 28) << "dish " << d;
+}
+
+// Whichever dish a short file holds, the last one of the table included, it counts as progress: the
+// save's idea of which flags are dishes is the table's.
+TEST_F(GameDataManagerTest, TruncatedFileHoldingAnyOneDishKeepsIt) {
+    for (int dish = 0; dish < kEggDishCount; ++dish) {
+        const int flag = kDishFlagBase + dish;
+        Bytes plain(8192, 0);
+        testing::putWord(plain, 0, 321);
+        testing::putWord(plain, 4 + 4 * static_cast<size_t>(flag / 32), 1u << (flag % 32));
+        writeSavedPlain(plain);
+        Bytes cipher = testing::readFile(saveFile());
+        cipher.resize(416);  // 26 whole blocks: the score and every flag word
+        testing::writeFile(saveFile(), cipher);
+
+        start();
+        EXPECT_EQ(GameDataManager::gdMaxScore, 321) << "dish " << dish;
+        for (int d = 0; d < kEggDishCount; ++d)
+            EXPECT_EQ(store().checkEggGetFlag(d), d == dish) << "file holds dish " << dish << ", dish " << d;
+    }
 }
 
 TEST_F(GameDataManagerTest, ForeignOrShortFilesLoadWithoutHarm) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/SaveCommand.h"
+#include "game/progress/EggDishFlags.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace tamago {
@@ -61,9 +62,10 @@ TEST_F(SaveCommandTest, SetWritesWhatTheGameReads) {
 }
 
 TEST_F(SaveCommandTest, BadArgumentsAreRefusedWithAMessage) {
+    const std::string past = std::to_string(kEggDishCount);  // the first number past the dishes' table
     const struct {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{}, "show or set"},
         {{"wipe"}, "unknown action"},
@@ -72,7 +74,7 @@ TEST_F(SaveCommandTest, BadArgumentsAreRefusedWithAMessage) {
         {{"set", "--best", "-1"}, "--best takes a score"},
         {{"set", "--best", "12x"}, "--best takes a score"},
         {{"set", "--best"}, "needs a value"},
-        {{"set", "--unlock", "1,42"}, "\"42\" is not a dish number"},
+        {{"set", "--unlock", "1," + past}, "\"" + past + "\" is not a dish number"},
         {{"set", "--unlock", "1,,2"}, "\"\" is not a dish number"},
         {{"set", "--unlock", "3", "--lock", "3"}, "both --unlock and --lock"},
         {{"show", "--best", "3"}, "unknown option \"--best\""},
