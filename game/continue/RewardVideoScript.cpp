@@ -9,7 +9,7 @@
 #include "game/continue/FallingEgg.h"
 #include "game/continue/UiPlace.h"
 #include "game/progress/GameDataManager.h"
-#include "lib/core/QabLib_Audio.h"
+#include "game/shell/GameSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animator.h"
@@ -128,16 +128,7 @@ void RewardVideoScript::BlackFadeOutTrigger() {
 }
 
 void RewardVideoScript::PlayButtonSE() {
-    QabLib_Audio* audio = QabLib_Audio::Instance(engine());
-    if (!audio) return;
-    try {
-        audio->PlaySE("se01");
-    } catch (const std::invalid_argument& e) {
-        // A player without the button sound is a content error: said once, and the button still works.
-        static bool reported = false;
-        if (!reported) std::fprintf(stderr, "tamago: sound %s\n", e.what());
-        reported = true;
-    }
+    playSE(engine(), "se01");
 }
 
 // ------------------------------------------------------------------ fades and the god

@@ -7,7 +7,7 @@
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
-#include "lib/core/QabLib_Audio.h"
+#include "game/shell/GameSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/ui/Image.h"
@@ -74,7 +74,7 @@ void GameCollectionControllerScript::CloseEggEidhInfo() {
 }
 
 void GameCollectionControllerScript::PlayButtonSE() {
-    if (auto* audio = QabLib_Audio::Instance(engine())) audio->PlaySE("se01");
+    playSE(engine(), "se01");
 }
 
 void EggDishIconScript::OnButton() {

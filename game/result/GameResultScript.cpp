@@ -8,7 +8,7 @@
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
-#include "lib/core/QabLib_Audio.h"
+#include "game/shell/GameSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Layout.h"
@@ -134,7 +134,7 @@ void GameResultScript::ButtonResultSSOFF() {
 }
 
 void GameResultScript::PlayButtonSE() {
-    if (auto* audio = QabLib_Audio::Instance(engine())) audio->PlaySE("se01");
+    playSE(engine(), "se01");
 }
 
 void GameResultScript::showBanner(bool on) {

@@ -9,7 +9,7 @@
 #include "game/progress/GameDataManager.h"
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"
-#include "lib/core/QabLib_Audio.h"
+#include "game/shell/GameSound.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
@@ -60,8 +60,7 @@ void GameMainController::setGuardEffect(bool on) {
 }
 
 void GameMainController::playGameBGM(int type) {
-    if (QabLib_Audio* audio = QabLib_Audio::Instance(engine()))
-        audio->PlayBGMFadIn(type != 0 ? "bgm04" : "bgm02", 120);
+    playBGM(engine(), type != 0 ? "bgm04" : "bgm02", 120);
 }
 
 // ------------------------------------------------------------------ set-up

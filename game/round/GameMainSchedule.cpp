@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/round/GameMainController.h"
-#include "game/round/RoundSound.h"
+#include "game/shell/GameSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/world/SpriteRenderer.h"
@@ -126,7 +126,7 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
             trigger(goMusuko, "MusukoSakebiTrigger");
             OkanHate = std::min(OkanHate + 20, 100.0f);
             delayNextAttack(2);
-            playRoundSE(engine(), "se11");
+            playSE(engine(), "se11");
         }
         if (okanState != 0 || OkanHate == _OkanHateOld) return;
         auto faces = [&](bool one, bool two, bool three) {
@@ -140,13 +140,13 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
         } else if (OkanHate < 40) {
             faces(false, true, false);
             if (!shouted && OkanKaoState != 1) {
-                playRoundSE(engine(), "se12");
+                playSE(engine(), "se12");
                 OkanKaoState = 1;
             }
         } else if (OkanHate < 99) {
             faces(false, false, true);
             if (!shouted && OkanKaoState != 2) {
-                playRoundSE(engine(), "se12");
+                playSE(engine(), "se12");
                 OkanKaoState = 2;
             }
         }

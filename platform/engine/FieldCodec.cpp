@@ -2,6 +2,7 @@
 #include "platform/engine/FieldCodec.h"
 
 #include <cstdio>
+#include <set>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/KindInfo.h"
@@ -11,6 +12,12 @@ namespace tamago {
 bool LoadContext::fail(const std::string& path, const std::string& message) {
     if (error_.empty()) error_ = file + ": " + (path.empty() ? "/" : path) + ": " + message;
     return false;
+}
+
+void LoadContext::tell(const std::string& path, const std::string& message, const std::string& once) {
+    static std::set<std::string> told;
+    const std::string line = file + ": " + (path.empty() ? "/" : path) + ": " + message;
+    if (told.insert(once.empty() ? line : once).second) std::fprintf(stderr, "tamago: %s\n", line.c_str());
 }
 
 bool LoadContext::runDeferred() {

@@ -16,6 +16,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Resources.h"
 
 namespace tamago {
 
@@ -35,6 +36,9 @@ class LoadContext {
 
     // Records the first failure ("<file>: <path>: <message>") and answers false.
     bool fail(const std::string& path, const std::string& message);
+    // A fault the load goes on past: said on stderr ("tamago: <file>: <path>: <message>") once per run
+    // and `once` (the whole line when empty).
+    void tell(const std::string& path, const std::string& message, const std::string& once = "");
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -212,7 +216,9 @@ struct FieldCodec<Ref<T>> {
     }
 };
 
-// {"sprite": "art/x.png"}, {"controller": "anim/x.json"}, {"clip": "audio/x.wav"} or null.
+// {"sprite": "art/x.png"}, {"controller": "anim/x.json"}, {"clip": "audio/x.wav"} or null. A kind with
+// a stand-in (`AssetKind<T>::standIn(ref)`, sounds) takes it when its file cannot be loaded: the fault
+// is told once and the scene loads; any other kind's fault fails the scene.
 template <class T>
 requires requires {
     AssetKind<T>::key;
@@ -247,9 +253,19 @@ bool FieldCodec<std::shared_ptr<T>>::decode(const Json& j, std::shared_ptr<T>& o
         return ctx.fail(path, std::string("expected {\"") + key + "\": \"<path>\"}, found " + j.dump());
     std::string error;
     auto asset = loadContextAssets(ctx).template load<T>(j, error);
-    if (!asset)
-        return ctx.fail(path,
-                        "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error));
+    if (!asset) {
+        const std::string why =
+            "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error);
+        if constexpr (requires { AssetKind<T>::standIn(j); }) {
+            // Told once per resource, however many files and fields name it ("audio/x.wav" or "x").
+            ctx.tell(path, why + "; it stays silent",
+                     std::string(key) + ":" + resourceStem(j[key].get<std::string>()));
+            out = AssetKind<T>::standIn(j);
+            return true;
+        } else {
+            return ctx.fail(path, why);
+        }
+    }
     out = std::move(asset);
     return true;
 }

@@ -191,6 +191,7 @@ TEST_F(GameDataManagerTest, TruncatedFileHoldingAnyOneDishKeepsIt) {
         testing::writeFile(saveFile(), cipher);
 
         start();
+        fs::remove(saveFile().string() + ".damaged");  // each file is copied aside afresh
         EXPECT_EQ(GameDataManager::gdMaxScore, 321) << "dish " << dish;
         for (int d = 0; d < kEggDishCount; ++d)
             EXPECT_EQ(store().checkEggGetFlag(d), d == dish) << "file holds dish " << dish << ", dish " << d;

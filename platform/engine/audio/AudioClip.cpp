@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
 
 namespace tamago {
 namespace {
@@ -214,9 +215,7 @@ std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath,
         file = engine.resources().locate(path);
     }
     if (!file) return refuse(error, "no such resource");
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
-    return probeClipFile(*file, std::move(name), error);
+    return probeClipFile(*file, resourceStem(path), error);
 }
 
 std::shared_ptr<AudioClip> AssetKind<AudioClip>::load(Engine& engine, const nlohmann::json& ref,
@@ -224,6 +223,13 @@ std::shared_ptr<AudioClip> AssetKind<AudioClip>::load(Engine& engine, const nloh
     for (auto& [k, v] : ref.items())
         if (k != "clip") return refuse(error, "bad clip option \"" + k + "\"");
     return loadClip(engine, ref["clip"].get<std::string>(), error);
+}
+
+std::shared_ptr<AudioClip> AssetKind<AudioClip>::standIn(const nlohmann::json& ref) {
+    auto clip = std::make_shared<AudioClip>();
+    if (ref.contains("clip") && ref["clip"].is_string())
+        clip->name = resourceStem(ref["clip"].get<std::string>());
+    return clip;
 }
 
 }  // namespace tamago

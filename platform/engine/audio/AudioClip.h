@@ -50,6 +50,9 @@ struct AssetKind<AudioClip> {
     static constexpr const char* key = "clip";
     // {"clip": "audio/se06.wav"} or {"clip": "se06"}.
     static std::shared_ptr<AudioClip> load(Engine& engine, const nlohmann::json& ref, std::string& error);
+    // In place of a sound the resource folder lacks or cannot give: its name and no frames, which
+    // players take as silence, so one bad sound never keeps a scene from loading.
+    static std::shared_ptr<AudioClip> standIn(const nlohmann::json& ref);
 };
 
 // Reads a RIFF/WAVE file of 16-bit PCM. Anything else, or a file whose chunks run past its end, is
