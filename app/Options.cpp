@@ -68,18 +68,20 @@ const char* usageText() {
 }
 
 const std::vector<DeviceShape>& deviceShapes() {
-    // Safe areas from the lower-left corner, as the platform reports them.
+    // Safe areas from the top-left corner, as --safe-area takes them: the notch and the punch hole
+    // take the top, the notch phone's home bar the bottom.
     static const std::vector<DeviceShape> shapes = {
         {"phone", "9:16 phone", 1080, 1920, {0, 0, 1080, 1920}},
-        {"phone-notch", "tall phone with a notch", 1125, 2436, {0, 102, 1125, 2202}},
-        {"phone-punch-hole", "tall phone with a punch hole", 1080, 2340, {0, 0, 1080, 2244}},
+        {"phone-notch", "tall phone with a notch", 1125, 2436, {0, 132, 1125, 2202}},
+        {"phone-punch-hole", "tall phone with a punch hole", 1080, 2340, {0, 96, 1080, 2244}},
         {"tablet", "3:4 tablet", 1536, 2048, {0, 0, 1536, 2048}},
     };
     return shapes;
 }
 
 std::string deviceListText() {
-    std::string out = "device shapes (--device NAME): size, safe area X,Y,W,H from the lower-left\n";
+    std::string out =
+        "device shapes (--device NAME): size, safe area X,Y,W,H from the top-left (as --safe-area)\n";
     for (const DeviceShape& d : deviceShapes()) {
         char line[200];
         std::snprintf(line, sizeof line, "  %-17s %-29s %dx%d  %g,%g,%g,%g\n", d.name, d.description, d.width,
@@ -242,7 +244,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (o.device == d.name) {
                 o.width = d.width;
                 o.height = d.height;
-                o.deviceSafeArea = d.safeArea;
+                const RectF& s = d.safeArea;  // the engine counts from the bottom
+                o.deviceSafeArea = RectF{s.x, float(d.height) - s.y - s.h, s.w, s.h};
             }
     }
     if (!o.dumpAt.empty() && o.outDir.empty()) {

@@ -35,7 +35,7 @@ struct AppOptions {
     std::optional<double> adsDelay;
     // Device shape by name (sets the size and the safe area); "list" prints the table.
     std::string device;
-    std::optional<RectF> deviceSafeArea;  // from the lower-left, set by --device
+    std::optional<RectF> deviceSafeArea;  // from the lower-left (as the engine counts), set by --device
     // Scene dumps at the end of these frames (needs --out).
     std::vector<uint64_t> dumpAt;
     // The round bot's keys (--bot KEY=VALUE,...); checked by parseBotOptions.
