@@ -350,6 +350,8 @@ void GameMainController::leaveRound(const char* scene) {
     if (round_links::isFade(e)) return;
     e.time().setTimeScale(1);
     leaving_ = true;
+    // The player's choice wins over the way to the result that a break without an offer has pending.
+    captureFlag = false;
     round_links::changeScene(e, scene, -1);
     round_links::hideRectangle(e);
 }

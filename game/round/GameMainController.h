@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,9 @@ class GameMainController : public Component {
     std::string setupError_;
     bool restoring_ = false;  // TamagoResurrection ran, TamagoHealthMax not yet
     bool leaving_ = false;    // a scene change away from the round was requested
+    // The best score as it was before this round's first break, which stores the score: a later break
+    // (after a continue) marks a new record against it, not against the first break's score.
+    std::optional<int32_t> bestBeforeRound_;
     // Values of this frame for the trace.
     bool traceA_ = false, traceG_ = false;
     int traceAssist_ = 0;

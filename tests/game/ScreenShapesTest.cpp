@@ -65,7 +65,8 @@ const Screen kScreens[] = {
     {"round playing", playing},
     {"round paused",
      [](ShapeRig& rig) {
-         return playing(rig) && rig.tap("Canvas/Panel/ButtonStop") && (rig.run(20), active(rig, "CanvasStop"));
+         return playing(rig) && rig.tap("Canvas/Panel/ButtonStop") &&
+                (rig.run(20), active(rig, "CanvasStop"));
      }},
     {"round continue offer",
      [](ShapeRig& rig) {
@@ -155,10 +156,12 @@ std::vector<std::string> faults(ShapeRig& rig) {
         std::ostringstream where;
         where << path << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
         const float e = 0.5f;
-        if (r.x < safe.x - e || r.y < safe.y - e || r.x + r.w > safe.x + safe.w + e || r.y + r.h > safe.y + safe.h + e)
+        if (r.x < safe.x - e || r.y < safe.y - e || r.x + r.w > safe.x + safe.w + e ||
+            r.y + r.h > safe.y + safe.h + e)
             out.push_back(where.str() + " leaves the safe area");
         for (const auto& view : rig.ads().shownViews()) {
-            if (view.kind == "banner" && overlaps(r, view.rect)) out.push_back(where.str() + " lies under the banner");
+            if (view.kind == "banner" && overlaps(r, view.rect))
+                out.push_back(where.str() + " lies under the banner");
             if (view.kind == "rectangle" && overlaps(r, grown(view.rect, 24)))
                 out.push_back(where.str() + " is not 24 px clear of the rectangle ad");
         }
@@ -175,14 +178,16 @@ TEST(ScreenShapes, EveryButtonOfEveryScreenLiesInsideTheSafeAreaAndOffTheAdsOnEv
         for (const Screen& screen : kScreens) {
             ShapeRig rig(shape);
             ASSERT_TRUE(screen.reach(rig)) << screen.name << " on " << shapeName(shape);
-            for (const std::string& f : faults(rig)) ADD_FAILURE() << screen.name << " on " << shapeName(shape) << ": " << f;
+            for (const std::string& f : faults(rig))
+                ADD_FAILURE() << screen.name << " on " << shapeName(shape) << ": " << f;
         }
 }
 
 TEST(ScreenShapes, AWindowResizedOnAScreenRefitsIt) {
     // A portrait window made landscape and back, as a player drags it or presses F11.
     const ScreenShape portrait{"window", 540, 960, {}};
-    const ScreenShape resized[] = {{"window", 960, 600, {}}, {"window", 1280, 1400, {}}, {"window", 1920, 1080, {}}};
+    const ScreenShape resized[] = {
+        {"window", 960, 600, {}}, {"window", 1280, 1400, {}}, {"window", 1920, 1080, {}}};
     for (const Screen& screen : kScreens)
         for (const ScreenShape& to : resized) {
             ShapeRig rig(portrait);

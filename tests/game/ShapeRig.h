@@ -63,7 +63,8 @@ class ShapePlatform : public Platform {
 
 class ShapeRig {
   public:
-    explicit ShapeRig(const ScreenShape& shape, SimulatedAdsConfig::Fill fill = SimulatedAdsConfig::Fill::Fill)
+    explicit ShapeRig(const ScreenShape& shape,
+                      SimulatedAdsConfig::Fill fill = SimulatedAdsConfig::Fill::Fill)
         : fill_(fill) {
         platform_.setShape(shape);
     }
@@ -77,8 +78,8 @@ class ShapeRig {
     // `tamago save set …` on this rig's data folder, before the engine starts.
     void saveSet(std::vector<std::string> args) {
         args.insert(args.begin(), "set");
-        for (std::string extra : {std::string("--data-dir"), data_.path().string(), std::string("--resources"),
-                                  std::string(TAMAGO_RESOURCES_DIR)})
+        for (std::string extra : {std::string("--data-dir"), data_.path().string(),
+                                  std::string("--resources"), std::string(TAMAGO_RESOURCES_DIR)})
             args.push_back(extra);
         ASSERT_EQ(runSaveCommand(std::move(args), "/nonexistent/tamago"), 0);
     }
