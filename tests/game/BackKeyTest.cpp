@@ -145,7 +145,7 @@ const BackCase kCases[] = {
          EXPECT_FALSE(active(rig, "CanvasStop")) << "the round does not pause under it";
      }},
     {"result", [](ShapeRig& rig) { rig.start("Scene/game_result", 30); },
-     [](ShapeRig& rig) { EXPECT_TRUE(fadingTo("game_title")) << "back leaves for the title"; }},
+     [](ShapeRig&) { EXPECT_TRUE(fadingTo("game_title")) << "back leaves for the title"; }},
     {"result, full-size picture",
      [](ShapeRig& rig) {
          rig.start("Scene/game_result", 30);
@@ -161,9 +161,9 @@ const BackCase kCases[] = {
          rig.start("Scene/game_result", 30);
          rig.tap("Canvas/RetryButton");
      },
-     [](ShapeRig& rig) { EXPECT_TRUE(fadingTo("game_main")) << "the player's retry stands"; }},
+     [](ShapeRig&) { EXPECT_TRUE(fadingTo("game_main")) << "the player's retry stands"; }},
     {"collection", collection,
-     [](ShapeRig& rig) { EXPECT_TRUE(fadingTo("game_title")) << "back leaves for the title"; }},
+     [](ShapeRig&) { EXPECT_TRUE(fadingTo("game_title")) << "back leaves for the title"; }},
     {"collection, dish window",
      [](ShapeRig& rig) {
          collection(rig);
