@@ -86,7 +86,10 @@ class GameMainController : public Component {
     RoutineHandle screenShotRoutine;
 
     static constexpr float kLogicalHeight = 1138;
-    static constexpr float kTopBand = 150;
+    static constexpr float kTopBand = 150;  // HUD units below the safe area's top edge
+    // The top band in logical units: it follows the HUD, which sits under the safe area's top edge at
+    // the HUD canvas's scale, so the pause button is never a play tap on a notch or punch-hole phone.
+    float topBand() const;
     static constexpr int kAssistFrames = 4;
 
     void start() override;

@@ -31,9 +31,11 @@ TEST(RoundPan, StandsOverTheEggInEveryFrameATapGuardsAlsoWhenTappedAgain) {
         for (int f = 0; f < GameMainController::kAssistFrames; ++f) {
             rig.run(1);
             if (f == 1) rig.platform().input.push_back({InputEvent::Type::PointerUp, play});
-            ASSERT_EQ(round->guardHojoTimer, GameMainController::kAssistFrames - 1 - f) << "a frame the tap guards";
+            ASSERT_EQ(round->guardHojoTimer, GameMainController::kAssistFrames - 1 - f)
+                << "a frame the tap guards";
             const auto dump = dumpScene(rig.engine());
-            EXPECT_LE(topOf(dump, "GameMain/FryPan/ButtonFrypanPush"), topOf(dump, "GameMain/TamagoAll/Tamago/TamagoBig"))
+            EXPECT_LE(topOf(dump, "GameMain/FryPan/ButtonFrypanPush"),
+                      topOf(dump, "GameMain/TamagoAll/Tamago/TamagoBig"))
                 << "tap " << tap << ", frame " << f << " of the guard";
         }
         rig.run(2);  // the second tap comes while the pan is still up

@@ -199,5 +199,26 @@ TEST(ScreenShapes, AWindowResizedOnAScreenRefitsIt) {
         }
 }
 
+TEST(ScreenShapes, ThePauseButtonIsNeverAPlayTapOnAnyShape) {
+    for (const ScreenShape& shape : shapes()) {
+        SCOPED_TRACE(shapeName(shape));
+        ShapeRig rig(shape);
+        ASSERT_TRUE(playing(rig));
+        auto* round = rig.at<GameMainController>("GameMain");
+        round->nextAttackTime = 1e9;  // no strike meanwhile
+        rig.run(5);
+        const auto r = screenRect(*rig.engine().find("Canvas/Panel/ButtonStop"), rig.engine());
+        ASSERT_TRUE(r);
+        const Vec2 lowEdge{r->x + r->w / 2, r->y + 2};  // the button's lowest pixels (bottom-left origin)
+        rig.platform().input.push_back({InputEvent::Type::PointerDown, lowEdge});
+        rig.run(1);
+        EXPECT_EQ(round->guardSelfDamege, 0) << "not counted as a tap";
+        EXPECT_EQ(round->guardHojoTimer, 0) << "no assist window";
+        rig.platform().input.push_back({InputEvent::Type::PointerUp, lowEdge});
+        rig.run(1);
+        EXPECT_EQ(rig.engine().time().timeScale(), 0) << "the press pauses";
+    }
+}
+
 }  // namespace
 }  // namespace tamago
