@@ -48,6 +48,8 @@ const char* usageText() {
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
            "  --trace FILE             write one JSON line per frame\n"
+           "  --audio-out FILE.wav     headless: record what the mixer plays (44.1 kHz stereo, 735\n"
+           "                           samples per frame, frame F from sample (F-1)*735)\n"
            "  --screenshot-every K     headless: save a PNG every K frames (needs --out)\n"
            "  --screenshot-at F1,F2    headless: save PNGs of these frames (needs --out)\n"
            "  --out DIR                folder for screenshots\n"
@@ -124,6 +126,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (!value(o.inputFile)) return std::nullopt;
         } else if (a == "--trace") {
             if (!value(o.traceFile)) return std::nullopt;
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOut)) return std::nullopt;
         } else if (a == "--out") {
             if (!value(o.outDir)) return std::nullopt;
         } else if (a == "--data-dir") {
@@ -265,6 +269,10 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
     }
     if ((o.screenshotEvery > 0 || !o.screenshotAt.empty() || !o.inputFile.empty()) && !o.headless) {
         error = "--input and screenshots work with --headless only";
+        return std::nullopt;
+    }
+    if (!o.audioOut.empty() && !o.headless) {
+        error = "--audio-out works with --headless only (a window plays its sound)";
         return std::nullopt;
     }
     return o;

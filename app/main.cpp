@@ -181,7 +181,13 @@ int main(int argc, char** argv) {
     if (!backend) return fail(error, 1);
 
     // Sound in window and headless runs alike when a device opens; silent on the null device otherwise.
-    const std::unique_ptr<AudioDevice> sound = openSdlAudio();
+    // --audio-out records the same mixer in step with the frames instead of playing it.
+    std::unique_ptr<AudioDevice> sound;
+    if (opt.audioOut.empty()) {
+        sound = openSdlAudio();
+    } else if (!(sound = openSdlAudioRecording(opt.audioOut, error))) {
+        return fail(error, 1);
+    }
     AppPlatform platform(backend->platform());
     if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
     Engine engine(config, &platform);
@@ -223,6 +229,7 @@ int main(int argc, char** argv) {
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
     engine.run(opt.frames);
+    if (auto bad = finishSdlAudioRecording(*sound); !bad.empty()) return fail(bad, 1);
     // Each failed screenshot was reported as it happened; a run that could not leave them failed.
     return backend->screenshotFailures() > 0 ? 1 : 0;
 }
