@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "lib/core/QabLib_GSystem.h"
+#include "lib/script/Utf16.h"
 
 namespace tamago {
 
@@ -123,7 +124,7 @@ int32_t QabLib_Event::getEventerName(std::span<const uint8_t> buffer, int32_t po
     const auto length = static_cast<int32_t>(end - (buffer.begin() + pos));
     std::string name = QabLib_GSystem::byteShiftJis(buffer, pos, length);
     lastNameDecoded_ = decodes(name);
-    if (lastNameDecoded_) checkEventerName = std::move(name);
+    if (lastNameDecoded_) checkEventerName = decodeCharacterReferences(name);
     return pos + length + 1;
 }
 
@@ -262,7 +263,7 @@ std::string QabLib_Event::readEventString() {
              " runs past the code");
     std::string text = QabLib_GSystem::byteShiftJis(code, at, length);
     at += length;
-    return decodes(text) ? text : std::string("-");
+    return decodes(text) ? decodeCharacterReferences(text) : std::string("-");
 }
 
 // ---------------------------------------------------------------------------------------------
