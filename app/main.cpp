@@ -92,8 +92,10 @@ class AppPlatform : public Platform {
         app.insert(app.end(), queued_.begin(), queued_.end());
         queued_.clear();
     }
-    double frameStep(int fps) override { return inner_.frameStep(fps); }
-    void present(int fps) override { inner_.present(fps); }
+    void present() override { inner_.present(); }
+    bool paced() const override { return inner_.paced(); }
+    double clock() override { return inner_.clock(); }
+    void waitUntil(double t) override { inner_.waitUntil(t); }
     RenderDevice* renderer() override { return inner_.renderer(); }
     ImageCodec* imageCodec() override { return inner_.imageCodec(); }
     int screenWidth() const override { return inner_.screenWidth(); }

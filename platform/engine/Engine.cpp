@@ -460,7 +460,7 @@ void Engine::appPause(bool paused) {
     for (auto* s : systems_) s->onAppPause(*this, paused);
 }
 
-void Engine::runFrame() {
+void Engine::simulateFrame() {
     // 1. platform events
     inputEvents_.clear();
     appEvents_.clear();
@@ -474,8 +474,7 @@ void Engine::runFrame() {
     }
 
     // 2. clocks
-    const double step = platform_ ? platform_->frameStep(targetFrameRate_) : 1.0 / targetFrameRate_;
-    const int fixedSteps = time_.advance(step);
+    const int fixedSteps = time_.advance(1.0 / targetFrameRate_);
 
     // 3. start, before each component's first step
     {
@@ -506,6 +505,19 @@ void Engine::runFrame() {
     eachStarted([](Component& c) { c.lateUpdate(); });
 
     // 9. drawing
+    drawFrame();
+
+    // 10. end of frame
+    resumeRoutines(true);
+    for (auto* s : systems_) s->afterFrame(*this);
+    trace_.endFrame(time_.frameCount(), sceneName_, time_.timeScale());
+
+    // 11. removals, then a requested scene load
+    flushRemovals();
+    if (scenePending_) switchScene(true);
+}
+
+void Engine::drawFrame() {
     RenderDevice* device = graphics_.device();
     const bool passClears =
         std::any_of(drawPasses_.begin(), drawPasses_.end(), [](DrawPass* p) { return p->clearsFrame(); });
@@ -520,22 +532,36 @@ void Engine::runFrame() {
         pass->draw(*this, device);
     }
     if (!guiDone) gui();
+}
 
-    // 10. end of frame
-    resumeRoutines(true);
-    for (auto* s : systems_) s->afterFrame(*this);
-    trace_.endFrame(time_.frameCount(), sceneName_, time_.timeScale());
-
-    // 11. removals, then a requested scene load
-    flushRemovals();
-    if (scenePending_) switchScene(true);
-
+void Engine::runFrame() {
+    simulateFrame();
     // 12. present
-    if (platform_) platform_->present(targetFrameRate_);
+    if (platform_) platform_->present();
+}
+
+int Engine::runDueFrames(double now, uint64_t limit) {
+    int due = frameClock_.due(now, 1.0 / targetFrameRate_);
+    if (limit > 0 && uint64_t(due) > limit) due = int(limit);
+    // Every due frame draws, not only the last: immediate-mode parts keep state in their drawing, and
+    // a window must step exactly as its headless replay does.
+    for (int i = 0; i < due && !quitRequested_; ++i) simulateFrame();
+    if (due > 0 && platform_) platform_->present();
+    return due;
 }
 
 void Engine::run(uint64_t maxFrames) {
-    for (uint64_t n = 0; !quitRequested_ && (maxFrames == 0 || n < maxFrames); ++n) runFrame();
+    uint64_t n = 0;
+    auto more = [&] { return !quitRequested_ && (maxFrames == 0 || n < maxFrames); };
+    if (!platform_ || !platform_->paced()) {
+        for (; more(); ++n) runFrame();
+        return;
+    }
+    while (more()) {
+        const int ran = runDueFrames(platform_->clock(), maxFrames > 0 ? maxFrames - n : 0);
+        n += uint64_t(ran);
+        if (ran == 0) platform_->waitUntil(nextFrameDue());
+    }
 }
 
 }  // namespace tamago

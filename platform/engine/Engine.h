@@ -6,7 +6,11 @@
 //  3. awake (at creation) / start (before 1st step)  9. drawing: world, canvases, onGui, overlays
 //  4. fixed steps every 0.02 s of scaled time       10. routines waiting for the end of the frame
 //  5. update                                        11. removals, then a requested scene load
-//  6. routines waiting on time resume               12. present and pace
+//  6. routines waiting on time resume               12. present
+//
+// Every frame advances the clocks by 1 / target frame rate seconds, in a window as headless: a window
+// or a browser tab runs the frames its clock says are due (runDueFrames) and presents the last of
+// them, so the simulation keeps its fixed step whatever the display's rate.
 #pragma once
 
 #include <functional>
@@ -152,8 +156,15 @@ class Engine {
     size_t runningRoutines() const { return routines_.size(); }
 
     // --- the frame
+    // One whole frame (steps 1-12), drawn and presented.
     void runFrame();
-    // Runs frames until quit, or until `maxFrames` frames when it is above 0.
+    // For paced hosts, once per display refresh with the platform clock's reading: runs the frames due
+    // by then (FrameClock; at most `limit` when it is above 0) and presents the last of them.
+    // Answers how many ran; none means the host should wait until nextFrameDue().
+    int runDueFrames(double now, uint64_t limit = 0);
+    double nextFrameDue() const { return frameClock_.nextDue(); }
+    // Runs frames until quit, or until `maxFrames` frames when it is above 0: at once on an unpaced
+    // platform, on the platform's clock on a paced one.
     void run(uint64_t maxFrames = 0);
     uint64_t frame() const { return time_.frameCount(); }
 
@@ -191,6 +202,9 @@ class Engine {
     void markRemoved(SceneObject& o);
     void switchScene(bool report);
     void appPause(bool paused);
+    // Steps 1-11 of a frame; step 9 is drawFrame.
+    void simulateFrame();
+    void drawFrame();
 
     EngineConfig config_;
     Platform* platform_;
@@ -223,6 +237,7 @@ class Engine {
     bool scenePending_ = false;
     std::string lastError_;
     int targetFrameRate_ = 60;
+    FrameClock frameClock_;
     bool quitRequested_ = false;
     std::vector<InputEvent> inputEvents_;
     std::vector<AppEvent> appEvents_;

@@ -25,10 +25,7 @@ class HeadlessPlatform : public Platform {
     const std::vector<std::string>& openedUrls() const { return urls_; }
 
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override;
-    double frameStep(int targetFrameRate) override {
-        return 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60);
-    }
-    void present(int) override {}
+    void present() override {}
     RenderDevice* renderer() override { return renderer_; }
     ImageCodec* imageCodec() override { return codec_; }
     int screenWidth() const override { return width_; }

@@ -21,10 +21,17 @@ class Platform {
 
     // Gathers input and app events since the last frame (step 1 of the frame).
     virtual void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) = 0;
-    // Seconds that this frame advances the clocks. Headless backends answer a fixed step.
-    virtual double frameStep(int targetFrameRate) = 0;
-    // Shows the drawn frame and waits to hold the target frame rate (step 12).
-    virtual void present(int targetFrameRate) = 0;
+    // Shows the frame just drawn (step 12). It never waits: pacing is the clock's business below.
+    virtual void present() = 0;
+
+    // Every frame advances the clocks by the same 1 / target frame rate seconds, on every platform, so
+    // a windowed session and its headless replay step alike. A paced platform (a window, a browser
+    // tab) says when frames fall due: `clock()` reads monotonic seconds and `waitUntil` sleeps (or
+    // waits for the display) until that reading. An unpaced one (headless, tests) runs every frame
+    // at once.
+    virtual bool paced() const { return false; }
+    virtual double clock() { return 0; }
+    virtual void waitUntil(double /*clockSeconds*/) {}
 
     virtual RenderDevice* renderer() = 0;  // none when nothing is drawn
     virtual ImageCodec* imageCodec() = 0;  // none when pictures cannot be decoded

@@ -1,4 +1,5 @@
-// The frame clocks: scaled step (game time), unscaled step, real time since start, the time scale.
+// The frame clocks: scaled step (game time), unscaled step, real time since start, the time scale; and
+// the schedule of frames on a paced platform.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,38 @@ class Time {
     float scale_ = 1;
     uint64_t frame_ = 0;
     bool inFixed_ = false;
+};
+
+// When frames fall due on a paced platform: one every `step` seconds of the platform's clock, the
+// first at once. The schedule advances from when frames were due, not from when they ran, so it does
+// not drift; a refresh that comes a little early (display jitter) still runs its frame. After a stall
+// (a dragged window, a debugger) at most kMaxCatchUp frames run and the rest of the backlog is
+// dropped, so the game slows down rather than racing to catch up.
+class FrameClock {
+  public:
+    static constexpr int kMaxCatchUp = 4;
+    static constexpr double kEarly = 0.25;  // of a step: how early a refresh may be and still count
+
+    // Frames due at `now`, and the schedule moved past them.
+    int due(double now, double step) {
+        if (!started_) {
+            started_ = true;
+            next_ = now;
+        }
+        int n = 0;
+        while (n < kMaxCatchUp && now + kEarly * step >= next_) {
+            next_ += step;
+            ++n;
+        }
+        if (now + kEarly * step >= next_) next_ = now + step;  // too far behind: drop the backlog
+        return n;
+    }
+    // The clock reading at which the next frame falls due.
+    double nextDue() const { return next_; }
+
+  private:
+    double next_ = 0;
+    bool started_ = false;
 };
 
 }  // namespace tamago

@@ -75,23 +75,18 @@ void SdlWindowPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEven
     }
 }
 
-double SdlWindowPlatform::frameStep(int targetFrameRate) {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    const double step = lastStep_ ? double(now - lastStep_) / double(SDL_GetPerformanceFrequency())
-                                  : 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60);
-    lastStep_ = now;
-    return step;
+void SdlWindowPlatform::present() {
+    device_->present();
 }
 
-void SdlWindowPlatform::present(int targetFrameRate) {
-    device_->present();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    const double period = 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60);
-    if (lastPresent_) {
-        const double elapsed = double(SDL_GetPerformanceCounter() - lastPresent_) / freq;
-        if (elapsed < period) SDL_Delay(Uint32((period - elapsed) * 1000.0));
-    }
-    lastPresent_ = SDL_GetPerformanceCounter();
+double SdlWindowPlatform::clock() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlWindowPlatform::waitUntil(double clockSeconds) {
+    // Whole milliseconds, rounded down: waking a little early only costs one more look at the clock.
+    const double left = clockSeconds - clock();
+    if (left > 0.001) SDL_Delay(Uint32(left * 1000.0));
 }
 
 bool isWebAddress(const std::string& url) {

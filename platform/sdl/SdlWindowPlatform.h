@@ -1,5 +1,5 @@
 // The desktop platform: a resizable, high-DPI aware portrait window with an SDL renderer, input from
-// mouse, touch and keys, and pacing to the target frame rate.
+// mouse, touch and keys, and the clock that paces the frames.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,10 @@ class SdlWindowPlatform : public Platform {
     ~SdlWindowPlatform() override;
 
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override;
-    double frameStep(int targetFrameRate) override;
-    void present(int targetFrameRate) override;
+    void present() override;
+    bool paced() const override { return true; }
+    double clock() override;
+    void waitUntil(double clockSeconds) override;
     RenderDevice* renderer() override { return device_.get(); }
     ImageCodec* imageCodec() override { return &codec_; }
     int screenWidth() const override { return device_->width(); }
@@ -40,7 +42,6 @@ class SdlWindowPlatform : public Platform {
     std::unique_ptr<SdlRenderDevice> device_;
     SdlImageCodec codec_;
     SdlEventTranslator events_;
-    uint64_t lastStep_ = 0, lastPresent_ = 0;
 };
 
 // Only web addresses are handed to the system's opener, never files or other schemes.

@@ -14,7 +14,7 @@
 
 #include "app/Kinds.h"
 #include "game/ads/AdsManager.h"
-#include "game/ads/RewardVideoScript.h"
+#include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"
@@ -52,8 +52,7 @@ class FedPlatform : public Platform {
         input.clear();
         app.clear();
     }
-    double frameStep(int fps) override { return 1.0 / (fps > 0 ? fps : 60); }
-    void present(int) override {}
+    void present() override {}
     RenderDevice* renderer() override { return nullptr; }
     ImageCodec* imageCodec() override { return nullptr; }
     int screenWidth() const override { return width; }
