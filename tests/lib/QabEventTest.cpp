@@ -633,5 +633,39 @@ TEST(ScriptText, CharacterReferencesTurnBackIntoTheCharacters) {
     for (const auto& [in, out] : cases) EXPECT_EQ(decodeCharacterReferences(in), out) << in;
 }
 
+TEST_F(QabScriptTest, ScriptErrorsNameTheirSourceLine) {
+    struct Case {
+        const char* what;
+        const char* body;  // eventer "second" of fail.evs, from line 5 on
+        bool withMap;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"a read past the end", "    set_int 1, 1\n    wait 1\n    op 12\n", true, "fail.evs:7:"},
+        {"a block beyond the table", "    op 2\n    .u8 3\n    .i16 0\n", true, "fail.evs:5:"},
+        {"calls nested too deep", "top:\n    call_block top, 0\n", true, "fail.evs:6:"},
+        {"a turn without end", "top:\n    set_int 1, 1\n    jump top, 0\n", true, "fail.evs:"},
+        {"a read past the end, no map", "    set_int 1, 1\n    wait 1\n    op 12\n", false, "), byte 12:"},
+    };
+    for (const Case& c : cases) {
+        ev.deleteAllEventer();
+        ev.log.clear();
+        const std::string source =
+            std::string("eventer \"first\"\n    wait 0\n\neventer \"second\"\n") + c.body;
+        evasm::AssembleOptions options;
+        options.fileName = "fail.evs";
+        const auto r = evasm::assemble(source, options);
+        ASSERT_FALSE(r.error) << r.error->text();
+        const std::string name = std::string("fail") + (c.withMap ? "m" : "n") + ".ev";
+        writeResource("bin/" + name, r.bytes);
+        if (c.withMap)
+            writeResource("bin/" + name + ".map", std::vector<uint8_t>(r.lineMap.begin(), r.lineMap.end()));
+        ASSERT_EQ(ev.setEventer(name, "second"), 0) << c.what;
+        for (int i = 0; i < 4 && ev.isEventActive[0]; ++i) ev.playAll();
+        ASSERT_EQ(ev.log.size(), 1u) << c.what;
+        EXPECT_NE(ev.log[0].find(c.where), std::string::npos) << c.what << ": " << ev.log[0];
+    }
+}
+
 }  // namespace
 }  // namespace tamago::test
