@@ -48,6 +48,7 @@ const char* usageText() {
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
            "  --trace FILE             write one JSON line per frame\n"
+           "  --record FILE            write the session's input as an input script that --input replays\n"
            "  --screenshot-every K     headless: save a PNG every K frames (needs --out)\n"
            "  --screenshot-at F1,F2    headless: save PNGs of these frames (needs --out)\n"
            "  --out DIR                folder for screenshots\n"
@@ -122,6 +123,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (!value(o.inputFile)) return std::nullopt;
         } else if (a == "--trace") {
             if (!value(o.traceFile)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return std::nullopt;
         } else if (a == "--out") {
             if (!value(o.outDir)) return std::nullopt;
         } else if (a == "--data-dir") {
