@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -48,8 +48,8 @@ bool CrashSafeText::writeTo(int fd) const {
     const size_t start = n % capacity_;
     size_t from = start;
     while (from < capacity_ && data_[from] != '\n') ++from;
-    if (from < capacity_) return writeAll(fd, data_.get() + from + 1, capacity_ - from - 1) &&
-                                 writeAll(fd, data_.get(), start);
+    if (from < capacity_)
+        return writeAll(fd, data_.get() + from + 1, capacity_ - from - 1) && writeAll(fd, data_.get(), start);
     size_t to = 0;
     while (to < start && data_[to] != '\n') ++to;
     return to >= start || writeAll(fd, data_.get() + to + 1, start - to - 1);

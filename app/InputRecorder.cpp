@@ -49,7 +49,8 @@ std::vector<std::string> recordedOptionWords(const RecordedSettings& s) {
         w.push_back(exact(a.x) + "," + exact(double(s.height) - a.y - a.h) + "," + exact(a.w) + "," +
                     exact(a.h));
     }
-    w.insert(w.end(), {"--lang", languageOption(s.language), "--ads", s.ads, "--ads-delay", exact(s.adsDelay)});
+    w.insert(w.end(),
+             {"--lang", languageOption(s.language), "--ads", s.ads, "--ads-delay", exact(s.adsDelay)});
     if (!s.scene.empty()) w.insert(w.end(), {"--scene", s.scene});
     return w;
 }
@@ -69,7 +70,8 @@ std::string recordingHeader(const RecordedSettings& s, const std::vector<std::st
     return h + "# a replay: tamago --headless --input THIS_FILE [--trace FILE]\n";
 }
 
-std::vector<std::string> withRecordedOptions(const InputScript& script, const std::vector<std::string>& args) {
+std::vector<std::string> withRecordedOptions(const InputScript& script,
+                                             const std::vector<std::string>& args) {
     std::vector<std::string> out;
     for (const std::string& line : script.header) {
         std::istringstream in(line);
@@ -145,7 +147,11 @@ void InputRecorder::frame(const std::vector<InputEvent>& input, const std::vecto
         }
     }
     for (AppEvent e : app) {
-        lines += at + (e == AppEvent::Pause ? "background" : e == AppEvent::Resume ? "foreground" : "quit") + "\n";
+        lines += at +
+                 (e == AppEvent::Pause    ? "background"
+                  : e == AppEvent::Resume ? "foreground"
+                                          : "quit") +
+                 "\n";
         if (e == AppEvent::Quit) quitAt_ = frame_;
     }
     if (lines.empty()) return;

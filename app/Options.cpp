@@ -43,6 +43,7 @@ const char* usageText() {
     return "usage: tamago [options]\n"
            "       tamago save show|set ...   (see tamago save --help)\n"
            "       tamago sim --rounds N ...  (see tamago sim --help)\n"
+           "       tamago report              a running window writes a bug report (as F12 does)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"

@@ -21,6 +21,7 @@
 #include "app/RoundBot.h"
 #include "app/SaveCommand.h"
 #include "app/SceneDump.h"
+#include "app/SessionReport.h"
 #include "app/SimCommand.h"
 #include "game/shell/MusicTrace.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
@@ -92,6 +93,8 @@ class AppPlatform : public Platform {
     // Records what the backend and the bot delivered; the ad network's notifications are left out,
     // since a replay's ad network sends them again.
     InputRecorder* recorder = nullptr;
+    // Once per frame, after the input is in: the reporter's look at F12 and `tamago report`.
+    std::function<void()> everyFrame;
 
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
         inner_.poll(input, app);
@@ -104,6 +107,7 @@ class AppPlatform : public Platform {
             recordedH_ = screenHeight();
             recorder->frame(input, app, screenHeight());
         }
+        if (everyFrame) everyFrame();
         app.insert(app.end(), queued_.begin(), queued_.end());
         queued_.clear();
     }
@@ -205,6 +209,20 @@ std::string feedTestEvents(Backend& backend) {
     return {};
 }
 
+// A window keeps its recording, trace and log for crash and bug reports.
+std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const EngineConfig& config,
+                                               const InputRecorder* recorder, Engine& engine,
+                                               Backend& backend, AppPlatform& platform) {
+    if (opt.headless || !recorder) return nullptr;
+    auto reporter = std::make_unique<SessionReporter>(config.dataDir, *recorder);
+    reporter->install();
+    SessionReporter* r = reporter.get();
+    engine.trace().setSink([r](const std::string& line) { r->traceLine(line); });
+    auto* window = dynamic_cast<SdlWindowPlatform*>(&backend.platform());
+    platform.everyFrame = [r, window] { r->poll(window && window->takeReportRequest()); };
+    return reporter;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +231,8 @@ int main(int argc, char** argv) {
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
     if (argc > 1 && std::string(argv[1]) == "sim") return runSimCommand(argc - 2, argv + 2, exe);
+    if (argc > 1 && std::string(argv[1]) == "report")
+        return runReportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
 
     std::string error;
     auto options = parseOptions(args, error);
@@ -294,8 +314,6 @@ int main(int argc, char** argv) {
     const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
-    MusicTrace musicTrace;
-    if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
     std::unique_ptr<RoundBot> bot;
@@ -309,6 +327,9 @@ int main(int argc, char** argv) {
     const auto recorder = startRecorder(opt, args, config, platform, adsConfig.loadDelay, scene, error);
     if (!recorder && !error.empty()) return fail(error);
     platform.recorder = recorder.get();
+    const auto reporter = startReporter(opt, config, recorder.get(), engine, *backend, platform);
+    MusicTrace musicTrace;
+    if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);
     engine.run(opt.frames);
     if (recorder) recorder->finish();

@@ -15,7 +15,8 @@ std::vector<std::string> lines(const std::string& file) {
 
 // A window that answers without a display: SDL's dummy driver, asked for by name.
 std::string windowEnv(const TempFolder& dir) {
-    return "env DISPLAY=:none SDL_VIDEODRIVER=dummy TAMAGO_TEST_SDL_EVENTS=" + shellQuote(dir.str("person.txt"));
+    return "env DISPLAY=:none SDL_VIDEODRIVER=dummy TAMAGO_TEST_SDL_EVENTS=" +
+           shellQuote(dir.str("person.txt"));
 }
 
 TEST(RecordReplay, AWindowedRoundReplaysHeadlessToTheSameTraceFrameForFrame) {
@@ -25,10 +26,10 @@ TEST(RecordReplay, AWindowedRoundReplaysHeadlessToTheSameTraceFrameForFrame) {
                                             "at 702 touch 3 up 110 210\nat 1000 background\n"
                                             "at 1010 foreground\nat 1050 key escape\n";
     // No --seed: the recording must carry the one the session picked.
-    const RunResult window = runTamago({"--scene", "game_main", "--bot", "rounds=1", "--frames", "1100",
-                                        "--record", dir.str("rec.txt"), "--trace", dir.str("window.jsonl"),
-                                        "--data-dir", dir.str("data-window")},
-                                       windowEnv(dir));
+    const RunResult window = runTamago(
+        {"--scene", "game_main", "--bot", "rounds=1", "--frames", "1100", "--record", dir.str("rec.txt"),
+         "--trace", dir.str("window.jsonl"), "--data-dir", dir.str("data-window")},
+        windowEnv(dir));
     ASSERT_EQ(window.exitCode, 0) << window.output;
     const auto recording = lines(dir.str("rec.txt"));
     ASSERT_GT(recording.size(), 6u);
@@ -36,9 +37,9 @@ TEST(RecordReplay, AWindowedRoundReplaysHeadlessToTheSameTraceFrameForFrame) {
     EXPECT_NE(recording[1].find("--size 540x960"), std::string::npos) << recording[1];
     std::string events;
     for (const auto& l : recording) events += l + "\n";
-    for (const char* e : {"at 30 press 270 480", "at 31 move 280 470", "at 33 release 280 470",
-                          "at 700 touch 3 down 100 200", "at 1000 background", "at 1010 foreground",
-                          "at 1050 key escape", "at 1100 quit"})
+    for (const char* e :
+         {"at 30 press 270 480", "at 31 move 280 470", "at 33 release 280 470", "at 700 touch 3 down 100 200",
+          "at 1000 background", "at 1010 foreground", "at 1050 key escape", "at 1100 quit"})
         EXPECT_NE(events.find(std::string(e) + "\n"), std::string::npos) << e << " in\n" << events;
 
     const RunResult replay = runTamago({"--headless", "--input", dir.str("rec.txt"), "--trace",

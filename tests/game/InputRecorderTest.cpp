@@ -36,8 +36,12 @@ TEST(InputRecorder, WhatAFrameGotComesBackFromTheScriptToTheSameFrameAndTheSameF
          {AppEvent::Resume}},
         {{{T::TouchUp, {1.0f / 3.0f, 958.5f}, 7}, {T::PointerUp, {1.0f / 3.0f, 958.5f}, 7}}, {}},
     };
-    InputRecorder recorder(recordingHeader({7, 1080, height, {0, 0, 1080, float(height)}}, {"--record", "x"},
-                                           "", "test"));
+    RecordedSettings settings;
+    settings.seed = 7;
+    settings.width = 1080;
+    settings.height = height;
+    settings.safeArea = {0, 0, 1080, float(height)};
+    InputRecorder recorder(recordingHeader(settings, {"--record", "x"}, "", "test"));
     for (const Frame& f : frames) recorder.frame(f.input, f.app, height);
     const std::string text = recorder.text().str() + "at 7 quit\n";
 
