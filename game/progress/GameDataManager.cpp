@@ -172,16 +172,24 @@ bool GameDataManager::MakeSaveData(bool saveFlag) {
     return readSaveFile(sys);
 }
 
-// A short file has no zeros after its fields to show it is genuine, so what its leading blocks hold
-// must at least be what this game saves: a stored score and no flag outside the dishes. Noise in a few
-// blocks almost never is (three zero words alone are 96 bits).
-bool GameDataManager::looksLikeProgress(const QabSaveRecord& record) {
-    if (record.score < 0 || record.score > DEF_SCORE_MAX) return false;
-    std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> dishFlags{};
-    for (int d = 0; d < kEggDishFlags; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
-    for (size_t k = 0; k < dishFlags.size(); ++k)
-        if (record.flags[k] & ~dishFlags[k]) return false;
-    return true;
+const QabSaveFieldRule& GameDataManager::saveFieldRule() {
+    static const QabSaveFieldRule rule = [] {
+        QabSaveFieldRule r;
+        r.scoreMin = 0;
+        r.scoreMax = DEF_SCORE_MAX;
+        std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> dishFlags{};
+        for (int d = 0; d < kEggDishFlags; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
+        for (size_t k = 0; k < dishFlags.size(); ++k) r.flagBits[k] = static_cast<uint32_t>(dishFlags[k]);
+        return r;
+    }();
+    return rule;
+}
+
+QabSaveFileReading GameDataManager::readProgress(const QabSaveKeySettings& keys,
+                                                 std::span<const uint8_t> fileBytes) {
+    QabSaveFileReading reading = readSaveFileBytes(keys, fileBytes, saveFieldRule());
+    reading.record.score = checkMaxScore(reading.record.score);
+    return reading;
 }
 
 bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
@@ -197,9 +205,8 @@ bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     saveReadProblem_.clear();
     damagedUncopied_ = false;
 
-    QabSaveFileReading reading = readSaveFileBytes(sys, *bytes);
-    if (reading.damaged && !looksLikeProgress(reading.record)) reading.record = {};
-    gdMaxScore = checkMaxScore(reading.record.score);
+    const QabSaveFileReading reading = readProgress(sys.saveKeySettings(), *bytes);
+    gdMaxScore = reading.record.score;
     std::copy(reading.record.flags.begin(), reading.record.flags.end(), ef.begin());
     if (reading.damaged) {
         saveDamageWhy_ = reading.why;

@@ -82,6 +82,13 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     static int storedBgmVolume(const Prefs& prefs);
     static int storedSeVolume(const Prefs& prefs);
     static std::filesystem::path saveFilePath(const Engine& engine);
+    // What this game's saves hold: a best score of 0-DEF_SCORE_MAX and no flag but the dishes'. A file
+    // that decrypts to anything else is damaged, and only its blocks that still read as such are taken.
+    static const QabSaveFieldRule& saveFieldRule();
+    // What a load takes from these file bytes (fields not vouched for are zero), and whether they are
+    // damaged and why; the score is clamped as every load clamps it.
+    static QabSaveFileReading readProgress(const QabSaveKeySettings& keys,
+                                           std::span<const uint8_t> fileBytes);
 
     // Forgets this process's start-up work and progress, for a tool or test that runs a fresh engine.
     static void BeginNewRun();
@@ -94,7 +101,6 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
   private:
     bool MakeSaveData(bool saveFlag);
     static QabSaveRecord recordInMemory();
-    static bool looksLikeProgress(const QabSaveRecord& record);
     void Init();
     void takeSaveLock();
     bool readSaveFile(QabLib_GSystem& sys);
