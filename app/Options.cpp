@@ -43,6 +43,7 @@ const char* usageText() {
     return "usage: tamago [options]\n"
            "       tamago save show|set ...   (see tamago save --help)\n"
            "       tamago sim --rounds N ...  (see tamago sim --help)\n"
+           "       tamago report              a running window writes a bug report (as F12 does)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
@@ -50,6 +51,7 @@ const char* usageText() {
            "  --trace FILE             write one JSON line per frame\n"
            "  --audio-out FILE.wav     headless: record what the mixer plays (44.1 kHz stereo, 735\n"
            "                           samples per frame, frame F from sample (F-1)*735)\n"
+           "  --record FILE            write the session's input as an input script that --input replays\n"
            "  --screenshot-every K     headless: save a PNG every K frames (needs --out)\n"
            "  --screenshot-at F1,F2    headless: save PNGs of these frames (needs --out)\n"
            "  --out DIR                folder for screenshots\n"
@@ -128,6 +130,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (!value(o.traceFile)) return std::nullopt;
         } else if (a == "--audio-out") {
             if (!value(o.audioOut)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return std::nullopt;
         } else if (a == "--out") {
             if (!value(o.outDir)) return std::nullopt;
         } else if (a == "--data-dir") {

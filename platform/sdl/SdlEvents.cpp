@@ -71,6 +71,8 @@ SdlEventTranslator::Action SdlEventTranslator::translate(const SDL_Event& e, std
                 input.push_back({T::Back, {}});
             else if (e.key.keysym.sym == SDLK_F11)
                 return Action::ToggleFullscreen;
+            else if (e.key.keysym.sym == SDLK_F12)
+                return Action::Report;
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
