@@ -144,7 +144,10 @@ int main(int argc, char** argv) {
 
     EngineConfig config;
     config.resourceRoot = opt.resources.empty() ? Resources::findRoot(exe) : fs::path(opt.resources);
-    config.dataDir = opt.dataDir.empty() ? defaultDataDir(env) : fs::path(opt.dataDir);
+    const auto dataDir = chooseDataFolder(opt.dataDir, env, error);
+    if (!dataDir) return fail(error);
+    config.dataDir = *dataDir;
+    if (auto bad = refuseOutputsInDataFolder(opt, config.dataDir); !bad.empty()) return fail(bad);
     config.language = opt.language ? *opt.language : detectSystemLanguage(env);
     if (opt.seed) {
         config.seed = *opt.seed;
