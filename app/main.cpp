@@ -20,6 +20,7 @@
 #include "app/SceneDump.h"
 #include "app/SimCommand.h"
 #include "game/shell/MusicTrace.h"
+#include "lib/core/QabCrypto.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
@@ -60,7 +61,14 @@ std::string checkSettings(const Resources& res) {
     auto text = res.readText("settings/build.json");
     if (!text) return "the build settings file settings/build.json is missing from " + res.root().string();
     auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_object()) return "the build settings file settings/build.json is not valid JSON";
+    if (doc.is_discarded()) return "the build settings file settings/build.json is not valid JSON";
+    if (!doc.is_object()) return "the build settings file settings/build.json is not a JSON object {...}";
+    // The save keys are read on the first load; a fault in them is said here, before anything starts.
+    try {
+        parseSaveKeySettings(text);
+    } catch (const QabSettingsError& e) {
+        return e.what();
+    }
     return {};
 }
 

@@ -192,9 +192,9 @@ TEST(BadInput, EachGivesOneClearLineAndKeepsWhatItCouldNotRead) {
              f.sceneWithSprite({{"sprite", "demo/bomb.png"}});
              return f.runScene();
          },
-         1,
-         "/objects/0/components/0/sprite: cannot load demo/bomb.png: it declares 60000x60000 pixels, more "
-         "than 8192 a side",
+         0,
+         "tamago: cannot draw demo/bomb.png: it declares 60000x60000 pixels, more than 8192 a side; it is "
+         "left out",
          nullptr},
         {"rect holding a text",
          [](Folder& f) {
