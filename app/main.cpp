@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Backend> backend;
     if (opt.headless) {
+        HeadlessPlatform::catchQuitSignals();
         auto headless = std::make_unique<HeadlessPlatform>(opt.width, opt.height);
         if (opt.safeArea) {
             const RectF s = *opt.safeArea;  // given from the top-left; the engine counts from the bottom
@@ -234,6 +235,8 @@ int main(int argc, char** argv) {
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
     engine.run(opt.frames);
+    // A run ended by SIGTERM or Ctrl-C answers as a process killed by it would (143, 130).
+    if (opt.headless && HeadlessPlatform::quitSignal() != 0) return 128 + HeadlessPlatform::quitSignal();
     // Each failed screenshot was reported as it happened; a run that could not leave them failed.
     return backend->screenshotFailures() > 0 ? 1 : 0;
 }
