@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build
 JOBS   ?= $(shell nproc)
 
-.PHONY: deps build play test bench asan fuzz package format check-format clean
+.PHONY: deps build play test bench asan fuzz package format check-format check-generated clean
 
 deps:
 	@scripts/deps
@@ -22,6 +22,7 @@ test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 	@scripts/fuzz-smoke
 	@scripts/check-format
+	@scripts/check-generated
 
 bench: build
 	@scripts/bench
@@ -39,6 +40,9 @@ format:
 
 check-format:
 	@scripts/check-format
+
+check-generated:
+	@scripts/check-generated
 
 clean:
 	rm -rf build build-asan build-fuzz

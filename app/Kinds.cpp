@@ -7,6 +7,7 @@
 #include "game/result/GameResultScript.h"
 #include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
+#include "game/title/TitleKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
 #include "lib/script/QabScriptKinds.h"
@@ -32,6 +33,7 @@ void registerAllKinds(Registry& registry) {
     registerQabCoreKinds(registry);
     registerQabScriptKinds(registry);
     registerShellKinds(registry);
+    registerTitleKinds(registry);
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);

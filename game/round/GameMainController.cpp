@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "game/ads/AdsManager.h"
-#include "game/ads/RewardVideoScript.h"
+#include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/ads/RewardVideoScript.h"
+#include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"

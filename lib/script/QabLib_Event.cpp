@@ -54,6 +54,7 @@ void QabLib_Event::fastInit(QabLib_GSystem* sys, int32_t maxNumber, std::span<in
     checkEventerName.clear();
     nowActivereadPosition = 0;
     nowSubEvent = -2;
+    subEventJoin_ = {};
     for (int s = 0; s < 256; ++s) setSelectListStyle(s, 0, 80, 10, 15);
     if (t.size() > 3) t[3] = 22;
 }
@@ -175,6 +176,9 @@ int32_t QabLib_Event::setEventer(const std::string& fileName, const std::string&
     eventerData[n] = std::move(code);
     readPosition[n] = 0;
     subBlockDeep[n] = 0;
+    // The slot's last owner may have been deleted in the middle of a wait: the new eventer must not
+    // inherit what was left of that count.
+    waitTimer[n] = 0;
     isEventActive[n] = 1;
     return n;
 }
@@ -190,6 +194,7 @@ int32_t QabLib_Event::startSetEventer(const std::string& fileName, const std::st
 
 void QabLib_Event::deleteAllEventer() {
     nowSubEvent = -1;
+    subEventJoin_ = {};
     for (int32_t n = 0; n < eventMaxNumber; ++n) deleteEventer(n);
 }
 

@@ -225,6 +225,14 @@ class QabLib_Event : public QabLib_EventHeader {
     bool validSlot(int32_t n) const { return n >= 0 && n < eventMaxNumber; }
 
   private:
+    // The sub-event started last, so that the command that waits for it is passed over once it has
+    // finished instead of starting it again.
+    struct SubEventJoin {
+        bool pending = false;
+        int32_t starter = -1;
+        std::string file, eventer;
+    };
+    SubEventJoin subEventJoin_;
     bool lastNameDecoded_ = false;  // whether the last getEventerName decoded its name
     bool dispatch(int32_t code);
     bool setIntFromOperands(std::span<int32_t> bank, const char* name);

@@ -147,7 +147,6 @@ void QabLib_EventDemo::libraryUpdate(QabLib_Host& h) {
             l.endProc();
             l.isDisp = false;
             s.activeList = -1;
-            gs.enableTouch();  // an extra item switches touch off when it is tapped
         }
     }
     for (List& l : parts_->lists) l.proc(gs);

@@ -103,7 +103,6 @@ class StoryDemo::Story : public QabExLib_Adventure {
         QabExLib_Adventure::selectedList(selectNumber);
         if (list >= 0 && size_t(list) < sList.size() && sList[size_t(list)])
             sList[size_t(list)]->isDisp = false;
-        if (gSys) gSys->enableTouch();  // an extra item switches touch off when it is tapped
     }
 
   protected:

@@ -447,11 +447,12 @@ TEST_F(QabScriptTest, ASubEventHoldsItsStarterUntilItFinishes) {
     EXPECT_EQ(t[2], 1);
     ev.playAll();
     EXPECT_EQ(t[1], 1);
-    EXPECT_EQ(t[3], 1) << "once a sub-event has ended, later ones are passed over";
-    EXPECT_EQ(activeCount(), 1);
+    EXPECT_EQ(t[3], 1);
+    EXPECT_EQ(activeCount(), 2) << "a later start_sub_event starts the sub-event again";
+    EXPECT_EQ(ev.nowSubEvent, 1);
 }
 
-TEST_F(QabScriptTest, DeleteAllEndsEverythingAndPassesLaterSubEventsOver) {
+TEST_F(QabScriptTest, DeleteAllEndsEverythingAndTheSubEventState) {
     writeMain("m.ev", "    wait 0\n");
     ev.setEventer("m.ev", "main");
     ev.setEventer("m.ev", "main");
@@ -547,6 +548,72 @@ TEST_F(QabScriptTest, CheckFlagApi) {
     EXPECT_FALSE(ev.checkFlag_API(1000)) << "a flag beyond the words is not set";
     EXPECT_TRUE(ev.Strcmp("a", "b"));
     EXPECT_FALSE(ev.Strcmp("a", "a"));
+}
+
+// --- mends: a reused slot's wait, sub-events one after another --------------------------------
+
+TEST_F(QabScriptTest, AnEventerInAReusedSlotWaitsItsOwnCount) {
+    struct Case {
+        const char* what;
+        int turnsBeforeDelete;  // turns the slot's last owner spent in its wait 99 (-1: no last owner)
+    };
+    const Case cases[] = {
+        {"last owner deleted mid-wait", 3}, {"last owner deleted at once", 1}, {"a fresh slot", -1}};
+    for (const Case& c : cases) {
+        ev.deleteAllEventer();
+        t[1] = 0;
+        writeScript("w.ev",
+                    "eventer \"long\"\n    wait 99\n    finish\n"
+                    "eventer \"short\"\n    wait 5\n    set_int 1, 1\n    wait 0\n");
+        if (c.turnsBeforeDelete >= 0) {
+            ASSERT_EQ(ev.setEventer("w.ev", "long"), 0);
+            for (int i = 0; i < c.turnsBeforeDelete; ++i) ev.playAll();
+            ev.deleteEventer(0);
+        }
+        ASSERT_EQ(ev.setEventer("w.ev", "short"), 0) << c.what;
+        int turns = 0;
+        while (t[1] == 0 && turns < 200) {
+            ev.playAll();
+            ++turns;
+        }
+        EXPECT_EQ(turns, 7) << c.what << ": wait 5 holds the turn it is reached and five more";
+    }
+}
+
+TEST_F(QabScriptTest, SubEventsRunOneAfterAnother) {
+    struct Case {
+        const char* what;
+        const char* main;
+        int runsOfSub;    // t[2]: how often the sub-event ran
+        int32_t reached;  // t[1]: the main eventer's last mark
+    };
+    const Case cases[] = {
+        {"start, wait, then a second one",
+         "    start_sub_event \"\", \"sub\", 0\n    start_sub_event \"\", \"sub\", 0\n    set_int 1, 1\n"
+         "    start_sub_event \"\", \"sub\", 0\n    start_sub_event \"\", \"sub\", 0\n    set_int 1, 2\n",
+         2, 2},
+        {"two different sub-events",
+         "    start_sub_event \"\", \"sub\", 0\n    start_sub_event \"\", \"sub\", 0\n"
+         "    start_sub_event \"\", \"other\", 0\n    start_sub_event \"\", \"other\", 0\n    set_int 1, 3\n",
+         2, 3},
+        {"one started without waiting, a later one started",
+         "    start_sub_event \"\", \"sub\", 0\n    wait 8\n    start_sub_event \"\", \"other\", 0\n"
+         "    start_sub_event \"\", \"other\", 0\n    set_int 1, 4\n",
+         2, 4},
+    };
+    for (const Case& c : cases) {
+        ev.deleteAllEventer();
+        t[1] = t[2] = 0;
+        writeScript("sub.ev", std::string("eventer \"main\"\n") + c.main +
+                                  "    wait 0\n"
+                                  "eventer \"sub\"\n    wait 2\n    add_int 2, 1, 0, 9\n    finish\n"
+                                  "eventer \"other\"\n    wait 1\n    add_int 2, 1, 0, 9\n    finish\n");
+        ASSERT_EQ(ev.setEventer("sub.ev", "main"), 0);
+        for (int i = 0; i < 40; ++i) ev.playAll();
+        EXPECT_EQ(t[2], c.runsOfSub) << c.what;
+        EXPECT_EQ(t[1], c.reached) << c.what;
+        EXPECT_EQ(activeCount(), 1) << c.what << ": only the main eventer is left";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # Writes assets/scenes/game_main.json: the round's scene, every object at the paths the round
-# controller looks for. Edit here and run `python3 tools/scenes/game_main.py`, then commit both.
+# controller looks for. Edit here and run `python3 tools/scenes/game_main.py`, then commit both;
+# `make test` (scripts/check-generated) fails while the committed scene differs from what this writes.
 import json
 import os
 def sp(path, pivot=None, **kw):

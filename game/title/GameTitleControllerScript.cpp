@@ -1,5 +1,5 @@
 // The title screen's controller: set-up, the per-frame steps and the button operations.
-#include "game/shell/GameTitleControllerScript.h"
+#include "game/title/GameTitleControllerScript.h"
 
 #include <cmath>
 #include <stdexcept>

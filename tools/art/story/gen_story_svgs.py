@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Writes the SVG sources of the story demo's pictures: the backgrounds of its layered scenes, the two
 talking faces (a base picture, and eye and mouth strips of three cells each), the god's animation sheet,
-and the message window parts. The SVGs it writes are checked in and rendered by the manifest.
-    python3 assets/art/story/gen_story_svgs.py
+and the message window parts. The SVGs it writes are checked in and rendered by the manifest; `make test`
+(scripts/check-generated) fails while they differ from what this writes.
+    python3 tools/art/story/gen_story_svgs.py
 """
 import os
 import re
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROUND = os.path.join(os.path.dirname(HERE), "round")
+ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets", "art")
+HERE = os.path.join(ART, "story")
+ROUND = os.path.join(ART, "round")
 
 INK = "#5a3a22"
 CREAM, WHITE, YOLK, YOLK_SHADE = "#fff6e0", "#fffdf6", "#ffc531", "#f29a1e"

@@ -3,15 +3,16 @@
 
 The egg characters (two eggs x many faces), the crack overlay frames and every worded button exist
 in many near-identical copies, so they are generated from one description here; the SVGs it writes
-are checked in and rendered by the manifest like any hand-drawn source. Run it from anywhere:
-    python3 assets/art/round/gen_svgs.py
+are checked in and rendered by the manifest like any hand-drawn source; `make test`
+(scripts/check-generated) fails while they differ from what this writes. Run it from anywhere:
+    python3 tools/art/round/gen_svgs.py
 """
 import math
 import os
 import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ART = os.path.dirname(HERE)
+ART = os.path.join(HERE, "..", "..", "..", "assets", "art")
 
 INK = "#5a3a22"
 JP = "Noto Sans CJK JP"

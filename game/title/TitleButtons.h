@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/SceneChangeManager.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/KindInfo.h"
 #include "platform/engine/Render.h"
@@ -13,7 +14,7 @@
 
 namespace tamago {
 
-class title_btn_start1 : public Component {
+class title_btn_start1 : public OffDuringSceneChange {
   public:
     void start() override;
     void OnClickButtonStart();

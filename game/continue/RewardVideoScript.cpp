@@ -1,13 +1,13 @@
 // The continue-by-video window: canvas fades, the god's descent and rise, the new egg's release and
 // the black fade, and the question text by language.
-#include "game/ads/RewardVideoScript.h"
+#include "game/continue/RewardVideoScript.h"
 
 #include <cstdio>
 #include <stdexcept>
 
 #include "game/ads/AdsManager.h"
-#include "game/ads/FallingEgg.h"
-#include "game/ads/UiPlace.h"
+#include "game/continue/FallingEgg.h"
+#include "game/continue/UiPlace.h"
 #include "game/progress/GameDataManager.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Engine.h"

@@ -1,5 +1,5 @@
 // The title screen's buttons and small helpers.
-#include "game/shell/TitleButtons.h"
+#include "game/title/TitleButtons.h"
 
 #include <algorithm>
 #include <cstdio>
