@@ -136,6 +136,10 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (!value(o.outDir)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+            if (o.dataDir.empty()) {
+                error = "--data-dir expects a folder, not an empty name";
+                return std::nullopt;
+            }
         } else if (a == "--resources") {
             if (!value(o.resources)) return std::nullopt;
         } else if (a == "--seed") {
@@ -280,6 +284,56 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
     }
     return o;
+}
+
+const std::vector<OutputPathOption>& outputPathOptions() {
+    static const std::vector<OutputPathOption> options = {
+        {"--trace", &AppOptions::traceFile},
+        {"--out", &AppOptions::outDir},
+        {"--audio-out", &AppOptions::audioOut},
+        {"--record", &AppOptions::recordFile},
+    };
+    return options;
+}
+
+namespace {
+
+// The path with links and "." / ".." resolved as far as it exists, so two spellings of one place match.
+std::filesystem::path resolved(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::path out = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+    return ec ? std::filesystem::absolute(p).lexically_normal() : out;
+}
+
+bool within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end() && !o->empty(); ++o, ++i)
+        if (i == inner.end() || *i != *o) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string refuseOutputsInDataFolder(const AppOptions& options, const std::filesystem::path& dataDir) {
+    const std::filesystem::path data = resolved(dataDir);
+    for (const OutputPathOption& option : outputPathOptions()) {
+        const std::string& given = options.*option.value;
+        if (given.empty() || !within(resolved(given), data)) continue;
+        return std::string(option.name) + " " + given + " lies in the data folder " + dataDir.string() +
+               ", where the save and the settings are kept; name a place outside it";
+    }
+    return {};
+}
+
+std::optional<std::filesystem::path> chooseDataFolder(const std::string& given, const EnvLookup& env,
+                                                      std::string& error) {
+    if (!given.empty()) return std::filesystem::path(given);
+    std::filesystem::path dir = defaultDataDir(env);
+    if (dir.empty()) {
+        error = "there is no data folder: neither HOME nor XDG_DATA_HOME is set; give --data-dir DIR";
+        return std::nullopt;
+    }
+    return dir;
 }
 
 std::string prepareDataFolder(const std::filesystem::path& dir) {

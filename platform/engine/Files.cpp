@@ -28,15 +28,6 @@ std::optional<std::vector<uint8_t>> refuse(FileReadError* error, FileReadError::
     return std::nullopt;
 }
 
-// Flushes a folder's entries (a rename inside it) to disk.
-bool syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool isTemporaryOf(const std::string& entry, const std::string& name) {
     // ".<name>." followed by the six characters mkstemp chose.
     const std::string prefix = "." + name + ".";
@@ -44,6 +35,14 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 }
 
 }  // namespace
+
+bool syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path, size_t maxBytes,
                                                   FileReadError* error) {

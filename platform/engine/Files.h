@@ -35,6 +35,8 @@ std::string describeReadError(const std::filesystem::path& path, const FileReadE
 // any step fails.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+// Flushes a folder's entries (a rename or a link inside it) to disk; false when it cannot.
+bool syncFolder(const std::filesystem::path& folder);
 // Removes the temporaries that a writer killed between its write and its rename left beside `path`;
 // answers how many. Call it only while no other writer of `path` can run (under a FolderLock).
 int removeLeftoverTemporaries(const std::filesystem::path& path);
