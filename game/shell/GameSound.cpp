@@ -1,11 +1,10 @@
 // The game's sound calls, each reporting a missing sound once per name.
 #include "game/shell/GameSound.h"
 
-#include <cstdio>
-#include <set>
 #include <stdexcept>
 
 #include "lib/core/QabLib_Audio.h"
+#include "platform/engine/Engine.h"
 
 namespace tamago {
 
@@ -18,8 +17,7 @@ void playNamed(Engine& engine, const std::string& name, Play play) {
     try {
         play(*audio);
     } catch (const std::invalid_argument& e) {
-        static std::set<std::string> reported;
-        if (reported.insert(name).second) std::fprintf(stderr, "tamago: sound %s\n", e.what());
+        engine.tellContentProblem(std::string("sound ") + e.what());  // once a run per name
     }
 }
 

@@ -36,9 +36,6 @@ class LoadContext {
 
     // Records the first failure ("<file>: <path>: <message>") and answers false.
     bool fail(const std::string& path, const std::string& message);
-    // A fault the load goes on past: said on stderr ("tamago: <file>: <path>: <message>") once per run
-    // and `once` (the whole line when empty).
-    void tell(const std::string& path, const std::string& message, const std::string& once = "");
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -82,6 +79,8 @@ void remapObjectRef(Ref<SceneObject>& ref, const ObjectMap& map);
 Component* remapComponent(Component* c, const ObjectMap& map);
 void remapOpCall(OpCall& call, const ObjectMap& map);
 bool typeError(LoadContext& ctx, const std::string& path, const char* expected, const Json& j);
+// A JSON number as a float; one beyond a float's range fails with the number named.
+bool decodeFloat(const Json& j, float& out, LoadContext& ctx, const std::string& path);
 }  // namespace codec_detail
 
 // Primary template: a registered record type (a JSON object whose keys are its fields).
@@ -121,7 +120,9 @@ requires std::is_floating_point_v<F>
 struct FieldCodec<F> {
     static bool decode(const Json& j, F& out, LoadContext& ctx, const std::string& path) {
         if (!j.is_number()) return codec_detail::typeError(ctx, path, "a number", j);
-        out = j.get<F>();
+        float f = 0;
+        if (!codec_detail::decodeFloat(j, f, ctx, path)) return false;
+        out = static_cast<F>(f);
         return true;
     }
     static void remap(F&, const ObjectMap&) {}
@@ -217,8 +218,8 @@ struct FieldCodec<Ref<T>> {
 };
 
 // {"sprite": "art/x.png"}, {"controller": "anim/x.json"}, {"clip": "audio/x.wav"} or null. A kind with
-// a stand-in (`AssetKind<T>::standIn(ref)`, sounds) takes it when its file cannot be loaded: the fault
-// is told once and the scene loads; any other kind's fault fails the scene.
+// a stand-in (`AssetKind<T>::standIn`, sounds) takes it when its file cannot be loaded, and the scene
+// loads; any other kind's fault fails the scene.
 template <class T>
 requires requires {
     AssetKind<T>::key;
@@ -254,16 +255,12 @@ bool FieldCodec<std::shared_ptr<T>>::decode(const Json& j, std::shared_ptr<T>& o
     std::string error;
     auto asset = loadContextAssets(ctx).template load<T>(j, error);
     if (!asset) {
-        const std::string why =
-            "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error);
-        if constexpr (requires { AssetKind<T>::standIn(j); }) {
-            // Told once per resource, however many files and fields name it ("audio/x.wav" or "x").
-            ctx.tell(path, why + "; it stays silent",
-                     std::string(key) + ":" + resourceStem(j[key].get<std::string>()));
-            out = AssetKind<T>::standIn(j);
+        if constexpr (requires { AssetKind<T>::standIn(ctx.engine, j, error); }) {
+            out = AssetKind<T>::standIn(ctx.engine, j, error);
             return true;
         } else {
-            return ctx.fail(path, why);
+            return ctx.fail(path,
+                            "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error));
         }
     }
     out = std::move(asset);

@@ -1,10 +1,9 @@
 // Registry lookups and operation calls (registration itself is the builder in Registry.h).
 #include "platform/engine/KindInfo.h"
 
-#include <cstdio>
 #include <exception>
-#include <set>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
 namespace tamago {
@@ -19,9 +18,7 @@ void callFromScene(const ComponentKind& kind, const OpInfo& op, Component& c, co
     try {
         op.call(c, arg);
     } catch (const std::exception& e) {
-        static std::set<std::string> reported;
-        const std::string line = kind.name + "." + op.name + ": " + e.what();
-        if (reported.insert(line).second) std::fprintf(stderr, "tamago: %s\n", line.c_str());
+        c.engine().tellContentProblem(kind.name + "." + op.name + ": " + e.what());
     }
 }
 

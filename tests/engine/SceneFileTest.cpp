@@ -112,10 +112,8 @@ TEST_F(SceneFiles, AMissingSoundIsToldOnceAndLoadsAsASilentStandIn) {
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(engine->loadSceneNow("nosound"), "");
     ASSERT_EQ(engine->loadSceneNow("nosound"), "") << "a second visit";
-    EXPECT_EQ(
-        ::testing::internal::GetCapturedStderr(),
-        "tamago: scenes/nosound.json: /objects/0/components/0/clip: cannot load se77: no such resource; it "
-        "stays silent\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tamago: cannot play se77: no such resource; it stays silent\n");
     const auto* h = engine->find("H")->get<Holder>();
     ASSERT_TRUE(h->clip);
     EXPECT_EQ(h->clip->name, "se77");

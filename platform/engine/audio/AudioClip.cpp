@@ -210,12 +210,23 @@ std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath,
     std::optional<std::filesystem::path> file;
     if (path.find('/') == std::string::npos && path.find('.') == std::string::npos) {
         for (const char* ext : {".ogg", ".wav"})
-            if ((file = engine.resources().locate("audio/" + path + ext))) break;
+            if ((file = engine.resources().locate("audio/" + path + ext))) {
+                path = "audio/" + path + ext;
+                break;
+            }
     } else {
         file = engine.resources().locate(path);
     }
     if (!file) return refuse(error, "no such resource");
-    return probeClipFile(*file, resourceStem(path), error);
+    std::string name = resourceStem(path);
+    if (auto clip = probeClipFile(*file, name, error)) return clip;
+    // The sound is there but damaged: said once, and it stays silent (a clip of no length) so that
+    // everything naming it still loads and plays on.
+    engine.tellContentProblem("cannot play " + path + ": " + error + "; it stays silent");
+    error.clear();
+    auto silent = std::make_shared<AudioClip>();
+    silent->name = std::move(name);
+    return silent;
 }
 
 std::shared_ptr<AudioClip> AssetKind<AudioClip>::load(Engine& engine, const nlohmann::json& ref,
@@ -225,10 +236,14 @@ std::shared_ptr<AudioClip> AssetKind<AudioClip>::load(Engine& engine, const nloh
     return loadClip(engine, ref["clip"].get<std::string>(), error);
 }
 
-std::shared_ptr<AudioClip> AssetKind<AudioClip>::standIn(const nlohmann::json& ref) {
+std::shared_ptr<AudioClip> AssetKind<AudioClip>::standIn(Engine& engine, const nlohmann::json& ref,
+                                                         const std::string& error) {
     auto clip = std::make_shared<AudioClip>();
     if (ref.contains("clip") && ref["clip"].is_string())
         clip->name = resourceStem(ref["clip"].get<std::string>());
+    // By name, not by the path as written: "audio/se06.wav" and "se06" are one sound, told once.
+    engine.tellContentProblem("cannot play " + clip->name + ": " + (error.empty() ? "not loaded" : error) +
+                              "; it stays silent");
     return clip;
 }
 
