@@ -30,9 +30,15 @@ Recording record(TempFolder& dir, const std::string& name, const std::vector<std
                  const std::string& prefs) {
     std::filesystem::create_directories(dir.path() / (name + "-data"));
     if (!prefs.empty()) std::ofstream(dir.str(name + "-data/prefs.json")) << prefs;
-    std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--trace",
-                                     dir.str(name + ".jsonl"), "--data-dir", dir.str(name + "-data"),
-                                     "--audio-out", dir.str(name + ".wav")};
+    std::vector<std::string> args = {"--headless",
+                                     "--frames",
+                                     std::to_string(frames),
+                                     "--trace",
+                                     dir.str(name + ".jsonl"),
+                                     "--data-dir",
+                                     dir.str(name + "-data"),
+                                     "--audio-out",
+                                     dir.str(name + ".wav")};
     args.insert(args.end(), run.begin(), run.end());
     Recording r;
     r.result = runTamago(args);
@@ -65,8 +71,8 @@ double truePeakDb(const synth::WavData& wav) {
                 double v = 0;
                 for (int k = -kHalf + 1; k <= kHalf; ++k) {
                     const double x = t - k;
-                    v += wav.samples[2 * (i + size_t(k)) + size_t(c)] / 32768.0 * std::sin(pi * x) / (pi * x) *
-                         (0.5 + 0.5 * std::cos(pi * x / kHalf));
+                    v += wav.samples[2 * (i + size_t(k)) + size_t(c)] / 32768.0 * std::sin(pi * x) /
+                         (pi * x) * (0.5 + 0.5 * std::cos(pi * x / kHalf));
                 }
                 peak = std::max(peak, std::abs(v));
             }
@@ -177,8 +183,10 @@ int expectOverMusic(const MixAndMusic& m, std::initializer_list<OverMusic> rules
 TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEffectsStandOverTheMusic) {
     TempFolder dir;
     MixAndMusic m;
-    recordBoth(dir, {"--scene", "game_main", "--seed", "3", "--bot", "reaction=300,miss=0.3,offer=decline,then=stay"},
-               700, m);
+    recordBoth(
+        dir,
+        {"--scene", "game_main", "--seed", "3", "--bot", "reaction=300,miss=0.3,offer=decline,then=stay"},
+        700, m);
     if (HasFatalFailure()) return;
 
     // Every strike's landing, guard and crack: the loud part starts on its frame.
@@ -198,7 +206,8 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEffectsStandOverT
     // guard or crack sounding at the same moment would hide in the mix, starts on the landing frame.
     std::map<std::string, size_t> loudAt;
     for (const std::string& clip : kStrikes) {
-        const synth::WavData wav = synth::readWav(std::string(TAMAGO_RESOURCES_DIR) + "/audio/" + clip + ".wav");
+        const synth::WavData wav =
+            synth::readWav(std::string(TAMAGO_RESOURCES_DIR) + "/audio/" + clip + ".wav");
         std::vector<float> x(wav.samples.size());
         for (size_t i = 0; i < x.size(); ++i) x[i] = wav.samples[i] / 32767.0f;
         loudAt[clip] = loudPartStart(x, 0, x.size());
@@ -215,16 +224,24 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEffectsStandOverT
         ASSERT_GE(played, landing - 30) << "a strike sound before the strike landing at frame " << landing;
         const double offMs =
             (double(frameStart(played) + loudAt[clip]) - double(frameStart(landing))) * 1000.0 / kRate;
-        std::printf("  frame %4d %s played at %d, loud part %+6.1f ms from the landing\n", landing, clip.c_str(),
-                    played, offMs);
+        std::printf("  frame %4d %s played at %d, loud part %+6.1f ms from the landing\n", landing,
+                    clip.c_str(), played, offMs);
         EXPECT_LE(std::abs(offMs), 15.0) << clip << " for the strike landing at frame " << landing;
         ++strikes;
     }
     EXPECT_GE(strikes, 4);
 
     // Effects over the music in the same 400 ms.
-    const int checked = expectOverMusic(m, {{"se06", 4}, {"se07", 4}, {"se16", 4}, {"guard", 4}, {"se08", 4},
-                                            {"se14", 4}, {"se11", 4}, {"se12", 4}, {"se04", 4}, {"se05", 4},
+    const int checked = expectOverMusic(m, {{"se06", 4},
+                                            {"se07", 4},
+                                            {"se16", 4},
+                                            {"guard", 4},
+                                            {"se08", 4},
+                                            {"se14", 4},
+                                            {"se11", 4},
+                                            {"se12", 4},
+                                            {"se04", 4},
+                                            {"se05", 4},
                                             {"se15", 4}});
     EXPECT_GE(checked, 6);
 }

@@ -223,7 +223,8 @@ TEST(QabAudio, TheEffectsSliderScalesEverySourceOfTheSEGroupAlike) {
     own->playOnAwake = false;
     own->outputGroup = "SE";
     auto* guard = static_cast<AudioSource*>(&egg.addComponent(std::move(own)));
-    for (const auto& [percent, dB] : std::vector<std::pair<int, float>>{{100, 0}, {50, -6.02f}, {25, -12.04f}}) {
+    for (const auto& [percent, dB] :
+         std::vector<std::pair<int, float>>{{100, 0}, {50, -6.02f}, {25, -12.04f}}) {
         f.qa->SetSEVolume(percent);
         f.qa->PlaySE("se06");
         const float player = f.rec.plays().back().gain;
