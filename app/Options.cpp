@@ -44,6 +44,7 @@ const char* usageText() {
            "       tamago save show|set ...   (see tamago save --help)\n"
            "       tamago sim --rounds N ...  (see tamago sim --help)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
+           "  --watch                  story_demo: reassemble the script when its source is saved\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
@@ -106,6 +107,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
             if (o.scene.empty() || o.scene.find("..") != std::string::npos || o.scene.front() == '/') {

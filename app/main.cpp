@@ -34,6 +34,7 @@
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlFont.h"
 #include "platform/share/DesktopShare.h"
+#include "samples/story/StoryDemo.h"
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
         bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
         platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
     }
+    StoryDemo::watchScripts = opt.watch;
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
     engine.run(opt.frames);

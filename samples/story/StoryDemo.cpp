@@ -200,6 +200,55 @@ void StoryDemo::setUp(QabLib_Host& h) {
     s.setSelectListStyle(0, 0, 100, 0, 24);
     s.createObject(0, "story_god.bin", 0, "story_god.bin", 1);
     restart();
+
+    if (watchScripts) {
+        const auto map = gs.getLoadResourceBuffer(scriptFile_ + ".map");
+        const auto source = map ? StoryWatch::sourceOfLineMap(std::string_view(
+                                      reinterpret_cast<const char*>(map->data()), map->size()))
+                                : std::nullopt;
+        if (source && watch_.begin(*source))
+            std::fprintf(stderr, "tamago: story demo: watching %s\n", source->c_str());
+        else
+            std::fprintf(stderr,
+                         "tamago: story demo: --watch finds no source of bin/%s (no line map beside it)\n",
+                         scriptFile_.c_str());
+    }
+}
+
+void StoryDemo::reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap) {
+    Story& s = parts_->story;
+    // The block the first eventer was in: the last block that starts at or before its read position.
+    int32_t block = -1;
+    for (int32_t n = 0; n < s.eventMaxNumber; ++n) {
+        if (!s.isEventActive[size_t(n)] || s.eventerEventerName[size_t(n)] != firstEventer) continue;
+        int32_t best = -1;
+        for (int32_t b = 0; b < s.blockNumber[size_t(n)]; ++b) {
+            const int32_t at = s.blockAdress[size_t(n)][size_t(b)];
+            if (at <= s.readPosition[size_t(n)] && (best < 0 || at >= s.blockAdress[size_t(n)][size_t(best)]))
+                best = b;
+        }
+        block = best;
+        break;
+    }
+    s.deleteAllEventer();
+    parts_->window.killMessage();
+    if (s.activeList >= 0 && size_t(s.activeList) < s.sList.size() && s.sList[size_t(s.activeList)]) {
+        s.sList[size_t(s.activeList)]->endProc();
+        s.sList[size_t(s.activeList)]->isDisp = false;
+    }
+    s.activeList = -1;
+    s.telopDrawFlag = false;
+    s.releaseEventFile(scriptFile_);
+    s.openEventFile(scriptFile_, QabEventBytes(bytes));
+    s.setLineMap(scriptFile_, lineMap);
+    const int32_t slot = s.setEventer(scriptFile_, firstEventer);
+    if (slot < 0) {
+        watchError_ = "bin/" + scriptFile_ + ": no eventer \"" + firstEventer + "\" to start";
+        return;
+    }
+    if (block >= 0 && block < s.blockNumber[size_t(slot)])
+        s.readPosition[size_t(slot)] = s.blockAdress[size_t(slot)][size_t(block)];
+    std::fprintf(stderr, "tamago: story demo: script reloaded, block %d\n", block);
 }
 
 void StoryDemo::restart() {
@@ -219,6 +268,19 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     ++frames_;
     QabLib_GSystem& gs = h.gSys();
     Story& s = parts_->story;
+    switch (watch_.poll()) {
+        case StoryWatch::Result::Reloaded:
+            watchError_.clear();
+            reloadScript(watch_.bytes, watch_.lineMap);
+            break;
+        case StoryWatch::Result::Failed:
+            watchError_ = watch_.error;
+            std::fprintf(stderr, "tamago: story demo: %s (the old script keeps running)\n",
+                         watchError_.c_str());
+            break;
+        case StoryWatch::Result::None:
+            break;
+    }
     const bool back = (gs.getKeyPadState() & QabLib_GSystem::pushBack) != 0;
     const bool tap = gs.checkClick() != 0;
 
@@ -355,6 +417,26 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
     s.drawTelop();
     s.drawAfter();
     if (backLogOpen_) drawBackLog(g);
+    if (!watchError_.empty()) drawWatchError(g);
+}
+
+void StoryDemo::drawWatchError(QabLib_Graphics& g) {
+    // "file:line:col: message" as two lines over the top of the scene: where, then what.
+    std::string where = watchError_, what;
+    const size_t slash = where.rfind('/', where.find(": "));
+    if (slash != std::string::npos) where = where.substr(slash + 1);
+    if (const size_t cut = where.find(": "); cut != std::string::npos) {
+        what = where.substr(cut + 2);
+        where = where.substr(0, cut);
+    }
+    g.setColor(120, 16, 16, 235);
+    g.fillRect(0, 0, float(g.baseWidth), 128);
+    g.setColor(255, 240, 230, 255);
+    g.setFont(24);
+    g.drawString(where, 16, 14, G::LEFT | G::TOP);
+    g.drawString(what, 16, 48, G::LEFT | G::TOP);
+    g.setFont(20);
+    g.drawString("the last good script keeps running", 16, 90, G::LEFT | G::TOP);
 }
 
 }  // namespace tamago
