@@ -40,6 +40,19 @@ constexpr std::array<int32_t, 7> kColours = {
     0xd9a400,  // 6 gold
 };
 constexpr int32_t kInk = 0x5a3a22;
+// The same hues for words highlighted in the window, deep enough to stand at least 4.8:1 against the
+// window's cream panel (the brighter table above is for the god's lines on their dark band).
+constexpr std::array<int32_t, 7> kTextColours = {
+    0x000000, 0xffffff, 0xa15c16, 0xc53c29, 0x2871a9, 0x337c2b, 0x8a6800,
+};
+
+// The back log's labels in the player's language.
+struct BackLogLabels {
+    const char* heading;
+    const char* close;
+};
+constexpr BackLogLabels kBackLogJa = {"これまでのおはなし", "◀  もどる"};
+constexpr BackLogLabels kBackLogZh = {"之前的對話", "◀  返回"};
 
 // Face positions: bottom centre of the face.
 constexpr std::array<std::array<int32_t, 2>, 9> kFacePos = {{
@@ -53,6 +66,12 @@ constexpr std::array<std::array<int32_t, 2>, 9> kFacePos = {{
     {320, 720},
     {320, 700},
 }};
+
+template <class Window>
+void setTextColours(Window& w, const std::array<int32_t, 7>& colours) {
+    for (size_t c = 1; c < colours.size(); ++c)
+        for (int k = 0; k < 3; ++k) w.setColor(int32_t(3 * c) + k, (colours[c] >> (16 - 8 * k)) & 0xFF);
+}
 
 void ink(G& g, int32_t rgb, int32_t alpha = 255) {
     g.setColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
@@ -170,8 +189,7 @@ void StoryDemo::setUp(QabLib_Host& h) {
     w.setLineSizeMax(500);
     w.fontSize = kFontSize;
     w.setColor(0, (kInk >> 16) & 0xFF), w.setColor(1, (kInk >> 8) & 0xFF), w.setColor(2, kInk & 0xFF);
-    for (size_t c = 1; c < kColours.size(); ++c)
-        for (int k = 0; k < 3; ++k) w.setColor(int32_t(3 * c) + k, (kColours[c] >> (16 - 8 * k)) & 0xFF);
+    setTextColours(w, kTextColours);
     w.setBackLog(8);
 
     p.list.fastInit(4, 1, 1);
@@ -343,12 +361,15 @@ void StoryDemo::drawWindow(QabLib_Graphics& g) {
     if (!w.isDraw || s.telopDrawFlag) return;
     const bool subtitle = s.talkMode == QabExLib_Adventure::TALK_MODE_SUBTITLE;
     if (subtitle) {
-        // The god speaks over the scene: a soft dark band and light text with a shadow.
+        // The god speaks over the scene: a soft dark band down to the screen's foot and light text
+        // with a shadow.
         g.setColor(40, 26, 10, 150);
-        g.fillRect(0, float(kWindowY + 10), float(g.baseWidth), 240);
+        g.fillRect(0, float(kWindowY + 10), float(g.baseWidth), float(g.baseHeight - kWindowY - 10));
+        setTextColours(w, kColours);
         w.defaultColor = 1;
         w.setShadow(int32_t(QabLib_Graphics::getColorOfRGBA(40, 26, 10, 255)), 2, 2);
     } else {
+        setTextColours(w, kTextColours);
         w.defaultColor = 0;
         w.setShadow(0, 0, 0);
         g.drawImage(parts_->panel.get(), kWindowX, kWindowY, G::LEFT);
@@ -373,33 +394,43 @@ void StoryDemo::drawWindow(QabLib_Graphics& g) {
 
 void StoryDemo::drawBackLog(QabLib_Graphics& g) {
     Window& w = parts_->window;
-    g.setColor(30, 20, 12, 225);
+    const BackLogLabels& labels =
+        engine().language() == SystemLanguage::ChineseTraditional ? kBackLogZh : kBackLogJa;
+    // Opaque: nothing of the window or the scene shows through the lines.
+    g.setColor(30, 20, 12, 255);
     g.fillAll();
-    const int count = std::min(w.getBackLogCount(), 6);
-    // Newest at the bottom, each entry its title and rows.
-    float y = 960;
-    for (int n = w.isActive ? 0 : 1; n <= count && y > 120; ++n) {
+    ink(g, 0xffc531);
+    g.setFont(28);
+    g.drawString(labels.heading, 320, 60, G::HCENTER | G::TOP);
+    // Newest at the bottom, each entry its title and rows; an entry that would not fit whole below
+    // the heading is left out, so that none is cut.
+    constexpr float kTop = 120, kBottom = 980, kTitle = 36, kRow = 40, kGap = 16;
+    const int count = w.getBackLogCount();
+    float y = kBottom;
+    for (int n = w.isActive ? 0 : 1; n <= count; ++n) {
         const auto rows = w.getBackLog(n);
         if (!rows) continue;
         int used = 0;
-        for (const auto& r : *rows) used += !r.empty();
-        y -= float(used * 40 + 52);
+        for (const auto& r : *rows) used += !r.empty() && r != " ";
+        const float height = kTitle + float(used) * kRow + kGap;
+        if (y - height < kTop) break;
+        y -= height;
         const auto title = w.getBackLogTitle(n);
         ink(g, 0xffc531);
         g.setFont(26);
         if (title && !title->empty()) g.drawString(*title, 48, y, G::LEFT | G::TOP);
         ink(g, 0xfff6e0);
         g.setFont(28);
-        float ry = y + 36;
+        float ry = y + kTitle;
         for (const auto& r : *rows) {
-            if (r.empty()) continue;
+            if (r.empty() || r == " ") continue;
             g.drawString(r, 72, ry, G::LEFT | G::TOP);
-            ry += 40;
+            ry += kRow;
         }
     }
-    ink(g, 0x8a8f9c);
-    g.setFont(24);
-    g.drawString("◀  BACK", 320, 1010, G::HCENTER | G::TOP);
+    ink(g, 0xb8bcc6);
+    g.setFont(26);
+    g.drawString(labels.close, 320, 1010, G::HCENTER | G::TOP);
 }
 
 void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
@@ -411,7 +442,12 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
     s.bgDraw();
     s.DrawObjct();
     s.DrawFace();
-    drawWindow(g);
+    // The window is not part of the sepia memory: its words keep their colours and their contrast.
+    const bool sepia = s.nowDisplayMode == QabExLib_Adventure::DISP_MODE_SEPIA;
+    const auto filter = g.colorFilter_now;
+    if (sepia) g.colorFilter(1, 1, 1);
+    if (!backLogOpen_) drawWindow(g);
+    if (sepia) g.colorFilter(filter[0], filter[1], filter[2]);
     s.DrawList();
     g.setFont(28);  // lines start 40 units apart as they rise
     s.drawTelop();

@@ -30,11 +30,13 @@ std::optional<std::string> StoryWatch::sourceOfLineMap(std::string_view map) {
     const size_t first = map.find('\n');
     if (first == std::string_view::npos || map.substr(0, first) != "evasm line map") return std::nullopt;
     const size_t end = map.find('\n', first + 1);
-    const std::string_view entry = map.substr(first + 1, end == std::string_view::npos ? end : end - first - 1);
+    const std::string_view entry =
+        map.substr(first + 1, end == std::string_view::npos ? end : end - first - 1);
     const size_t s1 = entry.find(' ');
     const size_t s2 = s1 == std::string_view::npos ? s1 : entry.find(' ', s1 + 1);
     const size_t colon = entry.rfind(':');
-    if (s2 == std::string_view::npos || colon == std::string_view::npos || colon <= s2 + 1) return std::nullopt;
+    if (s2 == std::string_view::npos || colon == std::string_view::npos || colon <= s2 + 1)
+        return std::nullopt;
     const std::string file(entry.substr(s2 + 1, colon - s2 - 1));
     if (file == "-") return std::nullopt;
     return file;
@@ -81,7 +83,8 @@ StoryWatch::Result StoryWatch::reload() {
     }
     files_.clear();
     for (const std::string& f : r.files) {
-        const auto known = std::find_if(before.begin(), before.end(), [&](const Watched& w) { return w.path == f; });
+        const auto known =
+            std::find_if(before.begin(), before.end(), [&](const Watched& w) { return w.path == f; });
         files_.push_back({f, known != before.end() ? known->time : timeOf(f)});
     }
     bytes = r.bytes;

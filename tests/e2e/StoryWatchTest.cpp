@@ -59,11 +59,12 @@ TEST_F(StoryWatchTest, ASavedChangeIsAssembledWithinTheNextLook) {
         const char* error;  // part of the error, for a failed one
     };
     const Step steps[] = {
-        {"the script", "s.evs", ".include \"names.evh\"\neventer \"main\"\n    wait 7\n", StoryWatch::Result::Reloaded, ""},
+        {"the script", "s.evs", ".include \"names.evh\"\neventer \"main\"\n    wait 7\n",
+         StoryWatch::Result::Reloaded, ""},
         {"a broken save", "s.evs", ".include \"names.evh\"\neventer \"main\"\n    talk \"\", \"%q\"\n",
          StoryWatch::Result::Failed, "s.evs:3:15: unknown markup tag '%q'"},
-        {"the mend", "s.evs", ".include \"names.evh\"\neventer \"main\"\n    wait EGG\n", StoryWatch::Result::Reloaded,
-         ""},
+        {"the mend", "s.evs", ".include \"names.evh\"\neventer \"main\"\n    wait EGG\n",
+         StoryWatch::Result::Reloaded, ""},
         {"the included names", "names.evh", ".const EGG 2\n", StoryWatch::Result::Reloaded, ""},
     };
     for (const Step& s : steps) {
