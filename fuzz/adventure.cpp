@@ -156,6 +156,7 @@ struct Scene {
         demo->adventure().turnCommandLimit = 2000;
     }
     ~Scene() {
+        gui.reset();  // the immediate-mode pass leaves the engine before the engine goes
         engine.reset();
         std::error_code ec;
         fs::remove_all(root, ec);
