@@ -8,8 +8,7 @@
 // the story has finished, a tap plays it again.
 //
 // The script is bin/story.ev (Japanese) or bin/story_cn.ev (Traditional Chinese) by the system
-// language unless the scene names one. Texts may carry "&#xHHHH;" for characters the event format's
-// Shift-JIS cannot hold; they are turned back into the characters before they are shown.
+// language unless the scene names one. `--watch` reassembles it when its source is saved.
 #pragma once
 
 #include <array>
