@@ -45,6 +45,7 @@ const char* usageText() {
            "       tamago sim --rounds N ...  (see tamago sim --help)\n"
            "       tamago report              a running window writes a bug report (as F12 does)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
+           "  --watch                  story_demo: reassemble the script when its source is saved\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
@@ -112,6 +113,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
             if (o.scene.empty() || o.scene.find("..") != std::string::npos || o.scene.front() == '/') {
