@@ -97,6 +97,15 @@ std::optional<BotOptions> parseBotOptions(const std::string& text, std::string& 
     return o;
 }
 
+std::string botOptionsText(const BotOptions& o) {
+    std::ostringstream out;
+    out << "reaction=" << o.reactionMs << ",jitter=" << o.jitterMs << ",miss=" << o.miss;
+    if (o.until >= 0) out << ",until=" << o.until;
+    if (!o.acceptOffer) out << ",offer=decline";
+    if (!o.watchVideo) out << ",video=skip";
+    return out.str();
+}
+
 RoundBot::RoundBot(Engine& engine, BotOptions options, SimulatedAdsNetwork* ads, uint64_t seed)
     : engine_(engine), options_(options), ads_(ads), random_(seed ^ 0x9e3779b97f4a7c15ull) {}
 

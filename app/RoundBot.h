@@ -32,6 +32,9 @@ struct BotOptions {
 
 // Parses "reaction=300,miss=0.1"; on failure answers none with one clear sentence in `error`.
 std::optional<BotOptions> parseBotOptions(const std::string& text, std::string& error);
+// How the bot plays, in --bot's own words: "reaction=360,jitter=25,miss=0" (and until, offer, video
+// where they differ from the defaults).
+std::string botOptionsText(const BotOptions& o);
 
 class RoundBot {
   public:

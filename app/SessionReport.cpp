@@ -179,7 +179,8 @@ SessionReporter::SessionReporter(const fs::path& dataDir, const InputRecorder& r
         auto bytes = readFileBytes(entry.path(), budget);
         if (!bytes) continue;
         budget -= bytes->size();
-        startData_.push_back({entry.path().filename().string(), std::vector<char>(bytes->begin(), bytes->end())});
+        startData_.push_back(
+            {entry.path().filename().string(), std::vector<char>(bytes->begin(), bytes->end())});
     }
     if (const char* fault = std::getenv("TAMAGO_TEST_FAULT"); fault && *fault) {
         const std::string f = fault;
@@ -234,7 +235,8 @@ void SessionReporter::install() {
     std::set_terminate(onTerminate);
     std::ofstream(pidFile_) << ::getpid() << "\n";
     char started[160];
-    std::snprintf(started, sizeof started, "tamago %s: a window session; F12 writes a bug report\n", TAMAGO_VERSION);
+    std::snprintf(started, sizeof started, "tamago %s: a window session; F12 writes a bug report\n",
+                  TAMAGO_VERSION);
     log_.append(started);
 }
 
@@ -317,13 +319,14 @@ bool SessionReporter::writeInto(char* folder, size_t size, const char* reason) {
     putNumber(frames, sizeof frames, recorder_.lastFrame());
     ok &= writeText(fd, "tamago " TAMAGO_VERSION " report\nwhy: ") && writeText(fd, reason) &&
           writeText(fd, "\nframes run: ") && writeText(fd, frames) &&
-          writeText(fd,
-                    "\n\ninput.txt    the session's input from its first frame; it replays to the frame:\n"
-                    "             cp -r start-data /tmp/replay-data\n"
-                    "             tamago --headless --input input.txt --data-dir /tmp/replay-data --trace t.jsonl\n"
-                    "start-data/  the data folder's files as the session started (the replay changes its copy)\n"
-                    "trace.jsonl  the trace of the last frames (up to 8 MB)\n"
-                    "log.txt      the last 1 MB the game wrote to standard error\n");
+          writeText(
+              fd,
+              "\n\ninput.txt    the session's input from its first frame; it replays to the frame:\n"
+              "             cp -r start-data /tmp/replay-data\n"
+              "             tamago --headless --input input.txt --data-dir /tmp/replay-data --trace t.jsonl\n"
+              "start-data/  the data folder's files as the session started (the replay changes its copy)\n"
+              "trace.jsonl  the trace of the last frames (up to 8 MB)\n"
+              "log.txt      the last 1 MB the game wrote to standard error\n");
     ::close(fd);
     return ok;
 }
@@ -353,7 +356,8 @@ int runReportCommand(const std::vector<std::string>& args) {
     const bool ours = pid > 0 && fs::equivalent(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec),
                                                 fs::read_symlink("/proc/self/exe", ec), ec);
     if (!ours) {
-        std::fprintf(stderr, "tamago report: no game window is running on the data folder %s\n", data.c_str());
+        std::fprintf(stderr, "tamago report: no game window is running on the data folder %s\n",
+                     data.c_str());
         return 1;
     }
     const fs::path reports = data / "reports";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/RoundBot.h"
+#include "app/ScorePlot.h"
 #include "app/UndrawnGame.h"
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
@@ -32,10 +33,11 @@ namespace {
 
 const char* kSimUsage =
     "usage: tamago sim --rounds N [--seed S] [--bot KEY=VALUE,...] [--ads fill|nofill]\n"
-    "                  [--trace FILE] [--out DIR] [--max-minutes M]\n"
+    "                  [--trace FILE] [--out DIR] [--json] [--max-minutes M]\n"
     "  plays N rounds with the round bot, headless and without drawing, and prints the score\n"
     "  percentiles, the mean round length, how often each mood stage was reached and the dish\n"
-    "  reached per score band; --out writes scores.png, a histogram with the dish bands marked.\n"
+    "  reached per score band; --out writes scores.png (and scores.svg), the histogram with its\n"
+    "  axes, the dish bands, the percentiles and the mood stages; --json prints the summary as JSON.\n"
     "  A round still going after M minutes of game time (default 30) is stopped and counted apart.\n";
 
 int simFail(const std::string& message) {
@@ -61,46 +63,6 @@ struct RoundResult {
     bool stopped = false;
 };
 
-int percentile(std::vector<int> sorted, double p) {
-    if (sorted.empty()) return 0;
-    const size_t i =
-        std::min(sorted.size() - 1, static_cast<size_t>(std::floor(p * (sorted.size() - 1) + 0.5)));
-    return sorted[i];
-}
-
-// Bars of the score histogram over alternating bands, one per dish, with a line at each dish's score.
-Image histogram(const std::vector<int>& scores, const std::vector<int>& dishFrom) {
-    const int W = 960, H = 420, left = 20, bottom = 20, top = 20;
-    Image img = Image::blank(W, H, 4);
-    auto fill = [&](int x0, int y0, int x1, int y1, uint32_t rgb) {  // y from the bottom
-        for (int y = std::max(0, y0); y < std::min(H, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(W, x1); ++x) {
-                uint8_t* p = img.at(x, H - 1 - y);
-                p[0] = uint8_t(rgb >> 16), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb), p[3] = 255;
-            }
-    };
-    fill(0, 0, W, H, 0xfff6e0);
-    const int maxScore = std::max(10, *std::max_element(scores.begin(), scores.end()));
-    const int plotW = W - 2 * left;
-    auto xOf = [&](double s) { return left + static_cast<int>(std::lround(s / (maxScore + 1) * plotW)); };
-    for (size_t d = 0; d < dishFrom.size() && dishFrom[d] <= maxScore; ++d) {
-        const int to = d + 1 < dishFrom.size() ? std::min(dishFrom[d + 1], maxScore + 1) : maxScore + 1;
-        fill(xOf(dishFrom[d]), bottom, xOf(to), H - top, d % 2 ? 0xfbe3c4 : 0xfff6e0);
-        fill(xOf(dishFrom[d]), bottom, xOf(dishFrom[d]) + 1, H - top, 0xe0a15a);
-    }
-    const int bins = std::min(maxScore + 1, plotW / 4);
-    std::vector<int> counts(bins, 0);
-    for (int s : scores) ++counts[std::min(bins - 1, static_cast<int>(double(s) / (maxScore + 1) * bins))];
-    const int most = std::max(1, *std::max_element(counts.begin(), counts.end()));
-    for (int b = 0; b < bins; ++b) {
-        const int h = static_cast<int>(std::lround(double(counts[b]) / most * (H - top - bottom)));
-        const int x0 = left + b * plotW / bins, x1 = left + (b + 1) * plotW / bins - 1;
-        fill(x0, bottom, std::max(x0 + 1, x1), bottom + h, 0xf29a1e);
-    }
-    fill(left, bottom - 2, W - left, bottom, 0x5a3a22);
-    return img;
-}
-
 }  // namespace
 
 int runSimCommand(int argc, char** argv, const fs::path& exe) {
@@ -108,6 +70,7 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     uint64_t seed = 1;
     std::string botKeys, traceFile, outDir, ads = "fill";
     double maxMinutes = 30;
+    bool json = false;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -135,6 +98,8 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
             traceFile = v;
         } else if (a == "--out" && value(v)) {
             outDir = v;
+        } else if (a == "--json") {
+            json = true;
         } else if (a == "--ads" && value(v)) {
             if (v != "fill" && v != "nofill") return simFail("--ads expects fill or nofill");
             ads = v;
@@ -231,36 +196,49 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     }
     std::vector<int> sorted = scores;
     std::sort(sorted.begin(), sorted.end());
-    double mean = 0;
-    for (int s : scores) mean += s;
-    mean /= double(scores.size());
-    std::printf("rounds %d (%d stopped at %g minutes), %llu frames in %.2f s: %.0f frames per second\n",
-                rounds, stopped, maxMinutes, static_cast<unsigned long long>(totalFrames), seconds,
-                double(totalFrames) / std::max(seconds, 1e-9));
-    std::printf("score: mean %.1f  p10 %d  p25 %d  p50 %d  p75 %d  p90 %d  max %d\n", mean,
-                percentile(sorted, 0.10), percentile(sorted, 0.25), percentile(sorted, 0.50),
-                percentile(sorted, 0.75), percentile(sorted, 0.90), sorted.back());
-    std::printf("round length: mean %.1f s\n", frames / double(results.size()) / 60.0);
-    std::printf("mood stages reached: first super stage %.1f %%, second %.1f %%\n", 100.0 * first / rounds,
-                100.0 * second / rounds);
+    ScoreSummary sum;
+    sum.rounds = rounds;
+    sum.stopped = stopped;
+    sum.seed = seed;
+    sum.bot = botOptionsText(*botOptions);
+    sum.scores = scores;
+    for (int s : scores) sum.meanScore += s;
+    sum.meanScore /= double(scores.size());
+    sum.meanSeconds = frames / double(results.size()) / 60.0;
+    sum.p10 = scorePercentile(sorted, 0.10);
+    sum.p25 = scorePercentile(sorted, 0.25);
+    sum.p50 = scorePercentile(sorted, 0.50);
+    sum.p75 = scorePercentile(sorted, 0.75);
+    sum.p90 = scorePercentile(sorted, 0.90);
+    sum.max = sorted.back();
+    sum.firstStage = double(first) / rounds;
+    sum.secondStage = double(second) / rounds;
     const auto& dishes = EggDishDataSet001::eggData()[0];
-    std::vector<int> dishFrom;
-    for (const auto& d : dishes) dishFrom.push_back(d.Num);
-    std::map<int, int> perDish;
-    for (int s : scores) ++perDish[EggDishDataSet001::getDataFromScore(s).ID];
-    std::printf("dish reached per score band:\n");
-    for (const auto& [id, count] : perDish) {
-        const auto& d = dishes[static_cast<size_t>(id)];
-        const int to = id + 1 < int(dishes.size()) ? dishes[static_cast<size_t>(id) + 1].Num - 1 : 99999;
-        std::printf("  %02d  scores %d-%d  %5.1f %%  %s\n", id, d.Num, to, 100.0 * count / rounds,
-                    d.Name.c_str());
+    for (const auto& d : dishes) sum.dishes.push_back({d.ID, d.Num, d.Name, 0});
+    for (int s : scores) ++sum.dishes[static_cast<size_t>(EggDishDataSet001::getDataFromScore(s).ID)].rounds;
+    if (json) {
+        std::printf("%s\n", scoresJson(sum).dump(2).c_str());
+    } else {
+        std::printf("rounds %d (%d stopped at %g minutes), %llu frames in %.2f s: %.0f frames per second\n",
+                    rounds, stopped, maxMinutes, static_cast<unsigned long long>(totalFrames), seconds,
+                    double(totalFrames) / std::max(seconds, 1e-9));
+        std::printf("score: mean %.1f  p10 %d  p25 %d  p50 %d  p75 %d  p90 %d  max %d\n", sum.meanScore,
+                    sum.p10, sum.p25, sum.p50, sum.p75, sum.p90, sum.max);
+        std::printf("round length: mean %.1f s\n", sum.meanSeconds);
+        std::printf("mood stages reached: first super stage %.1f %%, second %.1f %%\n",
+                    100.0 * sum.firstStage, 100.0 * sum.secondStage);
+        std::printf("dish reached per score band:\n");
+        for (size_t id = 0; id < sum.dishes.size(); ++id) {
+            const auto& d = sum.dishes[id];
+            if (!d.rounds) continue;
+            const int to = id + 1 < sum.dishes.size() ? sum.dishes[id + 1].from - 1 : 99999;
+            std::printf("  %02d  scores %d-%d  %5.1f %%  %s\n", d.id, d.from, to, 100.0 * d.rounds / rounds,
+                        d.name.c_str());
+        }
     }
     if (!outDir.empty()) {
-        fs::create_directories(outDir, ec);
-        auto png = codec.encodePng(histogram(scores, dishFrom));
-        const fs::path file = fs::path(outDir) / "scores.png";
-        if (!png || !writeFileAtomically(file, *png)) return simFail("cannot write " + file.string());
-        std::printf("histogram: %s\n", file.string().c_str());
+        if (auto bad = writeScorePictures(outDir, scoresSvg(sum)); !bad.empty()) return simFail(bad);
+        if (!json) std::printf("histogram: %s\n", (fs::path(outDir) / "scores.png").string().c_str());
     }
     return 0;
 }

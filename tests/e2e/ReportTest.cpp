@@ -74,9 +74,9 @@ TEST(Reports, AFaultAnUncaughtExceptionAndF12EachWriteAReportThatReplays) {
     for (const Case& c : cases) {
         const fs::path data = dir.path() / (std::string("data-") + c.name);
         // The round's bot plays, so the recording holds its taps.
-        const RunResult r = runTamago({"--scene", "game_main", "--bot", "rounds=1", "--frames", "160",
-                                       "--data-dir", data.string()},
-                                      windowEnv(c.env));
+        const RunResult r = runTamago(
+            {"--scene", "game_main", "--bot", "rounds=1", "--frames", "160", "--data-dir", data.string()},
+            windowEnv(c.env));
         if (c.crashes)
             EXPECT_NE(r.exitCode, 0) << c.name << ": " << r.output;
         else
@@ -84,7 +84,8 @@ TEST(Reports, AFaultAnUncaughtExceptionAndF12EachWriteAReportThatReplays) {
         const auto found = reports(data);
         ASSERT_EQ(found.size(), 1u) << c.name << ": " << r.output;
         const std::string line = c.line + found[0].string() + "\n";
-        EXPECT_NE(r.output.find(line), std::string::npos) << c.name << ": expected " << line << "in\n" << r.output;
+        EXPECT_NE(r.output.find(line), std::string::npos) << c.name << ": expected " << line << "in\n"
+                                                          << r.output;
         for (const char* file : {"about.txt", "input.txt", "trace.jsonl", "log.txt"})
             EXPECT_TRUE(fs::is_regular_file(found[0] / file)) << c.name << ": " << file;
         EXPECT_NE(slurp(found[0] / "about.txt").find(c.why), std::string::npos) << c.name;
@@ -93,7 +94,8 @@ TEST(Reports, AFaultAnUncaughtExceptionAndF12EachWriteAReportThatReplays) {
                 << c.name << ": the log holds what the game wrote to standard error";
         }
         const std::string input = slurp(found[0] / "input.txt");
-        EXPECT_NE(input.find("at 100 quit\n"), std::string::npos) << c.name << ": the replay ends where it did";
+        EXPECT_NE(input.find("at 100 quit\n"), std::string::npos)
+            << c.name << ": the replay ends where it did";
         EXPECT_NE(input.find(" press "), std::string::npos) << c.name;
         expectReplaysToItsTrace(found[0], dir, c.name);
     }
@@ -106,8 +108,8 @@ TEST(Reports, TamagoReportAsksTheRunningWindow) {
               std::string::npos);
     // The window runs for about ten seconds in the background while `tamago report` asks it.
     const std::string cmd = windowEnv("") + " " + shellQuote(std::string(TAMAGO_BINARY_DIR) + "/tamago") +
-                            " --scene game_main --frames 600 --data-dir " + shellQuote(data.string()) + " > " +
-                            shellQuote(dir.str("window.out")) + " 2>&1 &";
+                            " --scene game_main --frames 600 --data-dir " + shellQuote(data.string()) +
+                            " > " + shellQuote(dir.str("window.out")) + " 2>&1 &";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (int i = 0; i < 100 && !fs::exists(data / "window.pid"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
