@@ -56,17 +56,16 @@ struct Text {
 };
 
 std::string text(const Text& t) {
-    std::string s = "<text x=\"" + num(t.x) + "\" y=\"" + num(t.y) + "\" font-size=\"" + std::to_string(t.size) +
-                    "\" text-anchor=\"" + t.anchor + "\" fill=\"" + t.colour + "\" font-weight=\"" + t.weight +
-                    "\"";
-    if (t.rotate != 0)
-        s += " transform=\"rotate(" + num(t.rotate) + " " + num(t.x) + " " + num(t.y) + ")\"";
+    std::string s = "<text x=\"" + num(t.x) + "\" y=\"" + num(t.y) + "\" font-size=\"" +
+                    std::to_string(t.size) + "\" text-anchor=\"" + t.anchor + "\" fill=\"" + t.colour +
+                    "\" font-weight=\"" + t.weight + "\"";
+    if (t.rotate != 0) s += " transform=\"rotate(" + num(t.rotate) + " " + num(t.x) + " " + num(t.y) + ")\"";
     return s + ">" + esc(t.text) + "</text>\n";
 }
 
 std::string rect(double x, double y, double w, double h, const char* fill, const char* extra = "") {
-    return "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(std::max(0.0, w)) + "\" height=\"" +
-           num(std::max(0.0, h)) + "\" fill=\"" + fill + "\" " + extra + "/>\n";
+    return "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(std::max(0.0, w)) +
+           "\" height=\"" + num(std::max(0.0, h)) + "\" fill=\"" + fill + "\" " + extra + "/>\n";
 }
 
 std::string line(double x0, double y0, double x1, double y1, const char* colour, double width,
@@ -92,17 +91,18 @@ std::string scoresSvg(const ScoreSummary& s) {
     const double xMax = maxScore + 1;
     auto xOf = [&](double score) { return left + score / xMax * plotW; };
 
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(W) + "\" height=\"" + num(H) +
-                      "\" viewBox=\"0 0 " + num(W) + " " + num(H) +
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(W) + "\" height=\"" +
+                      num(H) + "\" viewBox=\"0 0 " + num(W) + " " + num(H) +
                       "\" font-family=\"Noto Sans CJK JP, Noto Sans, sans-serif\">\n";
     svg += rect(0, 0, W, H, "#fff6e0");
-    svg += text({W / 2, 56, "Scores of " + std::to_string(s.rounds) + " bot rounds, seed " + std::to_string(s.seed),
-                 38, "middle", "#4a2c17", "bold"});
+    svg += text({W / 2, 56,
+                 "Scores of " + std::to_string(s.rounds) + " bot rounds, seed " + std::to_string(s.seed), 38,
+                 "middle", "#4a2c17", "bold"});
     svg += text({W / 2, 100, "bot: " + s.bot, 26, "middle"});
     svg += text({W / 2, 140,
-                 "mean " + num(s.meanScore) + "   p10 " + std::to_string(s.p10) + "   p50 " + std::to_string(s.p50) +
-                     "   p90 " + std::to_string(s.p90) + "   max " + std::to_string(s.max) + "   round " +
-                     num(s.meanSeconds) + " s",
+                 "mean " + num(s.meanScore) + "   p10 " + std::to_string(s.p10) + "   p50 " +
+                     std::to_string(s.p50) + "   p90 " + std::to_string(s.p90) + "   max " +
+                     std::to_string(s.max) + "   round " + num(s.meanSeconds) + " s",
                  26, "middle"});
 
     // Dish bands behind the bars, each named where it has room (every few where they crowd).
@@ -110,7 +110,8 @@ std::string scoresSvg(const ScoreSummary& s) {
     std::string names;  // drawn over the bars, with a halo of the background
     for (size_t d = 0; d < s.dishes.size() && s.dishes[d].from <= maxScore; ++d) {
         const double x0 = xOf(s.dishes[d].from);
-        const double x1 = d + 1 < s.dishes.size() ? xOf(std::min<double>(s.dishes[d + 1].from, xMax)) : xOf(xMax);
+        const double x1 =
+            d + 1 < s.dishes.size() ? xOf(std::min<double>(s.dishes[d + 1].from, xMax)) : xOf(xMax);
         svg += rect(x0, top, x1 - x0, plotH, d % 2 ? "#fbe3c4" : "#fff0d4");
         svg += line(x0, top, x0, bottom, "#e0a15a", 1);
         if (x0 - lastNamed >= 32) {
@@ -135,12 +136,12 @@ std::string scoresSvg(const ScoreSummary& s) {
     for (int b = 0; b < bins; ++b) {
         if (!counts[size_t(b)]) continue;
         const double x0 = xOf(b * width), x1 = xOf((b + 1) * width);
-        svg += rect(x0 + 0.5, yOf(counts[size_t(b)]), std::max(1.0, x1 - x0 - 1), bottom - yOf(counts[size_t(b)]),
-                    "#f29a1e");
+        svg += rect(x0 + 0.5, yOf(counts[size_t(b)]), std::max(1.0, x1 - x0 - 1),
+                    bottom - yOf(counts[size_t(b)]), "#f29a1e");
     }
 
-    svg += "<g paint-order=\"stroke\" stroke=\"#fff6e0\" stroke-width=\"6\" stroke-linejoin=\"round\">\n" + names +
-           "</g>\n";
+    svg += "<g paint-order=\"stroke\" stroke=\"#fff6e0\" stroke-width=\"6\" stroke-linejoin=\"round\">\n" +
+           names + "</g>\n";
 
     // Axes with ticks and their names.
     svg += line(left, bottom, W - right, bottom, "#5a3a22", 3);
@@ -154,9 +155,12 @@ std::string scoresSvg(const ScoreSummary& s) {
         svg += line(left - 12, yOf(c), left, yOf(c), "#5a3a22", 2);
         svg += text({left - 18, yOf(c) + 9, std::to_string(int(c)), 26, "end"});
     }
-    svg += text({left + plotW / 2, bottom + 86, "score (guards in the round)", 28, "middle", "#4a2c17", "bold"});
-    Text yName{34, top + plotH / 2, width == 1 ? "rounds" : "rounds per " + std::to_string(width) + " scores", 28,
-               "middle", "#4a2c17", "bold"};
+    svg +=
+        text({left + plotW / 2, bottom + 86, "score (guards in the round)", 28, "middle", "#4a2c17", "bold"});
+    Text yName{
+        34,    top + plotH / 2, width == 1 ? "rounds" : "rounds per " + std::to_string(width) + " scores",
+        28,    "middle",        "#4a2c17",
+        "bold"};
     yName.rotate = -90;
     svg += text(yName);
 
@@ -179,7 +183,10 @@ std::string scoresSvg(const ScoreSummary& s) {
         svg += text({left, y + 34, stages[i].first, 26});
         const double bx = left + 290, bw = plotW - 290 - 140;
         svg += rect(bx, y + 8, bw, 34, "#f3dcc0");
-        svg += rect(bx, y + 8, bw * stages[i].second, 34, i == 0 ? "#c9a27a" : i == 1 ? "#f2731e" : "#d9381e");
+        svg += rect(bx, y + 8, bw * stages[i].second, 34,
+                    i == 0   ? "#c9a27a"
+                    : i == 1 ? "#f2731e"
+                             : "#d9381e");
         svg += text({bx + bw + 16, y + 34, num(100 * stages[i].second) + " %", 26});
     }
     if (s.stopped)
@@ -200,7 +207,8 @@ nlohmann::ordered_json scoresJson(const ScoreSummary& s) {
     auto dishes = nlohmann::ordered_json::array();
     for (const auto& d : s.dishes)
         if (d.rounds)
-            dishes.push_back({{"id", d.id}, {"from", d.from}, {"name", d.name}, {"share", double(d.rounds) / s.rounds}});
+            dishes.push_back(
+                {{"id", d.id}, {"from", d.from}, {"name", d.name}, {"share", double(d.rounds) / s.rounds}});
     j["dishes"] = dishes;
     j["scores"] = s.scores;
     return j;
@@ -223,7 +231,9 @@ std::string writeScorePictures(const std::string& dir, const std::string& svg) {
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fs::remove(tmp, ec);
         return "cannot make " + png.string() + " from " + svgFile.string() +
-               (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 127 ? " (rsvg-convert is not installed)" : "");
+               (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 127
+                    ? " (rsvg-convert is not installed)"
+                    : "");
     }
     fs::rename(tmp, png, ec);
     return ec ? "cannot write " + png.string() : "";

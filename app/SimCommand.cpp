@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Calibrate.h"
+#include "app/InputRecorder.h"
 #include "app/RoundBot.h"
 #include "app/ScorePlot.h"
 #include "app/UndrawnGame.h"
@@ -33,12 +35,16 @@ namespace {
 
 const char* kSimUsage =
     "usage: tamago sim --rounds N [--seed S] [--bot KEY=VALUE,...] [--ads fill|nofill]\n"
-    "                  [--trace FILE] [--out DIR] [--json] [--max-minutes M]\n"
+    "                  [--trace FILE] [--out DIR] [--json] [--max-minutes M] [--record FILE]\n"
     "  plays N rounds with the round bot, headless and without drawing, and prints the score\n"
     "  percentiles, the mean round length, how often each mood stage was reached and the dish\n"
     "  reached per score band; --out writes scores.png (and scores.svg), the histogram with its\n"
     "  axes, the dish bands, the percentiles and the mood stages; --json prints the summary as JSON.\n"
-    "  A round still going after M minutes of game time (default 30) is stopped and counted apart.\n";
+    "  A round still going after M minutes of game time (default 30) is stopped and counted apart.\n"
+    "  --record FILE (with --rounds 1) writes the bot's round as a recording, as tamago --record does.\n"
+    "       tamago sim --calibrate FILE... [--rounds N] [--seed S]\n"
+    "  replays recordings (tamago --record FILE), measures the timing against each strike and\n"
+    "  prints the --bot settings that play like it, with the score percentiles of both.\n";
 
 int simFail(const std::string& message) {
     std::fprintf(stderr, "tamago sim: %s\n", message.c_str());
@@ -50,73 +56,19 @@ class SimPlatform : public HeadlessPlatform {
   public:
     using HeadlessPlatform::HeadlessPlatform;
     RoundBot* bot = nullptr;
+    InputRecorder* recorder = nullptr;
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
         HeadlessPlatform::poll(input, app);
         if (bot) bot->poll(input);
+        if (recorder) recorder->frame(input, app, screenHeight());
     }
-};
-
-struct RoundResult {
-    int score = 0;
-    uint64_t frames = 0;
-    int topStage = 0;  // 0 normal, 1 first super stage, 2 second
-    bool stopped = false;
 };
 
 }  // namespace
 
-int runSimCommand(int argc, char** argv, const fs::path& exe) {
-    int rounds = 0;
-    uint64_t seed = 1;
-    std::string botKeys, traceFile, outDir, ads = "fill";
-    double maxMinutes = 30;
-    bool json = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kSimUsage, stdout);
-            return 0;
-        } else if (a == "--rounds" && value(v)) {
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (*end || n < 1 || n > 1000000)
-                return simFail("--rounds expects a whole number from 1 to 1000000");
-            rounds = static_cast<int>(n);
-        } else if (a == "--seed" && value(v)) {
-            char* end = nullptr;
-            seed = std::strtoull(v.c_str(), &end, 10);
-            if (*end || v.empty() || v[0] == '-') return simFail("--seed expects a whole number");
-        } else if (a == "--bot" && value(v)) {
-            botKeys = v;
-        } else if (a == "--trace" && value(v)) {
-            traceFile = v;
-        } else if (a == "--out" && value(v)) {
-            outDir = v;
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--ads" && value(v)) {
-            if (v != "fill" && v != "nofill") return simFail("--ads expects fill or nofill");
-            ads = v;
-        } else if (a == "--max-minutes" && value(v)) {
-            char* end = nullptr;
-            maxMinutes = std::strtod(v.c_str(), &end);
-            if (*end || !(maxMinutes > 0) || maxMinutes > 600)
-                return simFail("--max-minutes expects 0 to 600");
-        } else {
-            return simFail("unknown or incomplete option \"" + a + "\" (see tamago sim --help)");
-        }
-    }
-    if (rounds < 1) return simFail("--rounds N is needed (see tamago sim --help)");
-    std::string error;
-    auto botOptions = parseBotOptions(botKeys, error);
-    if (!botOptions) return simFail(error);
-
+std::vector<SimRound> simulateRounds(const fs::path& exe, BotOptions botOptions, int rounds, uint64_t seed,
+                                     bool noFill, double maxMinutes, const std::string& traceFile,
+                                     std::string& error, InputRecorder* recorder) {
     // The runs never touch the player's save: a data folder of their own, removed afterwards.
     std::error_code ec;
     const fs::path data =
@@ -139,34 +91,43 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     GameDataManager::BeginNewRun();
     SceneChangeManager::BeginNewRun();
     Engine engine(config, &platform);
-    UndrawnGame game(engine,
-                     ads == "nofill" ? SimulatedAdsConfig::Fill::NoFill : SimulatedAdsConfig::Fill::Fill);
+    UndrawnGame game(engine, noFill ? SimulatedAdsConfig::Fill::NoFill : SimulatedAdsConfig::Fill::Fill);
     SimulatedAdsNetwork& network = game.ads;
-    if (!traceFile.empty() && !engine.trace().open(traceFile)) return simFail("cannot write " + traceFile);
-    botOptions->rounds = rounds;
-    RoundBot bot(engine, *botOptions, &network, seed);
+    if (!traceFile.empty() && !engine.trace().open(traceFile)) {
+        error = "cannot write " + traceFile;
+        return {};
+    }
+    botOptions.rounds = rounds;
+    RoundBot bot(engine, botOptions, &network, seed);
     platform.bot = &bot;
+    platform.recorder = recorder;
 
     const uint64_t cap = static_cast<uint64_t>(maxMinutes * 60 * 60);
-    std::vector<RoundResult> results;
-    uint64_t totalFrames = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<SimRound> results;
     for (int r = 0; r < rounds; ++r) {
         // The next round starts where the result screen's retry would start it: at full speed, with
         // the change of scene that the last round began left behind.
         SceneChangeManager::BeginNewRun();
         engine.time().setTimeScale(1);
-        if (auto err = engine.loadSceneNow("game_main"); !err.empty()) return simFail(err);
+        if (auto err = engine.loadSceneNow("game_main"); !err.empty()) {
+            error = err;
+            return {};
+        }
         bot.roundRestarted();
         const Ref<GameMainController> gm(engine.findFirst<GameMainController>());
-        if (!gm) return simFail("the scene game_main has no round controller");
-        RoundResult result;
+        if (!gm) {
+            error = "the scene game_main has no round controller";
+            return {};
+        }
+        SimRound result;
         for (uint64_t f = 0;; ++f) {
             engine.trace().set("round", r);
             engine.runFrame();
-            ++totalFrames;
             GameMainController* c = gm.get();
-            if (!c) return simFail("round " + std::to_string(r) + " left its scene before it ended");
+            if (!c) {
+                error = "round " + std::to_string(r) + " left its scene before it ended";
+                return {};
+            }
             const int mood = c->okanState;
             result.topStage = std::max(result.topStage, mood == 0 ? 0 : (mood == 1 || mood == 10) ? 1 : 2);
             result.frames = f + 1;
@@ -182,6 +143,90 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
         }
         results.push_back(result);
     }
+    return results;
+}
+
+int runSimCommand(int argc, char** argv, const fs::path& exe) {
+    int rounds = 0;
+    uint64_t seed = 1;
+    std::string botKeys, traceFile, outDir, ads = "fill";
+    double maxMinutes = 30;
+    bool json = false;
+    std::string recordFile;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--calibrate")
+            return runCalibrateCommand(std::vector<std::string>(argv + i + 1, argv + argc), exe);
+        if (a == "--help" || a == "-h") {
+            std::fputs(kSimUsage, stdout);
+            return 0;
+        } else if (a == "--rounds" && value(v)) {
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (*end || n < 1 || n > 1000000)
+                return simFail("--rounds expects a whole number from 1 to 1000000");
+            rounds = static_cast<int>(n);
+        } else if (a == "--seed" && value(v)) {
+            char* end = nullptr;
+            seed = std::strtoull(v.c_str(), &end, 10);
+            if (*end || v.empty() || v[0] == '-') return simFail("--seed expects a whole number");
+        } else if (a == "--bot" && value(v)) {
+            botKeys = v;
+        } else if (a == "--trace" && value(v)) {
+            traceFile = v;
+        } else if (a == "--out" && value(v)) {
+            outDir = v;
+        } else if (a == "--record" && value(v)) {
+            recordFile = v;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--ads" && value(v)) {
+            if (v != "fill" && v != "nofill") return simFail("--ads expects fill or nofill");
+            ads = v;
+        } else if (a == "--max-minutes" && value(v)) {
+            char* end = nullptr;
+            maxMinutes = std::strtod(v.c_str(), &end);
+            if (*end || !(maxMinutes > 0) || maxMinutes > 600)
+                return simFail("--max-minutes expects 0 to 600");
+        } else {
+            return simFail("unknown or incomplete option \"" + a + "\" (see tamago sim --help)");
+        }
+    }
+    if (rounds < 1) return simFail("--rounds N is needed (see tamago sim --help)");
+    std::string error;
+    auto botOptions = parseBotOptions(botKeys, error);
+    if (!botOptions) return simFail(error);
+
+    // One round is one session from the round's scene: its recording replays as it was played.
+    std::unique_ptr<InputRecorder> recorder;
+    if (!recordFile.empty()) {
+        if (rounds != 1) return simFail("--record records one round: give it with --rounds 1");
+        RecordedSettings settings;
+        settings.seed = seed;
+        settings.width = 540;
+        settings.height = 960;
+        settings.safeArea = {0, 0, 540, 960};
+        settings.ads = ads;
+        settings.scene = "game_main";
+        std::vector<std::string> command = {"sim"};
+        for (int i = 0; i < argc; ++i) command.push_back(argv[i]);
+        recorder = std::make_unique<InputRecorder>(
+            recordingHeader(settings, command, "", "540x960 pixels, undrawn"));
+        if (!recorder->openFile(recordFile)) return simFail("cannot write the recording " + recordFile);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::vector<SimRound> results = simulateRounds(exe, *botOptions, rounds, seed, ads == "nofill",
+                                                         maxMinutes, traceFile, error, recorder.get());
+    if (recorder) recorder->finish();
+    if (results.empty()) return simFail(error);
+    uint64_t totalFrames = 0;
+    for (const auto& r : results) totalFrames += r.frames;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     std::vector<int> scores;

@@ -7,8 +7,8 @@ namespace {
 
 TEST(ScorePlot, TheHistogramCarriesItsTitleAxesDishBandsPercentilesAndMoodStages) {
     TempFolder dir;
-    const RunResult r = runTamago({"sim", "--rounds", "8", "--seed", "4", "--bot", "miss=0.4", "--ads", "nofill",
-                                   "--out", dir.str("out"), "--json"});
+    const RunResult r = runTamago({"sim", "--rounds", "8", "--seed", "4", "--bot", "miss=0.4", "--ads",
+                                   "nofill", "--out", dir.str("out"), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream svgFile(dir.str("out/scores.svg"));
     const std::string svg((std::istreambuf_iterator<char>(svgFile)), {});
@@ -24,7 +24,8 @@ TEST(ScorePlot, TheHistogramCarriesItsTitleAxesDishBandsPercentilesAndMoodStages
     has("bot: reaction=360,jitter=25,miss=0.4");
     has("score (guards in the round)");
     has("rounds");
-    for (const char* p : {"p10", "p50", "p90"}) has(std::string(p) + " " + std::to_string(j["score"][p].get<int>()));
+    for (const char* p : {"p10", "p50", "p90"})
+        has(std::string(p) + " " + std::to_string(j["score"][p].get<int>()));
     for (const char* tick : {"0", "5", "10", "20"}) has(tick);
     has("rounds that reached each mood stage");
     char share[32];
