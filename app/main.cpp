@@ -24,6 +24,7 @@
 #include "app/SessionReport.h"
 #include "app/SimCommand.h"
 #include "game/shell/MusicTrace.h"
+#include "lib/core/QabCrypto.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
@@ -65,7 +66,14 @@ std::string checkSettings(const Resources& res) {
     auto text = res.readText("settings/build.json");
     if (!text) return "the build settings file settings/build.json is missing from " + res.root().string();
     auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_object()) return "the build settings file settings/build.json is not valid JSON";
+    if (doc.is_discarded()) return "the build settings file settings/build.json is not valid JSON";
+    if (!doc.is_object()) return "the build settings file settings/build.json is not a JSON object {...}";
+    // The save keys are read on the first load; a fault in them is said here, before anything starts.
+    try {
+        parseSaveKeySettings(text);
+    } catch (const QabSettingsError& e) {
+        return e.what();
+    }
     return {};
 }
 
@@ -257,7 +265,10 @@ int main(int argc, char** argv) {
 
     EngineConfig config;
     config.resourceRoot = opt.resources.empty() ? Resources::findRoot(exe) : fs::path(opt.resources);
-    config.dataDir = opt.dataDir.empty() ? defaultDataDir(env) : fs::path(opt.dataDir);
+    const auto dataDir = chooseDataFolder(opt.dataDir, env, error);
+    if (!dataDir) return fail(error);
+    config.dataDir = *dataDir;
+    if (auto bad = refuseOutputsInDataFolder(opt, config.dataDir); !bad.empty()) return fail(bad);
     config.language = opt.language ? *opt.language : detectSystemLanguage(env);
     // A session without a seed gets one, so that its recording replays exactly.
     config.seed = opt.seed ? *opt.seed : std::random_device{}() * 0x100000000ull + std::random_device{}();
@@ -267,6 +278,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Backend> backend;
     if (opt.headless) {
+        HeadlessPlatform::catchQuitSignals();
         auto headless = std::make_unique<HeadlessPlatform>(opt.width, opt.height);
         if (opt.safeArea) {
             const RectF s = *opt.safeArea;  // given from the top-left; the engine counts from the bottom
@@ -285,7 +297,13 @@ int main(int argc, char** argv) {
     if (auto bad = feedTestEvents(*backend); !bad.empty()) return fail(bad);
 
     // Sound in window and headless runs alike when a device opens; silent on the null device otherwise.
-    const std::unique_ptr<AudioDevice> sound = openSdlAudio();
+    // --audio-out records the same mixer in step with the frames instead of playing it.
+    std::unique_ptr<AudioDevice> sound;
+    if (opt.audioOut.empty()) {
+        sound = openSdlAudio();
+    } else if (!(sound = openSdlAudioRecording(opt.audioOut, error))) {
+        return fail(error, 1);
+    }
     AppPlatform platform(backend->platform());
     if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
     Engine engine(config, &platform);
@@ -333,6 +351,9 @@ int main(int argc, char** argv) {
     if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);
     engine.run(opt.frames);
     if (recorder) recorder->finish();
+    if (auto bad = finishSdlAudioRecording(*sound); !bad.empty()) return fail(bad, 1);
+    // A run ended by SIGTERM or Ctrl-C answers as a process killed by it would (143, 130).
+    if (opt.headless && HeadlessPlatform::quitSignal() != 0) return 128 + HeadlessPlatform::quitSignal();
     // Each failed screenshot was reported as it happened; a run that could not leave them failed.
     return backend->screenshotFailures() > 0 ? 1 : 0;
 }

@@ -28,14 +28,7 @@ std::optional<std::vector<uint8_t>> refuse(FileReadError* error, FileReadError::
     return std::nullopt;
 }
 
-// Flushes a folder's entries (a rename inside it) to disk.
-bool syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
+StorageHooks storageHooks;
 
 bool isTemporaryOf(const std::string& entry, const std::string& name) {
     // ".<name>." followed by the six characters mkstemp chose.
@@ -44,6 +37,14 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 }
 
 }  // namespace
+
+bool syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path, size_t maxBytes,
                                                   FileReadError* error) {
@@ -121,6 +122,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     // The rename is done; without this a power cut could still bring the old file back. A folder that
     // cannot be synced (some file systems refuse) does not undo the completed write.
     syncFolder(path.parent_path());
+    if (storageHooks.written) storageHooks.written(path);
     return true;
 }
 
@@ -142,8 +144,13 @@ int removeLeftoverTemporaries(const std::filesystem::path& path) {
     return removed;
 }
 
+void setStorageHooks(StorageHooks hooks) {
+    storageHooks = hooks;
+}
+
 std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folder,
                                               std::chrono::milliseconds wait, std::string* why) {
+    if (storageHooks.heldElsewhere && storageHooks.heldElsewhere(folder, why)) return std::nullopt;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (why) *why = "cannot open " + folder.string() + ": " + std::strerror(errno);

@@ -1,9 +1,35 @@
-// Feeds the scripted events of each frame.
+// Feeds the scripted events of each frame, and a caught SIGTERM or SIGINT as a quit.
 #include "platform/engine/HeadlessPlatform.h"
+
+#include <signal.h>
+
+#include <csignal>
 
 namespace tamago {
 
+namespace {
+
+volatile std::sig_atomic_t gQuitSignal = 0;
+
+extern "C" void onQuitSignal(int signal) {
+    gQuitSignal = signal;
+}
+
+}  // namespace
+
+void HeadlessPlatform::catchQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+int HeadlessPlatform::quitSignal() {
+    return gQuitSignal;
+}
+
 void HeadlessPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) {
+    if (gQuitSignal != 0) app.push_back(AppEvent::Quit);
     ++frame_;
     for (; next_ < script_.events.size() && script_.events[next_].frame <= frame_; ++next_) {
         const ScriptEvent& e = script_.events[next_];

@@ -78,10 +78,12 @@ SdlEventTranslator::Action SdlEventTranslator::translate(const SDL_Event& e, std
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:  // a browser tab going to the background
                     setPaused(true, app);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
                     setPaused(false, app);
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -60,31 +60,6 @@ void ink(G& g, int32_t rgb, int32_t alpha = 255) {
 
 }  // namespace
 
-std::string StoryDemo::decodeReferences(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 3, "&#x") == 0) {
-            size_t j = i + 3;
-            uint32_t cp = 0;
-            while (j < text.size() && j - i < 10 && std::isxdigit(static_cast<unsigned char>(text[j]))) {
-                const char c = text[j];
-                cp = cp * 16 + uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-                ++j;
-            }
-            const bool valid = j > i + 3 && j < text.size() && text[j] == ';' && cp > 0 && cp <= 0x10FFFF &&
-                               (cp < 0xD800 || cp > 0xDFFF);
-            if (valid) {
-                appendUtf8(out, cp);
-                i = j + 1;
-                continue;
-            }
-        }
-        out += text[i++];
-    }
-    return out;
-}
-
 // --- the pieces --------------------------------------------------------------------------------------
 
 class StoryDemo::Story : public QabExLib_Adventure {
@@ -92,11 +67,7 @@ class StoryDemo::Story : public QabExLib_Adventure {
     // The story uses the layer's commands only: any other code is a fault of the script.
     bool gameOriEvent(int32_t code) override { fail("no story command " + std::to_string(code)); }
     void entryMessage(const std::string& title, const std::string& mes) override {
-        // The title stays as the script wrote it, so that it still matches the face's name.
-        if (adMes) adMes->setMessage(title, decodeReferences(mes));
-    }
-    void SetTelop(int32_t line, const std::string& str) override {
-        QabExLib_Adventure::SetTelop(line, decodeReferences(str));
+        if (adMes) adMes->setMessage(title, mes);
     }
     void selectedList(int32_t selectNumber) override {
         const int32_t list = activeList;
@@ -124,7 +95,7 @@ class StoryDemo::List : public QabLib_ButtonList {
         if (names.empty()) return;
         ink(*g, kInk);
         g->setFont(32);
-        g->drawString(decodeReferences(names[0]), float(x + w / 2), float(y + h / 2 - (touchFlag ? 0 : 4)),
+        g->drawString(names[0], float(x + w / 2), float(y + h / 2 - (touchFlag ? 0 : 4)),
                       G::HCENTER | G::VCENTER);
     }
 };
@@ -285,7 +256,7 @@ void StoryDemo::trace() {
     tr.set("story.playing", s.getPlayingCount());
     tr.set("story.list", s.activeList);
     tr.set("story.message", parts_->window.isActive);
-    tr.set("story.title", decodeReferences(parts_->window.title));
+    tr.set("story.title", parts_->window.title);
     tr.set("story.mode", s.nowDisplayMode);
     tr.set("story.quake", s.quakeLevel);
     tr.set("story.flash", s.flashTimer >= 0);
@@ -322,7 +293,7 @@ void StoryDemo::drawWindow(QabLib_Graphics& g) {
     }
     if (!w.title.empty()) {
         // The plate stretches to a long name.
-        const std::string name = decodeReferences(w.title);
+        const std::string name = w.title;
         g.setFont(26);
         const float width = std::max(220.0f, g.GUIGetRectStr_Notw(name) + 56);
         g.drawScaleImage(parts_->plate.get(), kPlateX, kPlateY, width, 60, G::LEFT);
@@ -354,7 +325,7 @@ void StoryDemo::drawBackLog(QabLib_Graphics& g) {
         const auto title = w.getBackLogTitle(n);
         ink(g, 0xffc531);
         g.setFont(26);
-        if (title && !title->empty()) g.drawString(decodeReferences(*title), 48, y, G::LEFT | G::TOP);
+        if (title && !title->empty()) g.drawString(*title, 48, y, G::LEFT | G::TOP);
         ink(g, 0xfff6e0);
         g.setFont(28);
         float ry = y + 36;

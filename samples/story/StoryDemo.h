@@ -44,9 +44,6 @@ class StoryDemo : public QabLib_Part {
     QabExLib_AdventureMessage& window();
     bool backLogOpen() const { return backLogOpen_; }
 
-    // "&#xHHHH;" references turned into UTF-8; anything else is left as it is.
-    static std::string decodeReferences(const std::string& text);
-
   private:
     class Story;
     class Window;

@@ -169,6 +169,8 @@ TEST(DataFolder, FollowsXdg) {
     EXPECT_EQ(defaultDataDir(env), "/home/u/.local/share/tamago");
     vars["XDG_DATA_HOME"] = "/data";
     EXPECT_EQ(defaultDataDir(env), "/data/tamago");
+    vars = {{"XDG_DATA_HOME", "relative"}, {"HOME", ""}};
+    EXPECT_EQ(defaultDataDir(env), "") << "no folder of the user's, rather than one under the current folder";
 }
 
 TEST(KeyValueStore, SurvivesARestart) {
