@@ -18,7 +18,7 @@ struct AppOptions {
     uint64_t frames = 0;  // 0: until quit
     std::string inputFile;
     std::string traceFile;
-    std::string audioOut;  // headless: the mixed sound, one frame's samples per frame, as a WAV
+    std::string audioOut;    // headless: the mixed sound, one frame's samples per frame, as a WAV
     std::string recordFile;  // --record: the session's input as a replayable input script
     std::optional<uint64_t> seed;
     std::string dataDir;

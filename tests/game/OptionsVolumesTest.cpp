@@ -3,7 +3,7 @@
 // slider still stores its value in percent with the fraction cut off.
 #include <gtest/gtest.h>
 
-#include "game/shell/GameTitleControllerScript.h"
+#include "game/title/GameTitleControllerScript.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/ui/Slider.h"
 #include "tests/game/ShapeRig.h"

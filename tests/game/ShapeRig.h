@@ -15,9 +15,9 @@
 #include "game/progress/SaveNoticeScript.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundPause.h"
-#include "game/shell/GameTitleControllerScript.h"
 #include "game/shell/SceneChangeManager.h"
-#include "game/shell/TitleButtons.h"
+#include "game/title/GameTitleControllerScript.h"
+#include "game/title/TitleButtons.h"
 #include "platform/engine/ui/Layout.h"
 #include "tests/common/TempDir.h"
 
@@ -48,8 +48,7 @@ class ShapePlatform : public Platform {
         input.clear();
         app.clear();
     }
-    double frameStep(int fps) override { return 1.0 / (fps > 0 ? fps : 60); }
-    void present(int) override {}
+    void present() override {}
     RenderDevice* renderer() override { return nullptr; }
     ImageCodec* imageCodec() override { return nullptr; }
     int screenWidth() const override { return width; }

@@ -8,8 +8,8 @@
 namespace tamago {
 namespace {
 
-constexpr int kTaps = 8;             // detector interpolation taps, four each side of the point
-constexpr int kDetectorDelay = 4;    // frames the detector waits for the taps after a point
+constexpr int kTaps = 8;                  // detector interpolation taps, four each side of the point
+constexpr int kDetectorDelay = 4;         // frames the detector waits for the taps after a point
 constexpr float kDetectorMargin = 0.97f;  // what the eight-tap estimate may miss of the true peak
 
 // Windowed-sinc weights for the points a quarter, half and three quarters between two samples.
