@@ -239,7 +239,7 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             for (double f : n) {
-                if (f < 1 || f != static_cast<double>(static_cast<uint64_t>(f))) {
+                if (f < 1 || f > 1e15 || f != std::floor(f)) {  // checked before any cast to a whole number
                     error = "--dump-at expects frame numbers of 1 or more";
                     return std::nullopt;
                 }
