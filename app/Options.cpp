@@ -45,6 +45,7 @@ const char* usageText() {
            "       tamago sim --rounds N ...  (see tamago sim --help)\n"
            "       tamago report              a running window writes a bug report (as F12 does)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
+           "  --watch                  story_demo: reassemble the script when its source is saved\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
@@ -112,6 +113,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
             if (o.scene.empty() || o.scene.find("..") != std::string::npos || o.scene.front() == '/') {
@@ -236,7 +239,7 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             for (double f : n) {
-                if (f < 1 || f != static_cast<double>(static_cast<uint64_t>(f))) {
+                if (f < 1 || f > 1e15 || f != std::floor(f)) {  // checked before any cast to a whole number
                     error = "--dump-at expects frame numbers of 1 or more";
                     return std::nullopt;
                 }

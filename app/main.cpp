@@ -40,6 +40,7 @@
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlWindowPlatform.h"
 #include "platform/share/DesktopShare.h"
+#include "samples/story/StoryDemo.h"
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -340,6 +341,7 @@ int main(int argc, char** argv) {
         bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
         platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
     }
+    StoryDemo::watchScripts = opt.watch;
     const std::string scene = firstScene(opt, engine.resources());
     error.clear();
     const auto recorder = startRecorder(opt, args, config, platform, adsConfig.loadDelay, scene, error);

@@ -49,10 +49,12 @@ TEST(RecordReplay, AWindowedRoundReplaysHeadlessToTheSameTraceFrameForFrame) {
     ASSERT_EQ(a.size(), 1100u);
     ASSERT_EQ(b.size(), a.size());
     for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "frame " << i + 1;
-    // The round was played, not idled through: the bot's guards scored, and the escape paused it.
+    // The round was played, not idled through: the bot's guards scored, going to the background paused
+    // it and the back key resumed it.
     const auto trace = readTrace(dir.str("replay.jsonl"));
     EXPECT_GT(trace[990]["score"].get<int>(), 2);
-    EXPECT_EQ(trace.back()["phase"], "paused");
+    EXPECT_EQ(trace[1040]["phase"], "paused");
+    EXPECT_EQ(trace.back()["phase"], "playing");
 }
 
 }  // namespace

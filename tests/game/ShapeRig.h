@@ -48,8 +48,7 @@ class ShapePlatform : public Platform {
         input.clear();
         app.clear();
     }
-    double frameStep(int fps) override { return 1.0 / (fps > 0 ? fps : 60); }
-    void present(int) override {}
+    void present() override {}
     RenderDevice* renderer() override { return nullptr; }
     ImageCodec* imageCodec() override { return nullptr; }
     int screenWidth() const override { return width; }
