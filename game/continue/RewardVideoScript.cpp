@@ -34,15 +34,15 @@ void RewardVideoScript::start() {
             if (auto* w = self.get()) w->CloseCallBack();
         };
     }
-    // 2.
+    // 2. The parts the window drives: the god's animator, the black cover, its canvas group and raycaster.
     if (SceneObject* g = god.get()) godAnimator = Ref<Animator>(g->get<Animator>());
     if (SceneObject* b = black.get()) blackAlpha = Ref<UIImage>(b->get<UIImage>());
     canvasGroup = Ref<CanvasGroup>(object().get<CanvasGroup>());
     gRay = Ref<GraphicRaycaster>(object().get<GraphicRaycaster>());
-    // 3.
+    // 3. Hidden until the offer: the window and the cover transparent.
     setCanvasAlpha(0);
     if (UIImage* b = blackAlpha.get()) b->color = {0, 0, 0, 0};
-    // 4.
+    // 4. The new egg waits out of sight; once it has landed, the black fade begins.
     if (SceneObject* egg = tamago.get()) {
         for (const auto& c : egg->components())
             if (auto* fall = dynamic_cast<FallingEgg*>(c.get())) {
@@ -54,7 +54,7 @@ void RewardVideoScript::start() {
             }
         egg->setActive(false);
     }
-    // 5.
+    // 5. Where the god rests, for his descent and rise.
     if (SceneObject* g = god.get()) godPosition = localXY(*g);
 }
 

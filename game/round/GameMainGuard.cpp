@@ -123,7 +123,7 @@ void GameMainController::TamagoResurrection() {
 }
 
 void GameMainController::TamagoHealthMax() {
-    if (okanState > 0) {
+    if (okanState != kMoodCalm) {
         playGameBGM(0);
         lastAttackReturnMotion = 0;
         trigger(goOkan, "OkanSuperChangeReverseTrigger");
@@ -131,7 +131,7 @@ void GameMainController::TamagoHealthMax() {
     }
     delayNextAttack(3);
     damegeCount = 0;
-    okanState = 0;
+    okanState = kMoodCalm;
     trigger(goTamagoAll, "TamagoAllGameEndTrigger");
     if (Animator* egg = animatorOf(goTamago)) egg->setSpeed(1);
     if (Animator* kara = animatorOf(goKara)) kara->setInteger("KaraHibiState", 0);

@@ -2,6 +2,7 @@
 // camera shake and the falling egg.
 #include "game/round/RoundActors.h"
 
+#include "game/round/GameMainController.h"
 #include "game/shell/GameSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
@@ -18,7 +19,7 @@ void dipPan(const Ref<SceneObject>& pan) {
 }  // namespace
 
 void OkanUdeScript::PlayEffectShock01SE() {
-    playSE(engine(), OkanAttackMode != 0 ? "se07" : "se06");
+    playSE(engine(), OkanAttackMode != GameMainController::kMoodCalm ? "se07" : "se06");
     dipPan(goFryPan);
 }
 

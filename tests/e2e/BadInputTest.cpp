@@ -293,11 +293,7 @@ struct WholeGame {
     std::string script;
     int frames = 0;
 
-    static std::string at(int frame, float x, float y) {  // a point of the 640-wide reference screen
-        const float s = float(kWidth) / 640.0f;
-        return "at " + std::to_string(frame) + " tap " + std::to_string(int(x * s)) + " " +
-               std::to_string(int(y * s)) + "\n";
-    }
+    static std::string at(int frame, float x, float y) { return tapAt(frame, x, y, kWidth); }
     std::vector<std::string> args(const fs::path& dir, const fs::path& res) const {
         std::ofstream(dir / "taps.txt") << script;
         return {"--headless",
