@@ -34,6 +34,9 @@
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlFont.h"
 #include "platform/share/DesktopShare.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebHost.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -50,6 +53,9 @@ int fail(const std::string& message, int code = 2) {
 }
 
 bool hasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* s = env(v); s && *s) return true;
     return false;
@@ -150,6 +156,9 @@ int main(int argc, char** argv) {
         config.seed = *opt.seed;
         config.seeded = true;
     }
+#ifdef __EMSCRIPTEN__
+    installWebStorage();
+#endif
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
 
@@ -199,10 +208,15 @@ int main(int argc, char** argv) {
     // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
     TraceShareTarget traceShare;
     std::unique_ptr<DesktopShareTarget> desktopShare;
+#ifdef __EMSCRIPTEN__
+    const auto webShare = createWebShareTarget();
+    engine.setService<ShareTarget>(webShare.get());
+#else
     if (opt.headless)
         engine.setService<ShareTarget>(&traceShare);
     else
         desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
+#endif
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
@@ -222,6 +236,9 @@ int main(int argc, char** argv) {
     }
     if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
         return fail(err, 1);
+#ifdef __EMSCRIPTEN__
+    runInBrowser(engine);
+#endif
     engine.run(opt.frames);
     // Each failed screenshot was reported as it happened; a run that could not leave them failed.
     return backend->screenshotFailures() > 0 ? 1 : 0;
