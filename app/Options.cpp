@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 
 namespace tamago {
 
@@ -18,8 +22,28 @@ namespace {
 template <class T>
 bool number(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library parses only whole numbers with from_chars; strtod reads what
+    // from_chars reads once a sign "+", spaces and hexadecimal are refused.
+    if constexpr (std::is_floating_point_v<T>) {
+        const size_t digits = !s.empty() && s[0] == '-' ? 1 : 0;
+        if (s.size() <= digits || std::isspace(static_cast<unsigned char>(s[digits])) || s[digits] == '+' ||
+            (s.size() > digits + 1 && s[digits] == '0' && (s[digits + 1] == 'x' || s[digits + 1] == 'X')))
+            return false;
+        char* stop = nullptr;
+        errno = 0;
+        const double v = std::strtod(s.c_str(), &stop);
+        if (stop != end || errno == ERANGE) return false;
+        out = T(v);
+        return true;
+    } else {
+        auto [p, ec] = std::from_chars(s.data(), end, out);
+        return ec == std::errc() && p == end;
+    }
+#else
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end;
+#endif
 }
 
 bool numbersList(const std::string& s, char sep, std::vector<double>& out) {

@@ -356,7 +356,9 @@ TEST(BuiltSounds, EffectsCarryOnAPhoneSpeaker) {
         if (b.group == "music") continue;
         const SpectrumFigures f = spectrumFigures(b.samples, kSampleRate);
         EXPECT_GE(f.above300, 0.6) << b.name;
-        if (b.name == "se11" || b.name == "se07" || b.name == "se14") EXPECT_GE(f.above800, 0.35) << b.name;
+        if (b.name == "se11" || b.name == "se07" || b.name == "se14") {
+            EXPECT_GE(f.above800, 0.35) << b.name;
+        }
         ++effects;
     }
     EXPECT_GE(effects, 18);
