@@ -54,6 +54,8 @@ class Graphics {
     // The picture in a PNG file as a texture of its size that decodes and uploads itself when first
     // drawn, shared by every sprite cut from it while any lives; none when the file is not a PNG.
     std::shared_ptr<Texture> picture(const std::filesystem::path& file) const;
+    // Says once a run that a picture cannot be drawn and is left out.
+    void tellUndrawable(const std::filesystem::path& file, const std::string& why) const;
 
     // This frame something drawn later covers the whole screen with opaque colour (a full-screen
     // canvas backdrop), so the passes beneath draw nothing and instead decode, one picture a frame,

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Font.h"
 
@@ -71,11 +72,16 @@ void DesktopShareTarget::share(Engine& engine, const ShareItem& item) {
     if (item.image && fs::is_regular_file(*item.image, ec)) {
         const fs::path folder = picturesFolder(env_);
         fs::create_directories(folder, ec);
-        fs::path target = folder / ("tamago-" + stamp() + ".png");
-        for (int n = 2; fs::exists(target, ec) && n < 100; ++n)
-            target = folder / ("tamago-" + stamp() + "-" + std::to_string(n) + ".png");
-        if (fs::copy_file(*item.image, target, fs::copy_options::overwrite_existing, ec))
-            lastPicture_ = target;
+        // Each picture is a new file under a free name: an existing one, or a link planted under that
+        // name, is never written through; when all 99 names of this second are taken none is saved.
+        const std::string base = "tamago-" + stamp();
+        if (const auto bytes = readFileBytes(*item.image)) {
+            bool taken = true;
+            for (int n = 1; taken && n < 100; ++n) {
+                const fs::path target = folder / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+                if (writeNewFile(target, *bytes, &taken)) lastPicture_ = target;
+            }
+        }
     }
     // In the player's language: Traditional Chinese for the Chinese systems, Japanese otherwise.
     const bool zh = engine.language() == SystemLanguage::ChineseTraditional ||
