@@ -41,6 +41,9 @@
 #include "platform/sdl/SdlWindowPlatform.h"
 #include "platform/share/DesktopShare.h"
 #include "samples/story/StoryDemo.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebHost.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -57,6 +60,9 @@ int fail(const std::string& message, int code = 2) {
 }
 
 bool hasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* s = env(v); s && *s) return true;
     return false;
@@ -274,6 +280,9 @@ int main(int argc, char** argv) {
     // A session without a seed gets one, so that its recording replays exactly.
     config.seed = opt.seed ? *opt.seed : std::random_device{}() * 0x100000000ull + std::random_device{}();
     config.seeded = true;
+#ifdef __EMSCRIPTEN__
+    installWebStorage();
+#endif
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
 
@@ -322,10 +331,15 @@ int main(int argc, char** argv) {
     // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
     TraceShareTarget traceShare;
     std::unique_ptr<DesktopShareTarget> desktopShare;
+#ifdef __EMSCRIPTEN__
+    const auto webShare = createWebShareTarget();
+    engine.setService<ShareTarget>(webShare.get());
+#else
     if (opt.headless)
         engine.setService<ShareTarget>(&traceShare);
     else
         desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
+#endif
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
@@ -351,6 +365,9 @@ int main(int argc, char** argv) {
     MusicTrace musicTrace;
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);
+#ifdef __EMSCRIPTEN__
+    runInBrowser(engine);
+#endif
     engine.run(opt.frames);
     if (recorder) recorder->finish();
     if (auto bad = finishSdlAudioRecording(*sound); !bad.empty()) return fail(bad, 1);
