@@ -10,7 +10,6 @@
 #include "game/title/TitleKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
-#include "lib/script/QabScriptKinds.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/fx/Fx.h"
@@ -31,7 +30,6 @@ void registerAllKinds(Registry& registry) {
     registerFxKinds(registry);
     registerQabAudioKinds(registry);
     registerQabCoreKinds(registry);
-    registerQabScriptKinds(registry);
     registerShellKinds(registry);
     registerTitleKinds(registry);
     registerAdsManagerKinds(registry);

@@ -15,9 +15,12 @@ namespace tamago {
 struct AppOptions {
     std::string scene;  // empty: the title screen (see firstScene in main.cpp)
     bool headless = false;
+    bool watch = false;   // the story scene reloads its script when the source is saved
     uint64_t frames = 0;  // 0: until quit
     std::string inputFile;
     std::string traceFile;
+    std::string audioOut;    // headless: the mixed sound, one frame's samples per frame, as a WAV
+    std::string recordFile;  // --record: the session's input as a replayable input script
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string resources;
@@ -35,7 +38,7 @@ struct AppOptions {
     std::optional<double> adsDelay;
     // Device shape by name (sets the size and the safe area); "list" prints the table.
     std::string device;
-    std::optional<RectF> deviceSafeArea;  // from the lower-left, set by --device
+    std::optional<RectF> deviceSafeArea;  // from the lower-left (as the engine counts), set by --device
     // Scene dumps at the end of these frames (needs --out).
     std::vector<uint64_t> dumpAt;
     // The round bot's keys (--bot KEY=VALUE,...); checked by parseBotOptions.

@@ -77,8 +77,25 @@ void GameTitleControllerScript::update() {
         if (bannerShowCount == 3)
             if (AdsManager* ads = AdsManager::Instance()) ads->showBannerView();
     }
-    if (engine().input().backPressed()) OpenAppQuitCanvas();
+    if (engine().input().backPressed()) onBack();
     stepLogo();
+}
+
+bool GameTitleControllerScript::isOpen(const Ref<SceneObject>& canvas) const {
+    Animator* a = animatorOf(canvas);
+    return a && a->getInteger("On") != 0;
+}
+
+// The back key closes the options or the quit dialog when one is open, and otherwise opens the quit
+// dialog; nothing during a scene change.
+void GameTitleControllerScript::onBack() {
+    if (isSceneFading()) return;
+    if (isOpen(goOptionCanvas))
+        CloseOptionCanvas();
+    else if (isOpen(goAppQuitCanvas))
+        CloseAppQuitCanvas();
+    else
+        OpenAppQuitCanvas();
 }
 
 void GameTitleControllerScript::stepLogo() {
@@ -123,14 +140,19 @@ void GameTitleControllerScript::OpenOptionCanvas() {
     }
 }
 
+// The percent a slider shows, the fraction cut off as a moved slider always had it (0.555 -> 55).
+// The slider holds a stored volume as n / 100 in float, a hair under n at times (0.53f * 100 is
+// 52.99999...): the small allowance keeps a volume that is only shown from dropping by one.
+int32_t GameTitleControllerScript::sliderPercent(const Ref<SceneObject>& slider) {
+    return static_cast<int32_t>(std::floor(double(sliderValue(slider)) * 100 + 1e-3));
+}
+
 void GameTitleControllerScript::SetBGMVolume() {
-    if (QabLib_Audio* audio = QabLib_Audio::Instance())
-        audio->SetBGMVolume(static_cast<int32_t>(std::trunc(sliderValue(goOptionSliderBGM) * 100)));
+    if (QabLib_Audio* audio = QabLib_Audio::Instance()) audio->SetBGMVolume(sliderPercent(goOptionSliderBGM));
 }
 
 void GameTitleControllerScript::SetSEVolume() {
-    if (QabLib_Audio* audio = QabLib_Audio::Instance())
-        audio->SetSEVolume(static_cast<int32_t>(std::trunc(sliderValue(goOptionSliderSE) * 100)));
+    if (QabLib_Audio* audio = QabLib_Audio::Instance()) audio->SetSEVolume(sliderPercent(goOptionSliderSE));
 }
 
 void GameTitleControllerScript::CloseOptionCanvas() {

@@ -45,6 +45,9 @@ class GameTitleControllerScript : public Component {
     void stepLogo();
     static float sliderValue(const Ref<SceneObject>& slider);
     static void setSlider(const Ref<SceneObject>& slider, float value);
+    static int32_t sliderPercent(const Ref<SceneObject>& slider);
+    bool isOpen(const Ref<SceneObject>& canvas) const;
+    void onBack();
 
     static inline int32_t gameLogoState = 0;
     // When the logo wait began, on the engine's real-time clock; unset is the zero time, long past.

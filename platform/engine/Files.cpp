@@ -31,6 +31,8 @@ std::optional<std::vector<uint8_t>> refuse(FileReadError* error, FileReadError::
     return std::nullopt;
 }
 
+StorageHooks storageHooks;
+
 bool isTemporaryOf(const std::string& entry, const std::string& name) {
     // ".<name>." followed by the six characters mkstemp chose.
     const std::string prefix = "." + name + ".";
@@ -150,6 +152,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     // The rename is done; without this a power cut could still bring the old file back. A folder that
     // cannot be synced (some file systems refuse) does not undo the completed write.
     syncFolder(path.parent_path());
+    if (storageHooks.written) storageHooks.written(path);
     return true;
 }
 
@@ -194,8 +197,13 @@ int removeLeftoverTemporaries(const std::filesystem::path& path) {
     return removed;
 }
 
+void setStorageHooks(StorageHooks hooks) {
+    storageHooks = hooks;
+}
+
 std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folder,
                                               std::chrono::milliseconds wait, std::string* why) {
+    if (storageHooks.heldElsewhere && storageHooks.heldElsewhere(folder, why)) return std::nullopt;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (why) *why = "cannot open " + folder.string() + ": " + std::strerror(errno);

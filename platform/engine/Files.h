@@ -55,6 +55,15 @@ bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> by
 // answers how many. Call it only while no other writer of `path` can run (under a FolderLock).
 int removeLeftoverTemporaries(const std::filesystem::path& path);
 
+// Storage that the platform keeps beyond the process (a browser's persistent storage): told after
+// every completed atomic write so it can flush, and asked before a FolderLock is taken whether another
+// instance of the program (another tab) holds the data (then `why` says so). Unset on the desktop.
+struct StorageHooks {
+    void (*written)(const std::filesystem::path& path) = nullptr;
+    bool (*heldElsewhere)(const std::filesystem::path& folder, std::string* why) = nullptr;
+};
+void setStorageHooks(StorageHooks hooks);
+
 // An exclusive advisory lock (flock) on a folder, held while the object lives. Cooperating processes
 // take it around every read-modify-write of the folder's files.
 class FolderLock {

@@ -33,7 +33,8 @@ void HeadlessPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEvent
     ++frame_;
     for (; next_ < script_.events.size() && script_.events[next_].frame <= frame_; ++next_) {
         const ScriptEvent& e = script_.events[next_];
-        const Vec2 pos{e.x, static_cast<float>(height_) - e.y};  // the engine counts from the bottom
+        // The engine counts from the bottom.
+        const Vec2 pos{static_cast<float>(e.x), static_cast<float>(double(height_) - e.y)};
         switch (e.kind) {
             case ScriptEvent::Kind::Press:
                 input.push_back({InputEvent::Type::PointerDown, pos});
@@ -55,6 +56,15 @@ void HeadlessPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEvent
                 break;
             case ScriptEvent::Kind::Quit:
                 app.push_back(AppEvent::Quit);
+                break;
+            case ScriptEvent::Kind::TouchDown:
+                input.push_back({InputEvent::Type::TouchDown, pos, e.touchId});
+                break;
+            case ScriptEvent::Kind::TouchMove:
+                input.push_back({InputEvent::Type::TouchMove, pos, e.touchId});
+                break;
+            case ScriptEvent::Kind::TouchUp:
+                input.push_back({InputEvent::Type::TouchUp, pos, e.touchId});
                 break;
         }
     }

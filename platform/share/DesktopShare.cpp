@@ -88,19 +88,35 @@ void DesktopShareTarget::share(Engine& engine, const ShareItem& item) {
                     engine.language() == SystemLanguage::Chinese;
     std::string notice = copiedText ? (zh ? "已將分享文字複製到剪貼簿" : "シェアする文をコピーしました")
                                     : (zh ? "無法使用剪貼簿" : "クリップボードが使えません");
-    if (!lastPicture_.empty())
-        notice += (zh ? "\n圖片已存到 " : "\n画像の保存先：") + lastPicture_.string();
-    else if (item.image)
+    if (!lastPicture_.empty()) {
+        // The folder and the file name on lines of their own (the home folder as "~"), so a long
+        // path breaks at its separators and never inside a name.
+        std::string folder = lastPicture_.parent_path().string();
+        const char* home = env_ ? env_("HOME") : nullptr;
+        if (home && *home == '/') {
+            const std::string h = fs::path(home).lexically_normal().string();
+            if (folder.size() > h.size() && folder.compare(0, h.size(), h) == 0 && folder[h.size()] == '/')
+                folder = "~" + folder.substr(h.size());
+        }
+        notice += (zh ? "\n圖片已存到：\n" : "\n画像の保存先：\n") + folder + "/\n" +
+                  lastPicture_.filename().string();
+    } else if (item.image)
         notice += zh ? "\n圖片無法儲存" : "\n画像を保存できませんでした";
     notice_ = notice;
     noticeUntil_ = engine.time().realtimeSinceStartup() + 4.0;
+}
+
+RectF DesktopShareTarget::noticeRect(float sw, float sh) {
+    const float d = std::max(1.0f, std::min(sw / 360.0f, sh / 640.0f));
+    const float w = std::min(sw * 0.9f, 340 * d), h = 96 * d;
+    return {(sw - w) / 2, sh * 0.45f - h / 2, w, h};
 }
 
 void DesktopShareTarget::draw(Engine& engine, RenderDevice* device) {
     if (!device || notice_.empty() || engine.time().realtimeSinceStartup() > noticeUntil_) return;
     const float sw = float(engine.screenWidth()), sh = float(engine.screenHeight());
     const float d = std::max(1.0f, std::min(sw / 360.0f, sh / 640.0f));
-    const RectF box{sw * 0.05f, sh - 110 * d, sw * 0.9f, 78 * d};
+    const RectF box = noticeRect(sw, sh);
     gui_.whiteRect(box, {0x5a / 255.f, 0x3a / 255.f, 0x22 / 255.f, 0.92f});
     GuiStyle style{int(std::lround(12 * d)), {1, 0.965f, 0.878f, 1}, LineAlign::Center, true};
     gui_.label({box.x + 8 * d, box.y + 14 * d, box.w - 16 * d, box.h - 20 * d}, notice_, style);

@@ -1,5 +1,7 @@
 // The shell's command-line options: device shapes, the simulated ads, the scene dump, and the options
 // refused because they would destroy data.
+#include <cctype>
+
 #include "tests/e2e/E2eSupport.h"
 
 namespace tamago::e2e {
@@ -13,9 +15,42 @@ std::string readText(const std::string& path) {
 TEST(ShellOptions, DeviceListPrintsEveryShapeWithItsSizeAndSafeArea) {
     auto r = runTamago({"--device", "list"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const char* line : {"phone ", "1080x1920", "phone-notch", "1125x2436  0,102,1125,2202",
+    for (const char* line : {"phone ", "1080x1920", "phone-notch", "1125x2436  0,132,1125,2202",
                              "phone-punch-hole", "1080x2340", "tablet", "1536x2048"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+TEST(ShellOptions, DeviceListSafeAreasPasteIntoSafeAreaAsTheSameScreen) {
+    TempFolder dir;
+    const std::string list = runTamago({"--device", "list"}).output;
+    std::istringstream lines(list);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    int shapes = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name, word, size, safe;
+        words >> name;
+        while (words >> word) {
+            if (word.find('x') != std::string::npos && std::isdigit(static_cast<unsigned char>(word[0])))
+                size = word;
+            safe = word;
+        }
+        ++shapes;
+        auto dumpOf = [&](std::vector<std::string> shape, const std::string& out) {
+            std::vector<std::string> args = {"--headless", "--frames",   "1",          "--dump-at",    "1",
+                                             "--out",      dir.str(out), "--data-dir", dir.str("data")};
+            args.insert(args.end(), shape.begin(), shape.end());
+            auto r = runTamago(args);
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            std::ifstream in(dir.str(out + "/scene-1.json"));
+            return nlohmann::json::parse(in, nullptr, false)["safeArea"];
+        };
+        EXPECT_EQ(dumpOf({"--device", name}, name + "-device"),
+                  dumpOf({"--size", size, "--safe-area", safe}, name + "-pasted"))
+            << line;
+    }
+    EXPECT_GE(shapes, 4) << list;
 }
 
 TEST(ShellOptions, BadValuesGetOneClearError) {

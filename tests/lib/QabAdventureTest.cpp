@@ -189,8 +189,9 @@ TEST_F(QabAdventureTest, FadeEndsTheTurnAndRecordsTypeAndColour) {
 }
 
 TEST_F(QabAdventureTest, NumbersOutsideTheArraysStopTheEventer) {
-    const char* scripts[] = {"set_bg 4, \"x\"", "quake 5", "change_face 2, 0, 0", "on_face 0, 64, 0, 0",
-                             "move_anime 9, 0, 0, 1"};
+    // The assembler refuses the first three: they are written as raw code and operands.
+    const char* scripts[] = {"op 523\n.u8 4\n.str \"x\"", "op 500\n.u16 5", "op 528\n.u16 0, 64, 0, 0",
+                             "change_face 2, 0, 0", "move_anime 9, 0, 0, 1"};
     for (const char* s : scripts) {
         rig = std::make_unique<AdventureRig>(gs());
         start(std::string(s) + "\nset_int 5, 1");

@@ -72,6 +72,7 @@ TEST(DesktopShare, TextToTheClipboardPictureIntoThePicturesFolderAndANotice) {
     home.write("cache/share.png", "not really a picture, only bytes to copy");
     std::string clipboard;
     const std::string pictures = home.str("Pictures");
+    const std::string homePath = home.path().string();
     DesktopShareTarget target(
         rig.engine(),
         [&](const std::string& t) {
@@ -80,6 +81,7 @@ TEST(DesktopShare, TextToTheClipboardPictureIntoThePicturesFolderAndANotice) {
         },
         [&](const char* name) -> const char* {
             if (std::string(name) == "XDG_PICTURES_DIR") return pictures.c_str();
+            if (std::string(name) == "HOME") return homePath.c_str();
             return nullptr;
         });
     target.share(rig.engine(), {"12回成功！ #tag https://example.org", home.path() / "cache/share.png"});
@@ -89,7 +91,10 @@ TEST(DesktopShare, TextToTheClipboardPictureIntoThePicturesFolderAndANotice) {
     std::ifstream in(target.lastPicture());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
               "not really a picture, only bytes to copy");
-    EXPECT_NE(target.notice().find(target.lastPicture().string()), std::string::npos) << target.notice();
+    // The folder under "~" and the file name on lines of their own: a narrow screen breaks the notice
+    // between them, never inside a name.
+    EXPECT_EQ(target.notice(), "シェアする文をコピーしました\n画像の保存先：\n~/Pictures/Tamago/\n" +
+                                   target.lastPicture().filename().string());
     target.share(rig.engine(), {"again", std::nullopt});
     EXPECT_TRUE(target.lastPicture().empty());
     EXPECT_EQ(target.notice(), "シェアする文をコピーしました")

@@ -1,7 +1,7 @@
 // The event demo: one frame is the eventers' pass (held while a list waits for a choice, and the
 // talking eventer held while its message shows), the message reveal, the list's choice and scrolling;
 // drawing is the slot table, the list and the message window in the library's logical space.
-#include "lib/script/QabLib_EventDemo.h"
+#include "samples/story/QabLib_EventDemo.h"
 
 #include <cstdio>
 
