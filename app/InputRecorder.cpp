@@ -122,15 +122,16 @@ void InputRecorder::frame(const std::vector<InputEvent>& input, const std::vecto
     using T = InputEvent::Type;
     for (const InputEvent& e : input) {
         const std::string finger = "touch " + std::to_string(e.touchId) + " ";
+        const std::string of = e.touchId ? " finger " + std::to_string(e.touchId) : std::string();
         switch (e.type) {
             case T::PointerDown:
-                lines += at + "press " + pos(e.position) + "\n";
+                lines += at + "press " + pos(e.position) + of + "\n";
                 break;
             case T::PointerMove:
-                lines += at + "move " + pos(e.position) + "\n";
+                lines += at + "move " + pos(e.position) + of + "\n";
                 break;
             case T::PointerUp:
-                lines += at + "release " + pos(e.position) + "\n";
+                lines += at + "release " + pos(e.position) + of + "\n";
                 break;
             case T::TouchDown:
                 lines += at + finger + "down " + pos(e.position) + "\n";

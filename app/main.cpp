@@ -231,6 +231,20 @@ std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const Engi
     return reporter;
 }
 
+// A window's shares also go into its trace, as a headless run's do, so that the replay of its
+// recording traces the same lines.
+class TracedShareTarget : public ShareTarget {
+  public:
+    explicit TracedShareTarget(ShareTarget& inner) : inner_(inner) {}
+    void share(Engine& engine, const ShareItem& item) override {
+        TraceShareTarget().share(engine, item);
+        inner_.share(engine, item);
+    }
+
+  private:
+    ShareTarget& inner_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,10 +335,14 @@ int main(int argc, char** argv) {
     // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
     TraceShareTarget traceShare;
     std::unique_ptr<DesktopShareTarget> desktopShare;
-    if (opt.headless)
+    std::unique_ptr<TracedShareTarget> tracedShare;
+    if (opt.headless) {
         engine.setService<ShareTarget>(&traceShare);
-    else
+    } else {
         desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
+        tracedShare = std::make_unique<TracedShareTarget>(*desktopShare);
+        engine.setService<ShareTarget>(tracedShare.get());
+    }
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());

@@ -13,9 +13,8 @@ using T = InputEvent::Type;
 bool sameEvents(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const bool touch = a[i].type == T::TouchDown || a[i].type == T::TouchMove || a[i].type == T::TouchUp;
         if (a[i].type != b[i].type || a[i].position.x != b[i].position.x ||
-            a[i].position.y != b[i].position.y || (touch && a[i].touchId != b[i].touchId))
+            a[i].position.y != b[i].position.y || a[i].touchId != b[i].touchId)
             return false;
     }
     return true;
