@@ -322,10 +322,10 @@ bool SessionReporter::writeInto(char* folder, size_t size, const char* reason) {
           writeText(fd, "\nframes run: ") && writeText(fd, frames) &&
           writeText(
               fd,
-              "\n\ninput.txt    the session's input from its first frame; it replays to the frame:\n"
-              "             cp -r start-data /tmp/replay-data\n"
+              "\n\ninput.txt    the session's input from its first frame, with the save it started from; it\n"
+              "             replays to the frame into an empty data folder:\n"
               "             tamago --headless --input input.txt --data-dir /tmp/replay-data --trace t.jsonl\n"
-              "start-data/  the data folder's files as the session started (the replay changes its copy)\n"
+              "start-data/  the data folder's files as the session started, to look at\n"
               "trace.jsonl  the trace of the last frames (up to 8 MB)\n"
               "log.txt      the last 1 MB the game wrote to standard error\n");
     ::close(fd);

@@ -183,7 +183,8 @@ std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::v
         std::to_string(s.width) + "x" + std::to_string(s.height) + " pixels" +
         (opt.headless ? " headless"
                       : " in a window of " + std::to_string(opt.width) + "x" + std::to_string(opt.height));
-    auto recorder = std::make_unique<InputRecorder>(recordingHeader(s, args, opt.device, screen));
+    auto recorder = std::make_unique<InputRecorder>(
+        recordingHeader(s, args, opt.device, screen, startDataHeader(config.dataDir)));
     if (!opt.recordFile.empty() && !recorder->openFile(opt.recordFile)) {
         error = "cannot write the recording " + opt.recordFile;
         return nullptr;
@@ -289,6 +290,8 @@ int main(int argc, char** argv) {
     config.seeded = true;
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
+    if (auto note = restoreStartData(script, config.dataDir); !note.empty())
+        std::fprintf(stderr, "tamago: %s\n", note.c_str());
 
     std::unique_ptr<Backend> backend;
     if (opt.headless) {
