@@ -128,6 +128,8 @@ std::string measureRecording(const fs::path& exe, const std::string& file, Strik
         }
     } cleanup{data};
 
+    // The round is replayed from the save it was played on, when the recording carries it.
+    if (auto note = restoreStartData(script, data); !note.empty()) return file + ": " + note;
     Engine* enginePtr = nullptr;
     SimulatedAdsNetwork* adsPtr = nullptr;
     WatchingPlatform platform(opt->width, opt->height, enginePtr, adsPtr);

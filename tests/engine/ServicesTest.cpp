@@ -46,10 +46,10 @@ TEST(InputScriptParse, ReadsEveryEventAndTapsReleaseInTheNextFrame) {
 TEST(InputScriptParse, ReadsFingersHeaderLinesAndPointersDraggedOffTheScreen) {
     InputScript s;
     std::string err;
-    ASSERT_TRUE(
-        InputScript::parse("#@ options --seed 3\n#@tamago\nat 2 touch 4 down 1 2\nat 3 touch 4 move -5 2.5\n"
-                           "at 4 touch 4 up -5 2.5\nat 5 press 0 0\nat 6 move -1 -2\nat 7 release -1 -2\n",
-                           s, err))
+    ASSERT_TRUE(InputScript::parse(
+        "#@ options --seed 3\n#@tamago\nat 2 touch 4 down 1 2\nat 3 touch 4 move -5 2.5\n"
+        "at 4 touch 4 up -5 2.5\nat 5 press 0 0\nat 6 move -1 -2\nat 7 release -1 -2 finger 4\n",
+        s, err))
         << err;
     EXPECT_EQ(s.header, (std::vector<std::string>{"options --seed 3", "tamago"}));
     using K = ScriptEvent::Kind;
@@ -61,6 +61,7 @@ TEST(InputScriptParse, ReadsFingersHeaderLinesAndPointersDraggedOffTheScreen) {
     EXPECT_EQ(s.events[2].kind, K::TouchUp);
     EXPECT_EQ(s.events[5].kind, K::Release);
     EXPECT_EQ(s.events[5].y, -2.0);
+    EXPECT_EQ(s.events[5].touchId, 4);
 }
 
 TEST(InputScriptParse, RejectsBadLinesWithTheirNumber) {
@@ -76,6 +77,8 @@ TEST(InputScriptParse, RejectsBadLinesWithTheirNumber) {
         {"at 4 touch 1 down -1 5", "line 1: touch down needs two coordinates of 0 or more"},
         {"at 4 touch 1 lift 1 5", "line 1: touch expects down, move or up, not \"lift\""},
         {"at 4 touch down 1 5", "line 1: touch needs a finger number and down, move or up"},
+        {"at 4 press 1 5 hand 2",
+         "line 1: unexpected \"hand\" (only \"finger N\" may follow the coordinates)"},
         {"at 4 key space", "line 1: only \"key escape\" is known"},
         {"at 4 jump", "line 1: unknown event \"jump\""},
         {"at 4 tap 1 2 3", "line 1: unexpected \"3\""},
