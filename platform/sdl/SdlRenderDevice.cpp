@@ -193,8 +193,9 @@ std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * image.channels);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    bool opaque = true;
-    if (image.channels == 4)
+    // Only the window's shortcuts ask; headless uploads skip the look at every pixel.
+    bool opaque = windowShortcuts_;
+    if (opaque && image.channels == 4)
         for (size_t i = 3; opaque && i < image.pixels.size(); i += 4) opaque = image.pixels[i] == 255;
     return std::make_shared<SdlTexture>(t, image.width, image.height, opaque, alive_);
 }
