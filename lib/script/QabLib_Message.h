@@ -17,6 +17,7 @@
 // the graphics object and which a subclass (or a test) may replace.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -88,7 +89,12 @@ class QabLib_Message {
     virtual std::string getNextstring();
     virtual bool MessageFinish();
     virtual int32_t getDrawX(int32_t num);
-    virtual int32_t getDrawY(int32_t num) { return defY + num * lineSize; }
+    // Counted wide and held to the int range: a script may set any line size, and far off screen is as
+    // good as overflowed.
+    virtual int32_t getDrawY(int32_t num) {
+        const int64_t y = int64_t(defY) + int64_t(num) * lineSize;
+        return int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+    }
     virtual void setShadow(int32_t color, int32_t addX, int32_t addY);
     virtual void drawMessage();
     virtual void drawBackMessage(int32_t backNumber, int32_t addX, int32_t addY);
