@@ -92,9 +92,13 @@ std::optional<SaveArgs> parseArgs(int argc, char** argv, std::string& error) {
             return std::nullopt;
         }
         const std::string_view value = argv[++i];
-        if (opt == "--data-dir")
+        if (opt == "--data-dir") {
             args.dataDir = value;
-        else if (opt == "--resources")
+            if (value.empty()) {
+                error = "--data-dir expects a folder, not an empty name";
+                return std::nullopt;
+            }
+        } else if (opt == "--resources")
             args.resources = value;
         else if (opt == "--best") {
             args.best = parseInt(value, 0, GameDataManager::DEF_SCORE_MAX);
@@ -157,8 +161,10 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
 
     EngineConfig config;
     config.resourceRoot = args->resources.empty() ? Resources::findRoot(exe) : fs::path(args->resources);
-    config.dataDir = args->dataDir.empty() ? defaultDataDir([](const char* n) { return std::getenv(n); })
-                                           : fs::path(args->dataDir);
+    const auto dataDir = chooseDataFolder(
+        args->dataDir, [](const char* n) { return std::getenv(n); }, error);
+    if (!dataDir) return fail(error, 2);
+    config.dataDir = *dataDir;
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (!Resources(config.resourceRoot).readText("settings/build.json"))
         return fail(

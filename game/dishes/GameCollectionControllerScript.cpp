@@ -7,6 +7,7 @@
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/SceneChangeManager.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
@@ -66,6 +67,17 @@ void GameCollectionControllerScript::ActiveEggDishInfo(int32_t no) {
     setText(goEggInfoInfo.get(), EggDishDataSet001::getEggInfoInfo(no));
     if (SceneObject* canvas = goEggInfoCanvas.get())
         if (auto* animator = canvas->get<Animator>()) animator->setInteger("On", 1);
+}
+
+void GameCollectionControllerScript::update() {
+    if (!engine().input().backPressed()) return;
+    SceneChangeManager* scm = SceneChangeManager::Instance();
+    if (scm && scm->isFade()) return;
+    Animator* info = goEggInfoCanvas ? goEggInfoCanvas->get<Animator>() : nullptr;
+    if (info && info->getInteger("On") != 0)
+        CloseEggEidhInfo();
+    else if (scm)
+        scm->changeScene("game_title", -1);
 }
 
 void GameCollectionControllerScript::CloseEggEidhInfo() {

@@ -8,6 +8,7 @@
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/SceneChangeManager.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Image.h"
@@ -67,6 +68,17 @@ void GameResultScript::start() {
 
 void GameResultScript::update() {
     if (shareFlag && ShareProc()) shareFlag = false;
+    if (engine().input().backPressed()) onBack();
+}
+
+// The back key closes the full-size picture, or else leaves for the title as the title button does.
+void GameResultScript::onBack() {
+    SceneChangeManager* scm = SceneChangeManager::Instance();
+    if (scm && scm->isFade()) return;
+    if (goResultCanvas && goResultCanvas->activeSelf())
+        ButtonResultSSOFF();
+    else if (scm)
+        scm->changeScene("game_title", -1);
 }
 
 void GameResultScript::Share(int32_t type) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "game/ads/AdsManager.h"
-#include "game/ads/RewardVideoScript.h"
+#include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"
@@ -15,6 +15,7 @@
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Layout.h"
 #include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
@@ -257,7 +258,7 @@ void GameMainController::update() {
     traceG_ = g;
     arm_->OkanAttackMode = okanState;
     // 8. A tap below the top band raises the pan and opens the assist window.
-    if (GameMousePosY > kTopBand && pressed) {
+    if (pressed && GameMousePosY > topBand()) {
         trigger(goButtonFrypanPush, "TapNowFryPanTrigger");
         trigger(goTamago, "TapNowTamagoTrigger");
         trigger(goTamago, "TapReleaseTamagoTrigger");
@@ -350,6 +351,8 @@ void GameMainController::leaveRound(const char* scene) {
     if (round_links::isFade(e)) return;
     e.time().setTimeScale(1);
     leaving_ = true;
+    // The player's choice wins over the way to the result that a break without an offer has pending.
+    captureFlag = false;
     round_links::changeScene(e, scene, -1);
     round_links::hideRectangle(e);
 }
@@ -359,6 +362,17 @@ void GameMainController::ReturnTitleScreen() {
 }
 void GameMainController::RetryGameScreen() {
     leaveRound("game_main");
+}
+
+float GameMainController::topBand() const {
+    Engine& e = engine();
+    const float sw = float(e.screenWidth()), sh = float(std::max(1, e.screenHeight()));
+    const RectF safe = e.safeArea();  // from the bottom-left
+    const float inset = std::max(0.0f, sh - (safe.y + safe.h));
+    float hudScale = sh / kLogicalHeight;  // without a HUD the band keeps its logical height
+    if (SceneObject* hud = e.find("Canvas"))
+        if (hud->get<Canvas>()) hudScale = canvasScale(*hud, int(sw), int(sh));
+    return (inset + kTopBand * hudScale) * kLogicalHeight / sh;
 }
 
 // ------------------------------------------------------------------ trace

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,10 @@ class GameMainController : public Component {
     RoutineHandle screenShotRoutine;
 
     static constexpr float kLogicalHeight = 1138;
-    static constexpr float kTopBand = 150;
+    static constexpr float kTopBand = 150;  // HUD units below the safe area's top edge
+    // The top band in logical units: it follows the HUD, which sits under the safe area's top edge at
+    // the HUD canvas's scale, so the pause button is never a play tap on a notch or punch-hole phone.
+    float topBand() const;
     static constexpr int kAssistFrames = 4;
 
     void start() override;
@@ -150,6 +154,9 @@ class GameMainController : public Component {
     std::string setupError_;
     bool restoring_ = false;  // TamagoResurrection ran, TamagoHealthMax not yet
     bool leaving_ = false;    // a scene change away from the round was requested
+    // The best score as it was before this round's first break, which stores the score: a later break
+    // (after a continue) marks a new record against it, not against the first break's score.
+    std::optional<int32_t> bestBeforeRound_;
     // Values of this frame for the trace.
     bool traceA_ = false, traceG_ = false;
     int traceAssist_ = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/ads/RewardVideoScript.h"
+#include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"
@@ -53,7 +53,11 @@ void GameMainController::damegeCountUp() {
     damegeCount += 1;
     if (damegeCount < 4) playRoundSE(e, "se08");
     if (damegeCount == 4) {
-        if (GameDataManager* store = GameDataManager::Instance(e)) store->SetGameScore(guardCount);
+        if (GameDataManager* store = GameDataManager::Instance(e)) {
+            if (!bestBeforeRound_) bestBeforeRound_ = GameDataManager::gdMaxScore;
+            store->SetGameScore(guardCount);
+            GameDataManager::gdMaxScoreUpdateFlag = GameDataManager::gdNowScore > *bestBeforeRound_;
+        }
         trigger(goOkan, "OkanGameEndTrigger");
         trigger(goTamagoAll, "TamagoAllGameEndTrigger");
         if (Animator* egg = animatorOf(goTamago)) egg->setSpeed(0.1f);

@@ -41,11 +41,13 @@ bool QabLib_GSystem::LoadDataFile(std::string_view fileName, std::span<uint8_t> 
     return SaveDataFileSafe(fileName, buffer, false);
 }
 
-std::optional<QabBytes> QabLib_GSystem::readDataFile(std::string_view fileName, std::string* why) const {
+std::optional<QabBytes> QabLib_GSystem::readDataFile(std::string_view fileName, std::string* why,
+                                                     bool* tooLarge) const {
     const std::filesystem::path path = dataPath(engine_, fileName);
     FileReadError error;
     auto bytes = readFileBytes(path, kMaxDataFileBytes, &error);
     if (!bytes && why) *why = describeReadError(path, error);
+    if (tooLarge) *tooLarge = !bytes && error.kind == FileReadError::Kind::TooLarge;
     return bytes;
 }
 

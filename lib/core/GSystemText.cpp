@@ -1,7 +1,9 @@
-// Shift-JIS (code page 932) conversion through iconv and the text padding utilities.
-#include <iconv.h>
-
-#include <cerrno>
+// Shift-JIS (code page 932) conversion and the text padding utilities. The conversion is the C
+// library's CP932 as glibc's iconv does it, from a table (Cp932Table.inc): the browser's C library has
+// no CP932, and every target must give the same bytes.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "lib/core/QabLib_GSystem.h"
@@ -10,51 +12,45 @@ namespace tamago {
 
 namespace {
 
+#include "lib/core/Cp932Table.inc"
+
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr uint16_t kNone = 0xFFFF;
 
 // A replacement can form a new occurrence on every pass and grow the text without end; no real text
 // grows by this much. Replacements that keep the length cannot grow it: they are counted instead.
 constexpr size_t kMaxSwapGrowth = size_t{16} << 20;
 constexpr size_t kMaxSwapReplacements = size_t{64} << 20;
 
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
     }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+}
 
-    // Converts all of `in`; a sequence that can't be converted becomes `substitute`, skipping
-    // `skip(in, at)` input bytes.
-    template <class Skip>
-    std::string run(std::string_view in, std::string_view substitute, Skip skip) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out;
-        char chunk[256];
-        size_t at = 0;
-        while (at < in.size()) {
-            char* src = const_cast<char*>(in.data() + at);
-            size_t srcLeft = in.size() - at;
-            char* dst = chunk;
-            size_t dstLeft = sizeof chunk;
-            const size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-            const int err = errno;
-            out.append(chunk, static_cast<size_t>(dst - chunk));
-            at = in.size() - srcLeft;
-            if (rc != static_cast<size_t>(-1) || err == E2BIG) continue;
-            out.append(substitute);
-            at += skip(in, at);
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        }
-        return out;
-    }
+// The character of the two bytes, or none.
+uint16_t doubleByte(uint8_t lead, uint8_t trail) {
+    const auto* end = std::end(kCp932Leads);
+    const auto* it = std::lower_bound(std::begin(kCp932Leads), end, lead);
+    if (it == end || *it != lead || trail < 0x40) return kNone;
+    return kCp932Double[it - std::begin(kCp932Leads)][trail - 0x40];
+}
 
-  private:
-    iconv_t cd_;
-};
+// The code page's bytes for a character of the basic plane, or none.
+uint16_t encodeChar(uint32_t c) {
+    if (c > 0xFFFF) return kNone;
+    const auto* end = std::end(kCp932Encode);
+    const auto* it = std::lower_bound(std::begin(kCp932Encode), end, c,
+                                      [](const uint16_t(&pair)[2], uint32_t key) { return pair[0] < key; });
+    return it != end && (*it)[0] == c ? (*it)[1] : kNone;
+}
 
 size_t utf8Length(std::string_view s, size_t at) {
     const auto lead = static_cast<uint8_t>(s[at]);
@@ -66,13 +62,19 @@ size_t utf8Length(std::string_view s, size_t at) {
     return n <= s.size() - at ? n : s.size() - at;
 }
 
-Converter& decoder() {
-    static Converter c("UTF-8", "CP932");
-    return c;
-}
-
-Converter& encoder() {
-    static Converter c("CP932", "UTF-8");
+// The strict UTF-8 character at `at` (no overlong forms, surrogates or values above U+10FFFF), or none.
+std::optional<uint32_t> utf8Char(std::string_view s, size_t at, size_t n) {
+    const auto b = [&](size_t k) { return uint32_t(static_cast<uint8_t>(s[at + k])); };
+    const uint32_t lead = b(0);
+    if (n == 1) return lead < 0x80 ? std::optional<uint32_t>(lead) : std::nullopt;
+    const size_t announced = lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : 4;
+    if (announced != n) return std::nullopt;  // cut short by the end of the text
+    for (size_t k = 1; k < n; ++k)
+        if ((b(k) & 0xC0) != 0x80) return std::nullopt;
+    uint32_t c = lead & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n; ++k) c = c << 6 | (b(k) & 0x3F);
+    constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[n] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
     return c;
 }
 
@@ -85,8 +87,24 @@ std::string padLeft(std::string text, int num, char fill) {
 }  // namespace
 
 std::string QabLib_GSystem::pri_byteShiftJis(std::span<const uint8_t> buf1) {
-    const std::string_view in(reinterpret_cast<const char*>(buf1.data()), buf1.size());
-    return decoder().run(in, kReplacementUtf8, [](std::string_view, size_t) { return size_t{1}; });
+    // A byte that starts no character becomes U+FFFD and reading goes on with the next byte.
+    std::string out;
+    out.reserve(buf1.size() * 3 / 2);
+    for (size_t at = 0; at < buf1.size();) {
+        const uint8_t b = buf1[at];
+        if (const uint16_t c = kCp932Single[b]; c != kNone) {
+            appendUtf8(out, c);
+            ++at;
+        } else if (const uint16_t d = at + 1 < buf1.size() ? doubleByte(b, buf1[at + 1]) : kNone;
+                   d != kNone) {
+            appendUtf8(out, d);
+            at += 2;
+        } else {
+            out += kReplacementUtf8;
+            ++at;
+        }
+    }
+    return out;
 }
 
 std::string QabLib_GSystem::byteShiftJis(std::span<const uint8_t> buffer, int pos, int readCount) {
@@ -97,9 +115,23 @@ std::string QabLib_GSystem::byteShiftJis(std::span<const uint8_t> buffer, int po
 }
 
 QabBytes QabLib_GSystem::returnShiftJisBytes(std::string_view str) {
-    // Characters that code page 932 lacks become "?", as the platform's encoder does.
-    const std::string sjis = encoder().run(str, "?", utf8Length);
-    return QabBytes(sjis.begin(), sjis.end());
+    // Characters that code page 932 lacks, and bytes that are no UTF-8, become "?", as the platform's
+    // encoder does, skipping the length the lead byte announces.
+    QabBytes out;
+    out.reserve(str.size());
+    for (size_t at = 0; at < str.size();) {
+        const size_t n = utf8Length(str, at);
+        const auto c = utf8Char(str, at, n);
+        const uint16_t bytes = c ? encodeChar(*c) : kNone;
+        if (bytes == kNone) {
+            out.push_back('?');
+        } else {
+            if (bytes > 0xFF) out.push_back(uint8_t(bytes >> 8));
+            out.push_back(uint8_t(bytes & 0xFF));
+        }
+        at += n;
+    }
+    return out;
 }
 
 std::string QabLib_GSystem::strSwap(std::string_view baseString, std::string_view swapString,

@@ -1,10 +1,12 @@
 // The save transform: AES-128-CBC with zero padding, key and IV from PBKDF2-HMAC-SHA1 of build settings.
 #include "lib/core/QabCrypto.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <mbedtls/aes.h>
+#include <mbedtls/md.h>
+#include <mbedtls/pkcs5.h>
+#include <mbedtls/platform_util.h>
 
-#include <memory>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace tamago {
@@ -14,9 +16,18 @@ namespace {
 constexpr int kIterations = 1000;
 constexpr int kBlock = 16;
 
-struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
+// The key and IV: 32 bytes of PBKDF2-HMAC-SHA1 over the pass phrase and salt.
+bool deriveKey(const QabSaveKeySettings& keys, uint8_t (&derived)[32]) {
+    mbedtls_md_context_t md;
+    mbedtls_md_init(&md);
+    const bool ok = mbedtls_md_setup(&md, mbedtls_md_info_from_type(MBEDTLS_MD_SHA1), 1) == 0 &&
+                    mbedtls_pkcs5_pbkdf2_hmac(
+                        &md, reinterpret_cast<const unsigned char*>(keys.passPhrase.data()),
+                        keys.passPhrase.size(), reinterpret_cast<const unsigned char*>(keys.salt.data()),
+                        keys.salt.size(), kIterations, sizeof derived, derived) == 0;
+    mbedtls_md_free(&md);
+    return ok;
+}
 
 }  // namespace
 
@@ -40,30 +51,31 @@ QabSaveKeySettings parseSaveKeySettings(const std::optional<std::string>& text) 
 
 QabBytes qabAesTransform(const QabSaveKeySettings& keys, std::span<const uint8_t> src, bool encodeFlag) {
     uint8_t derived[32];
-    if (PKCS5_PBKDF2_HMAC(keys.passPhrase.data(), static_cast<int>(keys.passPhrase.size()),
-                          reinterpret_cast<const unsigned char*>(keys.salt.data()),
-                          static_cast<int>(keys.salt.size()), kIterations, EVP_sha1(), sizeof derived,
-                          derived) != 1)
+    if (!deriveKey(keys, derived)) {
+        mbedtls_platform_zeroize(derived, sizeof derived);
         throw std::runtime_error("save key derivation failed");
+    }
 
     // Zero padding: the input is widened to whole blocks with zero bytes. Decryption keeps the
     // length it was given.
     QabBytes in(src.begin(), src.end());
     in.resize((in.size() + kBlock - 1) / kBlock * kBlock, 0);
-    QabBytes out(in.size() + kBlock);
+    QabBytes out(in.size());
 
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-    int n1 = 0, n2 = 0;
+    mbedtls_aes_context aes;
+    mbedtls_aes_init(&aes);
+    unsigned char iv[kBlock];
+    std::memcpy(iv, derived + 16, kBlock);
     const bool ok =
-        ctx &&
-        EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, derived, derived + 16, encodeFlag ? 1 : 0) ==
-            1 &&
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
-        EVP_CipherUpdate(ctx.get(), out.data(), &n1, in.data(), static_cast<int>(in.size())) == 1 &&
-        EVP_CipherFinal_ex(ctx.get(), out.data() + n1, &n2) == 1;
-    OPENSSL_cleanse(derived, sizeof derived);
+        (encodeFlag ? mbedtls_aes_setkey_enc(&aes, derived, 128)
+                    : mbedtls_aes_setkey_dec(&aes, derived, 128)) == 0 &&
+        (in.empty() || mbedtls_aes_crypt_cbc(&aes, encodeFlag ? MBEDTLS_AES_ENCRYPT : MBEDTLS_AES_DECRYPT,
+                                             in.size(), iv, in.data(), out.data()) == 0);
+    mbedtls_aes_free(&aes);
+    mbedtls_platform_zeroize(derived, sizeof derived);
+    mbedtls_platform_zeroize(iv, sizeof iv);
     if (!ok) throw std::runtime_error("save transform failed");
-    out.resize(encodeFlag ? static_cast<size_t>(n1 + n2) : src.size());
+    if (!encodeFlag) out.resize(src.size());
     return out;
 }
 

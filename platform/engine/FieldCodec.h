@@ -78,6 +78,8 @@ void remapObjectRef(Ref<SceneObject>& ref, const ObjectMap& map);
 Component* remapComponent(Component* c, const ObjectMap& map);
 void remapOpCall(OpCall& call, const ObjectMap& map);
 bool typeError(LoadContext& ctx, const std::string& path, const char* expected, const Json& j);
+// A JSON number as a float; one beyond a float's range fails with the number named.
+bool decodeFloat(const Json& j, float& out, LoadContext& ctx, const std::string& path);
 }  // namespace codec_detail
 
 // Primary template: a registered record type (a JSON object whose keys are its fields).
@@ -117,7 +119,9 @@ requires std::is_floating_point_v<F>
 struct FieldCodec<F> {
     static bool decode(const Json& j, F& out, LoadContext& ctx, const std::string& path) {
         if (!j.is_number()) return codec_detail::typeError(ctx, path, "a number", j);
-        out = j.get<F>();
+        float f = 0;
+        if (!codec_detail::decodeFloat(j, f, ctx, path)) return false;
+        out = static_cast<F>(f);
         return true;
     }
     static void remap(F&, const ObjectMap&) {}

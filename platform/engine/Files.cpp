@@ -28,14 +28,7 @@ std::optional<std::vector<uint8_t>> refuse(FileReadError* error, FileReadError::
     return std::nullopt;
 }
 
-// Flushes a folder's entries (a rename inside it) to disk.
-bool syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
+StorageHooks storageHooks;
 
 bool isTemporaryOf(const std::string& entry, const std::string& name) {
     // ".<name>." followed by the six characters mkstemp chose.
@@ -44,6 +37,23 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 }
 
 }  // namespace
+
+namespace {
+bool gFlushToDisk = true;
+}
+
+void setFlushToDisk(bool on) {
+    gFlushToDisk = on;
+}
+
+bool syncFolder(const std::filesystem::path& folder) {
+    if (!gFlushToDisk) return true;
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path, size_t maxBytes,
                                                   FileReadError* error) {
@@ -111,7 +121,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
         else
             done += static_cast<size_t>(n);
     }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::fchmod(fd, 0644) == 0 && (!gFlushToDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -121,11 +131,33 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     // The rename is done; without this a power cut could still bring the old file back. A folder that
     // cannot be synced (some file systems refuse) does not undo the completed write.
     syncFolder(path.parent_path());
+    if (storageHooks.written) storageHooks.written(path);
     return true;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text) {
     return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool* taken) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (taken) *taken = fd < 0 && errno == EEXIST;
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    ok = (!gFlushToDisk || ::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) ::unlink(path.c_str());
+    return ok;
 }
 
 int removeLeftoverTemporaries(const std::filesystem::path& path) {
@@ -142,8 +174,13 @@ int removeLeftoverTemporaries(const std::filesystem::path& path) {
     return removed;
 }
 
+void setStorageHooks(StorageHooks hooks) {
+    storageHooks = hooks;
+}
+
 std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folder,
                                               std::chrono::milliseconds wait, std::string* why) {
+    if (storageHooks.heldElsewhere && storageHooks.heldElsewhere(folder, why)) return std::nullopt;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (why) *why = "cannot open " + folder.string() + ": " + std::strerror(errno);

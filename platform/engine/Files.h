@@ -35,9 +35,28 @@ std::string describeReadError(const std::filesystem::path& path, const FileReadE
 // any step fails.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+// Whether writeFileAtomically and syncFolder flush to disk (on unless turned off). Only programs that
+// write thousands of throwaway files to a memory file system (the fuzzers) turn it off.
+void setFlushToDisk(bool on);
+
+// Flushes a folder's entries (a rename or a link inside it) to disk; false when it cannot.
+bool syncFolder(const std::filesystem::path& folder);
+// Creates `path` as a new file holding `bytes`: never over an existing file and never through a link,
+// even a dangling one (O_EXCL | O_NOFOLLOW). False when the name is taken (`taken` then says so) or the
+// write fails; a half-written file is removed.
+bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool* taken = nullptr);
 // Removes the temporaries that a writer killed between its write and its rename left beside `path`;
 // answers how many. Call it only while no other writer of `path` can run (under a FolderLock).
 int removeLeftoverTemporaries(const std::filesystem::path& path);
+
+// Storage that the platform keeps beyond the process (a browser's persistent storage): told after
+// every completed atomic write so it can flush, and asked before a FolderLock is taken whether another
+// instance of the program (another tab) holds the data (then `why` says so). Unset on the desktop.
+struct StorageHooks {
+    void (*written)(const std::filesystem::path& path) = nullptr;
+    bool (*heldElsewhere)(const std::filesystem::path& folder, std::string* why) = nullptr;
+};
+void setStorageHooks(StorageHooks hooks);
 
 // An exclusive advisory lock (flock) on a folder, held while the object lives. Cooperating processes
 // take it around every read-modify-write of the folder's files.

@@ -65,6 +65,18 @@ std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
     return std::make_pair(int(be(16)), int(be(20)));
 }
 
+// A damaged picture's stand-in: it has a size, so layouts hold, and draws nothing.
+class UndrawableTexture final : public Texture {
+  public:
+    UndrawableTexture(int w, int h) : w_(std::max(1, w)), h_(std::max(1, h)) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    const Texture* resolve() const override { return nullptr; }
+
+  private:
+    int w_, h_;
+};
+
 }  // namespace
 
 // A picture known by its size until a device first draws it; then it is read, decoded and uploaded.
@@ -83,7 +95,10 @@ class DeferredPicture final : public Texture {
             if (auto bytes = readFileBytes(file_))
                 if (auto image = graphics_.decode(*bytes); image && image->width == w_ && image->height == h_)
                     texture_ = graphics_.upload(*image);
-            if (texture_) graphics_.pictureDecoded(*this);
+            if (texture_)
+                graphics_.pictureDecoded(*this);
+            else
+                graphics_.tellUndrawable(file_, "it does not decode as the picture its header names");
         }
         return texture_ ? texture_->resolve() : nullptr;
     }
@@ -180,6 +195,10 @@ std::shared_ptr<Texture> Graphics::picture(const std::filesystem::path& file) co
     auto texture = std::make_shared<DeferredPicture>(*this, file, size->first, size->second);
     pictures_[file] = texture;
     return texture;
+}
+
+void Graphics::tellUndrawable(const std::filesystem::path& file, const std::string& why) const {
+    engine_.tellContentProblem("cannot draw " + file.string() + ": " + why + "; it is left out");
 }
 
 RenderDevice* Graphics::device() const {
@@ -282,9 +301,17 @@ void registerSpriteLoader(Engine& engine) {
             auto bytes = readFileBytes(*file);
             auto image = bytes ? e.graphics().decode(*bytes) : std::nullopt;
             if (!image) {
+                // The picture is there but damaged: said once, and the sprite draws nothing at the
+                // size it was to have, so the scene around it loads and plays on.
                 const std::string why = bytes ? pictureHeaderProblem(*bytes) : std::string();
-                error = why.empty() ? "not a picture" : why;
-                return nullptr;
+                e.graphics().tellUndrawable(path, why.empty() ? "it is not a picture" : why);
+                const RectI r = region.value_or(RectI{0, 0, 1, 1});
+                auto corner = [](int at, int size) {
+                    return int(std::min<int64_t>(int64_t{at} + size, std::numeric_limits<int>::max()));
+                };
+                return e.graphics().createSprite(
+                    std::make_shared<UndrawableTexture>(corner(r.x, r.w), corner(r.y, r.h)), r, pivot, ppu,
+                    path);
             }
             texture = e.graphics().upload(*image);
         }

@@ -63,6 +63,8 @@ class Graphics {
     // Decodes a picture ahead of its first draw when that fits in the budget (the screen beneath a
     // cover); answers whether it did.
     bool warmUp(const Texture& texture) const;
+    // Says once a run that a picture cannot be drawn and is left out.
+    void tellUndrawable(const std::filesystem::path& file, const std::string& why) const;
 
     // This frame something drawn later covers the whole screen with opaque colour (a full-screen
     // canvas backdrop), so the passes beneath draw nothing and instead decode, one picture a frame,

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -154,10 +155,85 @@ void SdlWindowPlatform::updateSizes() {
     events_.setSizes(ww, wh, device_->width(), device_->height());
 }
 
+int SdlWindowPlatform::windowWidth() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int SdlWindowPlatform::windowHeight() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+void SdlWindowPlatform::pushDueTestEvents() {
+    ++polls_;
+    const float sx = float(windowWidth()) / float(screenWidth()),
+                sy = float(windowHeight()) / float(screenHeight());
+    auto key = [](SDL_Keycode sym) {
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.keysym.sym = sym;
+        SDL_PushEvent(&k);
+        k.type = SDL_KEYUP;
+        SDL_PushEvent(&k);
+    };
+    for (uint64_t f : testF12_)
+        if (f == polls_) key(SDLK_F12);
+    for (; testNext_ < testEvents_.events.size() && testEvents_.events[testNext_].frame <= polls_;
+         ++testNext_) {
+        const ScriptEvent& s = testEvents_.events[testNext_];
+        SDL_Event e{};
+        using K = ScriptEvent::Kind;
+        switch (s.kind) {
+            case K::Press:
+            case K::Release:
+                e.type = s.kind == K::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = int(std::lround(s.x * sx));
+                e.button.y = int(std::lround(s.y * sy));
+                break;
+            case K::Move:
+                e.type = SDL_MOUSEMOTION;
+                e.motion.x = int(std::lround(s.x * sx));
+                e.motion.y = int(std::lround(s.y * sy));
+                break;
+            case K::TouchDown:
+            case K::TouchMove:
+            case K::TouchUp:
+                e.type = s.kind == K::TouchDown ? SDL_FINGERDOWN
+                         : s.kind == K::TouchUp ? SDL_FINGERUP
+                                                : SDL_FINGERMOTION;
+                e.tfinger.fingerId = s.touchId;
+                e.tfinger.x = float(s.x / screenWidth());
+                e.tfinger.y = float(s.y / screenHeight());
+                break;
+            case K::Back:
+                key(SDLK_ESCAPE);
+                continue;
+            case K::Background:
+            case K::Foreground:
+                e.type = SDL_WINDOWEVENT;
+                e.window.event =
+                    s.kind == K::Background ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+                break;
+            case K::Quit:
+                e.type = SDL_QUIT;
+                break;
+        }
+        SDL_PushEvent(&e);
+    }
+}
+
 void SdlWindowPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) {
+    if (!testEvents_.events.empty() || !testF12_.empty()) pushDueTestEvents();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (events_.translate(e, input, app)) {
+            case SdlEventTranslator::Action::Report:
+                reportAsked_ = true;
+                break;
             case SdlEventTranslator::Action::ToggleFullscreen: {
                 const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

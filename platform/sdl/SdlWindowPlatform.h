@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/InputScript.h"
 #include "platform/engine/Platform.h"
 #include "platform/sdl/RetainedRenderDevice.h"
 #include "platform/sdl/SdlEvents.h"
@@ -37,7 +38,27 @@ class SdlWindowPlatform : public Platform {
     int screenHeight() const override { return device_->height(); }
     bool openUrl(const std::string& url) override;
 
+    // The window's size in SDL's (logical) coordinates; the engine's pixels may be more (high DPI).
+    int windowWidth() const;
+    int windowHeight() const;
+    // F12 asks for a bug report; answers whether it was pressed since the last call.
+    bool takeReportRequest() {
+        const bool asked = reportAsked_;
+        reportAsked_ = false;
+        return asked;
+    }
+
+    // Tests only: SDL events made from a script are pushed into SDL's queue at the start of the frames
+    // the script names, so that a windowed session can be played without a person. `f12Frames` press
+    // F12 (which scripts cannot name).
+    void pushTestEvents(InputScript script, std::vector<uint64_t> f12Frames) {
+        testEvents_ = std::move(script);
+        testF12_ = std::move(f12Frames);
+    }
+
   private:
+    void pushDueTestEvents();
+
     SdlWindowPlatform() = default;
     void updateSizes();
 
@@ -48,6 +69,11 @@ class SdlWindowPlatform : public Platform {
     std::unique_ptr<RetainedRenderDevice> device_;
     SdlImageCodec codec_;
     SdlEventTranslator events_;
+    bool reportAsked_ = false;
+    InputScript testEvents_;
+    std::vector<uint64_t> testF12_;
+    size_t testNext_ = 0;
+    uint64_t polls_ = 0;
 };
 
 // The renderer for a window: with `accelerated`, SDL's accelerated renderer with vsync; otherwise SDL's

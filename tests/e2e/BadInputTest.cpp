@@ -192,9 +192,9 @@ TEST(BadInput, EachGivesOneClearLineAndKeepsWhatItCouldNotRead) {
              f.sceneWithSprite({{"sprite", "demo/bomb.png"}});
              return f.runScene();
          },
-         1,
-         "/objects/0/components/0/sprite: cannot load demo/bomb.png: it declares 60000x60000 pixels, more "
-         "than 8192 a side",
+         0,
+         "tamago: cannot draw demo/bomb.png: it declares 60000x60000 pixels, more than 8192 a side; it is "
+         "left out",
          nullptr},
         {"rect holding a text",
          [](Folder& f) {
@@ -367,6 +367,45 @@ TEST(BadInput, SaveSetWhileTheGameRunsIsRefused) {
     EXPECT_EQ(r.output, "tamago save: another tamago is using " + f.dataArg() +
                             " (is the game running?); the save file is unchanged\n");
     EXPECT_EQ(readAll(f.save()), before);
+}
+
+// SIGTERM and Ctrl-C end a headless run at its next frame with the usual exit codes, and the data
+// folder is free at once (a run that kept it would lock out the next one).
+TEST(BadInput, ASignalEndsAHeadlessRunAndFreesTheDataFolder) {
+    const std::string program = std::string(TAMAGO_BINARY_DIR) + "/tamago";
+    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+        Folder f;
+        f.genuineSave();
+        const pid_t game = ::fork();
+        ASSERT_GE(game, 0);
+        if (game == 0) {
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(program.c_str(), program.c_str(), "--headless", "--data-dir", f.dataArg().c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        bool held = false;
+        for (int i = 0; i < 200 && !held; ++i) {
+            held = !FolderLock::acquire(f.data(), std::chrono::milliseconds(0));
+            if (!held) ::usleep(50 * 1000);
+        }
+        EXPECT_TRUE(held) << "the game never took the data folder";
+        ::kill(game, signal);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 200 && ended == 0; ++i) {
+            ended = ::waitpid(game, &status, WNOHANG);
+            if (ended == 0) ::usleep(50 * 1000);
+        }
+        if (ended == 0) {
+            ::kill(game, SIGKILL);
+            ::waitpid(game, &status, 0);
+        }
+        ASSERT_EQ(ended, game) << "signal " << signal << " did not end the run";
+        EXPECT_TRUE(WIFEXITED(status)) << "it ends itself, not killed by the signal";
+        EXPECT_EQ(WEXITSTATUS(status), code) << "signal " << signal;
+        EXPECT_TRUE(FolderLock::acquire(f.data(), std::chrono::milliseconds(0))) << "signal " << signal;
+    }
 }
 
 }  // namespace

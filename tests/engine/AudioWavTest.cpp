@@ -145,8 +145,13 @@ TEST(AudioWav, LoadsClipsByNameAndByPathThroughSceneReferences) {
     EXPECT_EQ(byName->pcm(), WavFormat{}.samples);  // read from the file on first use
     EXPECT_EQ(byName->frames(), WavFormat{}.samples.size());
 
-    EXPECT_EQ(f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/broken.wav"}}, error),
-              nullptr);
+    // A damaged sound is said once and loads as a silent clip of no length, so its scene plays on.
+    auto broken = f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/broken.wav"}}, error);
+    ASSERT_TRUE(broken) << error;
+    EXPECT_EQ(broken->frames(), 0u);
+    EXPECT_EQ(loadClip(*f.engine, "broken", error)->frames(), 0u);
+    EXPECT_EQ(f.engine->contentProblems(),
+              std::vector<std::string>{"cannot play audio/broken.wav: no format chunk; it stays silent"});
     EXPECT_EQ(loadClip(*f.engine, "missing", error), nullptr);
     EXPECT_EQ(error, "no such resource");
     EXPECT_EQ(f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "se06"}, {"volume", 1}}, error),

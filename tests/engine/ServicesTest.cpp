@@ -37,6 +37,26 @@ TEST(InputScriptParse, ReadsEveryEventAndTapsReleaseInTheNextFrame) {
     EXPECT_FLOAT_EQ(s.events[1].y, 20);
 }
 
+TEST(InputScriptParse, ReadsFingersHeaderLinesAndPointersDraggedOffTheScreen) {
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(
+        InputScript::parse("#@ options --seed 3\n#@tamago\nat 2 touch 4 down 1 2\nat 3 touch 4 move -5 2.5\n"
+                           "at 4 touch 4 up -5 2.5\nat 5 press 0 0\nat 6 move -1 -2\nat 7 release -1 -2\n",
+                           s, err))
+        << err;
+    EXPECT_EQ(s.header, (std::vector<std::string>{"options --seed 3", "tamago"}));
+    using K = ScriptEvent::Kind;
+    ASSERT_EQ(s.events.size(), 6u);
+    EXPECT_EQ(s.events[0].kind, K::TouchDown);
+    EXPECT_EQ(s.events[0].touchId, 4);
+    EXPECT_EQ(s.events[1].kind, K::TouchMove);
+    EXPECT_EQ(s.events[1].x, -5.0);
+    EXPECT_EQ(s.events[2].kind, K::TouchUp);
+    EXPECT_EQ(s.events[5].kind, K::Release);
+    EXPECT_EQ(s.events[5].y, -2.0);
+}
+
 TEST(InputScriptParse, RejectsBadLinesWithTheirNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"tap 1 2", "line 1: expected \"at FRAME ...\""},
@@ -45,6 +65,11 @@ TEST(InputScriptParse, RejectsBadLinesWithTheirNumber) {
         {"\nat 4", "line 2: expected an event after the frame number"},
         {"at 4 tap 1", "line 1: tap needs two coordinates of 0 or more"},
         {"at 4 tap -1 5", "line 1: tap needs two coordinates of 0 or more"},
+        {"at 4 press 1 -5", "line 1: press needs two coordinates of 0 or more"},
+        {"at 4 move 1", "line 1: move needs two coordinates"},
+        {"at 4 touch 1 down -1 5", "line 1: touch down needs two coordinates of 0 or more"},
+        {"at 4 touch 1 lift 1 5", "line 1: touch expects down, move or up, not \"lift\""},
+        {"at 4 touch down 1 5", "line 1: touch needs a finger number and down, move or up"},
         {"at 4 key space", "line 1: only \"key escape\" is known"},
         {"at 4 jump", "line 1: unknown event \"jump\""},
         {"at 4 tap 1 2 3", "line 1: unexpected \"3\""},
@@ -144,6 +169,8 @@ TEST(DataFolder, FollowsXdg) {
     EXPECT_EQ(defaultDataDir(env), "/home/u/.local/share/tamago");
     vars["XDG_DATA_HOME"] = "/data";
     EXPECT_EQ(defaultDataDir(env), "/data/tamago");
+    vars = {{"XDG_DATA_HOME", "relative"}, {"HOME", ""}};
+    EXPECT_EQ(defaultDataDir(env), "") << "no folder of the user's, rather than one under the current folder";
 }
 
 TEST(KeyValueStore, SurvivesARestart) {

@@ -209,14 +209,24 @@ std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath,
     std::optional<std::filesystem::path> file;
     if (path.find('/') == std::string::npos && path.find('.') == std::string::npos) {
         for (const char* ext : {".ogg", ".wav"})
-            if ((file = engine.resources().locate("audio/" + path + ext))) break;
+            if ((file = engine.resources().locate("audio/" + path + ext))) {
+                path = "audio/" + path + ext;
+                break;
+            }
     } else {
         file = engine.resources().locate(path);
     }
     if (!file) return refuse(error, "no such resource");
     std::string name = path.substr(path.find_last_of('/') + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
-    return probeClipFile(*file, std::move(name), error);
+    if (auto clip = probeClipFile(*file, name, error)) return clip;
+    // The sound is there but damaged: said once, and it stays silent (a clip of no length) so that
+    // everything naming it still loads and plays on.
+    engine.tellContentProblem("cannot play " + path + ": " + error + "; it stays silent");
+    error.clear();
+    auto silent = std::make_shared<AudioClip>();
+    silent->name = std::move(name);
+    return silent;
 }
 
 std::shared_ptr<AudioClip> AssetKind<AudioClip>::load(Engine& engine, const nlohmann::json& ref,
