@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build
 JOBS   ?= $(shell nproc)
 
-.PHONY: deps build play test bench asan fuzz package format check-format check-generated clean
+.PHONY: deps build play test bench asan fuzz package format check-format check-generated clean web serve
 
 deps:
 	@scripts/deps
@@ -23,6 +23,26 @@ test: build
 	@scripts/fuzz-smoke
 	@scripts/check-format
 	@scripts/check-generated
+
+# The browser build: the site in build-web/site (scripts/web-deps builds its C libraries once).
+WEB   := build-web
+HOST  ?= 127.0.0.1
+PORT  ?= 8000
+web: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target tamago_resources
+	@JOBS=$(JOBS) scripts/web-deps $(WEB)
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB)/game -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DTAMAGO_WEB_LIBS=$(CURDIR)/$(WEB)/libs/prefix >$(WEB)/game-configure.log || \
+	  { cat $(WEB)/game-configure.log; exit 1; }
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/game -j $(JOBS) --target tamago
+	@scripts/web-site $(BUILD) $(WEB)
+
+# Serves the site; HOST=0.0.0.0 make serve for a phone on the same network.
+serve:
+	@test -f $(WEB)/site/index.html || $(MAKE) --no-print-directory web
+	@echo "Tamago in the browser: http://$(if $(filter 0.0.0.0,$(HOST)),$$(hostname -I | cut -d' ' -f1),$(HOST)):$(PORT)/"
+	@cd $(WEB)/site && exec python3 -m http.server $(PORT) --bind $(HOST)
 
 bench: build
 	@scripts/bench
@@ -45,4 +65,4 @@ check-generated:
 	@scripts/check-generated
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-web

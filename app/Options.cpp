@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 
 namespace tamago {
 
@@ -18,8 +22,28 @@ namespace {
 template <class T>
 bool number(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library parses only whole numbers with from_chars; strtod reads what
+    // from_chars reads once a sign "+", spaces and hexadecimal are refused.
+    if constexpr (std::is_floating_point_v<T>) {
+        const size_t digits = !s.empty() && s[0] == '-' ? 1 : 0;
+        if (s.size() <= digits || std::isspace(static_cast<unsigned char>(s[digits])) || s[digits] == '+' ||
+            (s.size() > digits + 1 && s[digits] == '0' && (s[digits + 1] == 'x' || s[digits + 1] == 'X')))
+            return false;
+        char* stop = nullptr;
+        errno = 0;
+        const double v = std::strtod(s.c_str(), &stop);
+        if (stop != end || errno == ERANGE) return false;
+        out = T(v);
+        return true;
+    } else {
+        auto [p, ec] = std::from_chars(s.data(), end, out);
+        return ec == std::errc() && p == end;
+    }
+#else
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end;
+#endif
 }
 
 bool numbersList(const std::string& s, char sep, std::vector<double>& out) {
@@ -45,6 +69,7 @@ const char* usageText() {
            "       tamago sim --rounds N ...  (see tamago sim --help)\n"
            "       tamago report              a running window writes a bug report (as F12 does)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
+           "  --watch                  story_demo: reassemble the script when its source is saved\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
@@ -112,6 +137,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
             if (o.scene.empty() || o.scene.find("..") != std::string::npos || o.scene.front() == '/') {
@@ -236,7 +263,7 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             for (double f : n) {
-                if (f < 1 || f != static_cast<double>(static_cast<uint64_t>(f))) {
+                if (f < 1 || f > 1e15 || f != std::floor(f)) {  // checked before any cast to a whole number
                     error = "--dump-at expects frame numbers of 1 or more";
                     return std::nullopt;
                 }

@@ -15,6 +15,7 @@ namespace tamago {
 struct AppOptions {
     std::string scene;  // empty: the title screen (see firstScene in main.cpp)
     bool headless = false;
+    bool watch = false;   // the story scene reloads its script when the source is saved
     uint64_t frames = 0;  // 0: until quit
     std::string inputFile;
     std::string traceFile;

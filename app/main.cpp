@@ -40,6 +40,10 @@
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlWindowPlatform.h"
 #include "platform/share/DesktopShare.h"
+#include "samples/story/StoryDemo.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebHost.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -56,6 +60,9 @@ int fail(const std::string& message, int code = 2) {
 }
 
 bool hasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* s = env(v); s && *s) return true;
     return false;
@@ -165,11 +172,17 @@ bool loadInputScript(std::optional<AppOptions>& opt, const std::vector<std::stri
     return bool(opt);
 }
 
-// The recorder of a session: always in a window (its reports need it), headless only for --record.
+// The recorder of a session: always in a desktop window (its reports need it), otherwise only for
+// --record.
 std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::vector<std::string>& args,
                                              const EngineConfig& config, const Platform& platform,
                                              double adsDelay, const std::string& scene, std::string& error) {
-    if (opt.headless && opt.recordFile.empty()) return nullptr;
+#ifdef __EMSCRIPTEN__
+    const bool keepsReports = false;  // a browser tab has no signals, pipes or threads to write them with
+#else
+    const bool keepsReports = !opt.headless;
+#endif
+    if (!keepsReports && opt.recordFile.empty()) return nullptr;
     RecordedSettings s;
     s.seed = config.seed;
     s.width = platform.screenWidth();
@@ -222,6 +235,9 @@ std::string feedTestEvents(Backend& backend) {
 std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const EngineConfig& config,
                                                const InputRecorder* recorder, Engine& engine,
                                                Backend& backend, AppPlatform& platform) {
+#ifdef __EMSCRIPTEN__
+    return nullptr;
+#endif
     if (opt.headless || !recorder) return nullptr;
     auto reporter = std::make_unique<SessionReporter>(config.dataDir, *recorder);
     reporter->install();
@@ -288,6 +304,9 @@ int main(int argc, char** argv) {
     // A session without a seed gets one, so that its recording replays exactly.
     config.seed = opt.seed ? *opt.seed : std::random_device{}() * 0x100000000ull + std::random_device{}();
     config.seeded = true;
+#ifdef __EMSCRIPTEN__
+    installWebStorage();
+#endif
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
     if (auto note = restoreStartData(script, config.dataDir); !note.empty())
@@ -339,6 +358,10 @@ int main(int argc, char** argv) {
     TraceShareTarget traceShare;
     std::unique_ptr<DesktopShareTarget> desktopShare;
     std::unique_ptr<TracedShareTarget> tracedShare;
+#ifdef __EMSCRIPTEN__
+    const auto webShare = createWebShareTarget();
+    engine.setService<ShareTarget>(webShare.get());
+#else
     if (opt.headless) {
         engine.setService<ShareTarget>(&traceShare);
     } else {
@@ -346,6 +369,7 @@ int main(int argc, char** argv) {
         tracedShare = std::make_unique<TracedShareTarget>(*desktopShare);
         engine.setService<ShareTarget>(tracedShare.get());
     }
+#endif
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
@@ -361,6 +385,7 @@ int main(int argc, char** argv) {
         bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
         platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
     }
+    StoryDemo::watchScripts = opt.watch;
     const std::string scene = firstScene(opt, engine.resources());
     error.clear();
     const auto recorder = startRecorder(opt, args, config, platform, adsConfig.loadDelay, scene, error);
@@ -370,6 +395,9 @@ int main(int argc, char** argv) {
     MusicTrace musicTrace;
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);
+#ifdef __EMSCRIPTEN__
+    runInBrowser(engine);
+#endif
     engine.run(opt.frames);
     if (recorder) recorder->finish();
     if (auto bad = finishSdlAudioRecording(*sound); !bad.empty()) return fail(bad, 1);

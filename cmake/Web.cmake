@@ -20,3 +20,10 @@ tamago_web_target(PkgConfig::FONTCONFIG)  # none in the browser: the faces ship 
 tamago_web_target(tamago_mbedcrypto mbedcrypto)
 tamago_web_target(pugixml::pugixml pugixml)
 tamago_web_target(nlohmann_json::nlohmann_json)
+
+# The program throws and catches C++ exceptions; the prebuilt runtime has the JavaScript-based ones.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+# This emscripten's runtime keeps the coroutine templates under <experimental/coroutine>.
+include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -19,6 +19,8 @@ QabLib_Audio::QabLib_Audio(const QabLib_Audio& other)
 
 // ------------------------------------------------------------------ mixer levels
 
+// The one volume curve of both sliders: 20·log10(percent / 100), so 50 is −6 dB, 25 is −12 dB and 10 is
+// −20 dB; 0 is silence (−80 dB, the mixer's floor).
 float QabLib_Audio::PercentToDecibel(float percent) {
     const float x = std::clamp(percent / 100.0f, 0.0001f, 1.0f);
     return std::clamp(20.0f * std::log10(x), -80.0f, 0.0f);
@@ -147,8 +149,9 @@ void QabLib_Audio::SetBGMVolume(int32_t volume) {
     if (bgmSource) RefreshBGMVolume();
 }
 
+// The slider reaches the music once, through the BGM group's level; the source carries the fade only.
 void QabLib_Audio::RefreshBGMVolume() {
-    if (bgmSource) bgmSource->volume = volumeFadNow * float(bgmVolume) / 10000.0f;
+    if (bgmSource) bgmSource->volume = volumeFadNow / 100.0f;
 }
 
 void QabLib_Audio::SetBGMVolumeVolume(int32_t goVolume, int32_t time) {
@@ -214,8 +217,10 @@ void QabLib_Audio::PlaySE(const std::string& seName) {
         source = &addSource("SE");
         seSources.push_back(source);
     }
+    // The slider reaches effects once, through the SE group's level, as it reaches the sources the
+    // scenes hold themselves (the egg's guard, the restore sparkle).
     source->clip = it->second;
-    source->volume = float(soundVolume) / 100.0f;
+    source->volume = 1.0f;
     source->Play();
 }
 

@@ -38,7 +38,16 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 
 }  // namespace
 
+namespace {
+bool gFlushToDisk = true;
+}
+
+void setFlushToDisk(bool on) {
+    gFlushToDisk = on;
+}
+
 bool syncFolder(const std::filesystem::path& folder) {
+    if (!gFlushToDisk) return true;
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
@@ -112,7 +121,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
         else
             done += static_cast<size_t>(n);
     }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::fchmod(fd, 0644) == 0 && (!gFlushToDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -128,6 +137,27 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
 
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text) {
     return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool* taken) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (taken) *taken = fd < 0 && errno == EEXIST;
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    ok = (!gFlushToDisk || ::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) ::unlink(path.c_str());
+    return ok;
 }
 
 int removeLeftoverTemporaries(const std::filesystem::path& path) {

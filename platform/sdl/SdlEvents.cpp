@@ -95,6 +95,8 @@ SdlEventTranslator::Action SdlEventTranslator::translate(const SDL_Event& e, std
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     return Action::Resized;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    return Action::Exposed;
                 case SDL_WINDOWEVENT_CLOSE:
                     app.push_back(AppEvent::Quit);
                     break;

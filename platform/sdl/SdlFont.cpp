@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +32,18 @@ struct KnownFace {
     const char* path;
     int index;
 };
+#ifdef __EMSCRIPTEN__
+// The browser has no fonts of its own to offer: the site ships the same faces, cut down to the
+// characters it can show (scripts/web-site).
+constexpr KnownFace kKnownFaces[] = {
+    {"Noto Sans CJK JP", "/fonts/NotoSansCJKjp-Regular.otf", 0},
+    {"Noto Sans CJK TC", "/fonts/NotoSansCJKtc-Regular.otf", 0},
+};
+
+FaceFile locate(const char*) {
+    return {};
+}
+#else
 constexpr KnownFace kKnownFaces[] = {
     {"Noto Sans CJK JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0},
     {"Noto Sans CJK TC", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 3},
@@ -58,6 +72,7 @@ FaceFile locate(const char* family) {
     FcConfigDestroy(config);
     return out;
 }
+#endif
 
 // Length in bytes of the UTF-8 sequence starting with `c` (1 for stray bytes).
 size_t utf8Length(unsigned char c) {

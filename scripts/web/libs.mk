@@ -15,8 +15,8 @@ $(call stamp,libpng1.6): $(call stamp,zlib)
 	+@$(LIB) libpng1.6 $(V_libpng1.6) -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
 	  -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
 
-$(call stamp,freetype):
-	+@$(LIB) freetype $(V_freetype) -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+$(call stamp,freetype): $(call stamp,zlib)
+	+@$(LIB) freetype $(V_freetype) -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
 	  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
 $(call stamp,libogg):
@@ -43,3 +43,11 @@ $(call stamp,libsdl2-mixer): $(call stamp,libsdl2) $(call stamp,libvorbis)
 
 $(call stamp,libsdl2-ttf): $(call stamp,libsdl2) $(call stamp,freetype)
 	+@$(LIB) libsdl2-ttf $(V_libsdl2-ttf) -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
+
+# Header-only: Debian's own copy, the version the desktop build uses.
+NLOHMANN := $(shell dpkg-query -W -f='$${Version}' nlohmann-json3-dev 2>/dev/null | tr ':' '_')
+all: $(S)/nlohmann-json_$(NLOHMANN)
+$(S)/nlohmann-json_$(NLOHMANN):
+	@mkdir -p $(OUT)/prefix/include && rm -rf $(OUT)/prefix/include/nlohmann
+	@cp -r /usr/include/nlohmann $(OUT)/prefix/include/nlohmann
+	@rm -f $(S)/nlohmann-json_* && touch $@

@@ -64,6 +64,10 @@ TEST(ShellOptions, BadValuesGetOneClearError) {
         {{"--headless", "--dump-at", "5"}, "scene dumps need --out DIR"},
         {{"--headless", "--dump-at", "0", "--out", dir.str()},
          "--dump-at expects frame numbers of 1 or more"},
+        {{"--headless", "--dump-at", "1e300", "--out", dir.str()},
+         "--dump-at expects frame numbers of 1 or more"},
+        {{"--headless", "--screenshot-at", "1e300", "--out", dir.str()},
+         "--screenshot-at expects frame numbers of 1 or more"},
     };
     for (const auto& [args, message] : cases) {
         auto r = runTamago(args);

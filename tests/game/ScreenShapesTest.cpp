@@ -1,7 +1,8 @@
 // Every screen on every shape: each scene and window of the game, reached as a player reaches it, on
 // every device shape the program offers, on landscape windows and after a resize. Every button the
 // player can press lies inside the safe area of the window, off the banner and 24 px clear of the
-// rectangle ad, read from the scene dump that `--dump-at` writes.
+// rectangle ad (and clear of the share notice on the result screen), read from the scene dump that
+// `--dump-at` writes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "app/SceneDump.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ui/EventSystem.h"
+#include "platform/share/DesktopShare.h"
 #include "tests/game/ShapeRig.h"
 
 namespace tamago {
@@ -140,6 +142,12 @@ std::vector<std::string> faults(ShapeRig& rig) {
         for (const Json& c : o["components"])
             if (c["kind"] == "ScrollRect" && o.contains("rect")) viewports[o["path"]] = rectOf(o["rect"]);
     std::vector<std::string> out;
+    // A desktop share shows its notice over the result screen for a few seconds.
+    const bool shares = rig.engine().sceneName() == "Scene/game_result";
+    const RectF notice = DesktopShareTarget::noticeRect(W, H);
+    if (shares)
+        for (const auto& view : rig.ads().shownViews())
+            if (overlaps(notice, view.rect)) out.push_back("the share notice covers the " + view.kind);
     for (const Json& o : dump["objects"]) {
         if (!pressable(o)) continue;
         const std::string path = o["path"];
@@ -159,6 +167,7 @@ std::vector<std::string> faults(ShapeRig& rig) {
         if (r.x < safe.x - e || r.y < safe.y - e || r.x + r.w > safe.x + safe.w + e ||
             r.y + r.h > safe.y + safe.h + e)
             out.push_back(where.str() + " leaves the safe area");
+        if (shares && overlaps(r, notice)) out.push_back(where.str() + " lies under the share notice");
         for (const auto& view : rig.ads().shownViews()) {
             if (view.kind == "banner" && overlaps(r, view.rect))
                 out.push_back(where.str() + " lies under the banner");

@@ -667,5 +667,23 @@ TEST_F(QabScriptTest, ScriptErrorsNameTheirSourceLine) {
     }
 }
 
+TEST_F(QabScriptTest, AnyUnicodeTextReachesTheOwnerAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"蛋蛋", "早安，廚房！"},               // Traditional Chinese, most of it not in Shift-JIS
+        {"たまご", "おはよう"},                 // Shift-JIS as it is
+        {"a\xF0\x9F\xA5\x9A", "&#x41; stays"},  // beyond the BMP; a written reference is text
+    };
+    for (const auto& [title, text] : cases) {
+        ev.deleteAllEventer();
+        ev.messages.clear();
+        writeScript("u.ev", std::string("eventer \"") + title + "\"\n    talk \"" + title + "\", \"" + text +
+                                "\"\n    wait 0\n");
+        ASSERT_EQ(ev.setEventer("u.ev", title), 0) << title;
+        ev.playAll();
+        ASSERT_EQ(ev.messages.size(), 1u) << title;
+        EXPECT_EQ(ev.messages[0], std::string(title) + "|" + text);
+    }
+}
+
 }  // namespace
 }  // namespace tamago::test

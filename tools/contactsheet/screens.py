@@ -9,7 +9,6 @@ of the frame before shows, so the script follows the layout on every shape. Writ
 OUT/shots/ and the sheet to OUT/screens.png (an SVG rendered by rsvg-convert).
 """
 import argparse
-import base64
 import concurrent.futures
 import json
 import os
@@ -36,7 +35,7 @@ CASES = [
     ("round: start", "game_main", [], [("shot", 40)]),
     ("round: playing", "game_main", [], [START_TAP, ("shot", 90)]),
     ("round: pause", "game_main", [], [START_TAP, ("tap", "Canvas/Panel/ButtonStop", 100), ("shot", 30)]),
-    ("round: continue offer", "game_main", [], [START_TAP, ("phase", "offer"), ("shot", 70)]),
+    ("round: continue offer", "game_main", [], [START_TAP, ("phase", "offer"), ("shot", 200)]),
     ("result", "Scene/game_result", ["--best", "90"], [("shot", 40)]),
     ("result: full picture", "Scene/game_result", [], [("tap", "Canvas/MiniArea/MiniButton", 40), ("shot", 20)]),
     ("collection", "game_collection", ["--unlock", "0,1,2,3,9,41"], [("shot", 40)]),
@@ -109,10 +108,14 @@ def png_size(png):
 
 
 def sheet(rows, columns, shots, out_svg):
+    """`shots` maps (row, column) to a PNG path relative to the SVG's folder; rsvg-convert reads the
+    files beside the SVG (pictures this large do not fit in an SVG's attribute)."""
+    folder = os.path.dirname(out_svg)
+    sizes = {k: png_size(open(os.path.join(folder, v), "rb").read(32)) for k, v in shots.items()}
     widths = []
     for c, _ in enumerate(columns):
-        w = max((png_size(shots[(r, c)])[0] * CELL_H / png_size(shots[(r, c)])[1] for r in range(len(rows))
-                 if (r, c) in shots), default=CELL_H)
+        w = max((sizes[(r, c)][0] * CELL_H / sizes[(r, c)][1] for r in range(len(rows)) if (r, c) in sizes),
+                default=CELL_H)
         widths.append(int(w))
     W = LABEL_W + sum(widths) + GAP * (len(columns) + 1)
     H = HEADER_H + len(rows) * (CELL_H + GAP) + GAP
@@ -120,8 +123,9 @@ def sheet(rows, columns, shots, out_svg):
              f'width="{W}" height="{H}"><rect width="{W}" height="{H}" fill="#3b2a1e"/>']
     x = LABEL_W + GAP
     for c, name in enumerate(columns):
-        parts.append(f'<text x="{x + widths[c] / 2}" y="{HEADER_H - 16}" font-family="Noto Sans CJK JP" '
-                     f'font-size="18" fill="#fff6e0" text-anchor="middle">{escape(name)}</text>')
+        for line, text in enumerate(name.split(" ", 1)):
+            parts.append(f'<text x="{x + widths[c] / 2}" y="{HEADER_H - 34 + 22 * line}" text-anchor="middle" '
+                         f'font-family="Noto Sans CJK JP" font-size="18" fill="#fff6e0">{escape(text)}</text>')
         x += widths[c] + GAP
     for r, name in enumerate(rows):
         y = HEADER_H + r * (CELL_H + GAP)
@@ -130,11 +134,10 @@ def sheet(rows, columns, shots, out_svg):
         x = LABEL_W + GAP
         for c in range(len(columns)):
             if (r, c) in shots:
-                pw, ph = png_size(shots[(r, c)])
+                pw, ph = sizes[(r, c)]
                 w = pw * CELL_H / ph
-                data = base64.b64encode(shots[(r, c)]).decode()
                 parts.append(f'<image x="{x + (widths[c] - w) / 2}" y="{y}" width="{w}" height="{CELL_H}" '
-                             f'xlink:href="data:image/png;base64,{data}"/>')
+                             f'xlink:href="{escape(shots[(r, c)])}"/>')
             x += widths[c] + GAP
     parts.append("</svg>")
     with open(out_svg, "w") as f:
@@ -147,6 +150,7 @@ def main():
     ap.add_argument("--out", default="build/screens")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--only", help="screens whose name contains this")
+    ap.add_argument("--reuse", action="store_true", help="keep the shots already in OUT/shots")
     a = ap.parse_args()
     os.makedirs(os.path.join(a.out, "shots"), exist_ok=True)
     work = tempfile.mkdtemp(prefix="screens-")
@@ -154,19 +158,28 @@ def main():
     columns = [(s, l) for s in shapes for l in LANGS]
     cases = [c for c in CASES if not a.only or a.only in c[0]]
     shots, failed = {}, []
+
+    def name_of(r, c):
+        return "shots/" + re.sub(r"[^a-z0-9]+", "_", f"{cases[r][0]} {columns[c][0][1]} {columns[c][1]}".lower()) + ".png"
+
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-        jobs = {pool.submit(shoot, a.tamago, scene, save, steps, shape[0], lang, work): (r, c)
-                for r, (name, scene, save, steps) in enumerate(cases) for c, (shape, lang) in enumerate(columns)}
+        jobs = {}
+        for r, (name, scene, save, steps) in enumerate(cases):
+            for c, (shape, lang) in enumerate(columns):
+                if a.reuse and os.path.isfile(os.path.join(a.out, name_of(r, c))):
+                    shots[(r, c)] = name_of(r, c)
+                    continue
+                jobs[pool.submit(shoot, a.tamago, scene, save, steps, shape[0], lang, work)] = (r, c)
         for job in concurrent.futures.as_completed(jobs):
             r, c = jobs[job]
             try:
-                shots[(r, c)] = job.result()
+                png = job.result()
             except Exception as e:  # a screen that cannot be reached is reported and left blank
                 failed.append(f"{cases[r][0]} on {columns[c][0][1]} {columns[c][1]}: {e}")
                 continue
-            name = re.sub(r"[^a-z0-9]+", "_", f"{cases[r][0]} {columns[c][0][1]} {columns[c][1]}".lower())
-            with open(os.path.join(a.out, "shots", name + ".png"), "wb") as f:
-                f.write(shots[(r, c)])
+            with open(os.path.join(a.out, name_of(r, c)), "wb") as f:
+                f.write(png)
+            shots[(r, c)] = name_of(r, c)
     svg = os.path.join(a.out, "screens.svg")
     sheet([c[0] for c in cases], [f"{s[1]} {l}" for s, l in columns], shots, svg)
     subprocess.run(["rsvg-convert", "-o", os.path.join(a.out, "screens.png"), svg], check=True)

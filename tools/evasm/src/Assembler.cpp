@@ -297,8 +297,10 @@ class Assembler {
     explicit Assembler(const AssembleOptions& options) : options_(options) {}
 
     AssembleResult run(std::string_view source) {
+        files_.push_back(options_.fileName);
         parseSource(source, options_.fileName, 0);
         AssembleResult r;
+        r.files = files_;
         r.bytes = layout();
         r.warnings = std::move(warnings_);
         r.lineMap = lineMap();
@@ -406,6 +408,7 @@ class Assembler {
             }
             const auto text = options_.readFile(resolved);
             if (!text) failAt(line, path.column, "cannot read '" + resolved + "'");
+            files_.push_back(resolved);
             parseSource(*text, resolved, depth + 1);
             return;
         }
@@ -842,6 +845,7 @@ class Assembler {
 
     const AssembleOptions& options_;
     std::string file_;
+    std::vector<std::string> files_;
     std::vector<Eventer> eventers_;
     std::map<std::string, int64_t> constants_;
     std::map<std::string, Command> own_;

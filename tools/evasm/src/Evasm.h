@@ -46,8 +46,10 @@ struct AssembleResult {
     std::optional<Diagnostic> error;
     // Texts the target encoding changes, and the like: the file is written all the same.
     std::vector<Diagnostic> warnings;
-    // Which code offset of which eventer came from which source line (see lineMapText).
+    // Which code offset of which eventer came from which source line (format below).
     std::string lineMap;
+    // Every file read: the source (its fileName) and what it included, for a watch on them.
+    std::vector<std::string> files;
 };
 
 AssembleResult assemble(std::string_view source, const AssembleOptions& options = {});

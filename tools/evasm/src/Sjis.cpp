@@ -12,6 +12,7 @@ namespace tamago::evasm {
 namespace {
 
 constexpr std::string_view kUndecodable = "\xEF\xBF\xBD";
+constexpr std::string_view kAmpersand = "&#x26;";
 
 // The length of the UTF-8 sequence at `at` and its code point; 0 when it is malformed.
 size_t nextCodePoint(std::string_view s, size_t at, uint32_t& cp) {
@@ -61,7 +62,11 @@ std::optional<SjisText> utf8ToSjis(std::string_view utf8) {
         const size_t n = nextCodePoint(utf8, i, cp);
         if (n == 0) return std::nullopt;
         const std::string_view ch = utf8.substr(i, n);
-        if (cp < 0x80) {
+        if (cp == '&' && utf8.substr(i + 1, 2) == "#x") {
+            // A "&#x" the author wrote is text, not a reference: its "&" goes as one, so that the
+            // interpreter reads the text back as written.
+            out.bytes += kAmpersand;
+        } else if (cp < 0x80) {
             out.bytes += ch;
         } else if (const auto bytes = encodeOne(ch)) {
             out.bytes += *bytes;
@@ -82,6 +87,11 @@ std::optional<std::string> sjisToUtf8(std::string_view sjis) {
     // "&#x" text was written as such, and printing it back unchanged keeps the bytes.
     std::string out;
     for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, kAmpersand.size() + 2, std::string(kAmpersand) + "#x") == 0) {
+            out += '&';
+            i += kAmpersand.size();
+            continue;
+        }
         if (text.compare(i, 3, "&#x") == 0) {
             const size_t semi = text.find(';', i + 3);
             if (semi != std::string::npos && semi - i <= 10) {

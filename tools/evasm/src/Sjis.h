@@ -23,7 +23,8 @@ struct SjisText {
 };
 
 // Every character the code page lacks is written as a "&#xHHHH;" reference, which the interpreter
-// turns back into the character. None when `utf8` is not UTF-8.
+// turns back into the character; the "&" of a "&#x" in the text itself goes as "&#x26;". None when
+// `utf8` is not UTF-8.
 std::optional<SjisText> utf8ToSjis(std::string_view utf8);
 // Strict: none for bytes that are not Shift-JIS. References that utf8ToSjis writes come back as
 // their characters, so that a disassembled text reads as it was written.

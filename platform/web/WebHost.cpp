@@ -1,0 +1,76 @@
+#include "platform/web/WebHost.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
+
+namespace tamago {
+
+namespace {
+
+void flushStorage(const std::filesystem::path&) {
+    EM_ASM({
+        if (Module.tamagoFlush) Module.tamagoFlush();
+    });
+}
+
+bool heldByOtherTab(const std::filesystem::path&, std::string* why) {
+    const bool other = EM_ASM_INT({ return Module.tamagoOtherTab ? 1 : 0; }) != 0;
+    if (other && why) *why = "Tamago is open in another tab, which keeps the progress";
+    return other;
+}
+
+class WebShareTarget : public ShareTarget {
+  public:
+    void share(Engine&, const ShareItem& item) override {
+        std::vector<uint8_t> png;
+        if (item.image)
+            if (auto bytes = readFileBytes(*item.image)) png = std::move(*bytes);
+        EM_ASM(
+            {
+                const text = UTF8ToString($0);
+                const png = $2 > 0 ? HEAPU8.slice($1, $1 + $2) : null;
+                if (Module.tamagoShare) Module.tamagoShare(text, png);
+            },
+            item.text.c_str(), png.data(), int(png.size()));
+    }
+};
+
+void frame(void* arg) {
+    static_cast<Engine*>(arg)->runDueFrames(emscripten_get_now() / 1000.0);
+}
+
+}  // namespace
+
+void installWebStorage() {
+    setStorageHooks({flushStorage, heldByOtherTab});
+}
+
+std::unique_ptr<ShareTarget> createWebShareTarget() {
+    return std::make_unique<WebShareTarget>();
+}
+
+bool webSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft) {
+    // Insets in CSS pixels (top, right, bottom, left), scaled to the canvas's pixels.
+    double inset[4] = {0, 0, 0, 0};
+    const double cssWidth = EM_ASM_DOUBLE({ return Module.tamagoSafeInsetsInto($0); }, inset);
+    if (cssWidth <= 0 || (inset[0] == 0 && inset[1] == 0 && inset[2] == 0 && inset[3] == 0)) return false;
+    const double scale = screenWidth / cssWidth;
+    const float top = float(inset[0] * scale), right = float(inset[1] * scale);
+    const float bottom = float(inset[2] * scale), left = float(inset[3] * scale);
+    fromTopLeft = {left, top, float(screenWidth) - left - right, float(screenHeight) - top - bottom};
+    return fromTopLeft.w > 0 && fromTopLeft.h > 0;
+}
+
+void runInBrowser(Engine& engine) {
+    // 0: at the display's refresh (requestAnimationFrame); 1: main's stack stays as it is, so the
+    // objects it made live on while the page runs the frames.
+    emscripten_set_main_loop_arg(frame, &engine, 0, 1);
+    __builtin_unreachable();
+}
+
+}  // namespace tamago

@@ -1,0 +1,30 @@
+// What the browser build does differently from the desktop, behind the interfaces both use: the
+// persistent storage's flush and the other tab's hold on it (Files' StorageHooks), the share, the
+// safe area from the page, and the frame loop driven by the page's display refresh.
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/Math.h"
+#include "platform/share/SharePlugin.h"
+
+namespace tamago {
+
+class Engine;
+
+// Flushes the data folder to the browser's storage after each save; a tab that found another tab
+// playing is refused the save lock (the game then says so and does not write).
+void installWebStorage();
+
+// The Web Share API with the text and the picture where the browser takes files, else the text on the
+// clipboard and the picture as a download.
+std::unique_ptr<ShareTarget> createWebShareTarget();
+
+// The page's safe area (CSS env(safe-area-inset-*)) in canvas pixels, from the top-left, or none when
+// the page has no insets.
+bool webSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft);
+
+// Runs the engine once per display refresh for as long as the page lives; never returns.
+[[noreturn]] void runInBrowser(Engine& engine);
+
+}  // namespace tamago

@@ -1,0 +1,128 @@
+// The page side of the browser build, run before the program starts (emcc --pre-js).
+// Storage: /data is the browser's persistent storage (IndexedDB through IDBFS), read in before main
+// runs and written back after every save. The first tab holds it for as long as it lives (a Web Lock);
+// a second tab is told and does not write.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  addRunDependency('tamago-storage');
+  const load = function () {
+    FS.syncfs(true, function (err) {
+      if (err) console.error('tamago: cannot read the saved progress: ' + err);
+      removeRunDependency('tamago-storage');
+    });
+  };
+  if (!navigator.locks) {
+    load();
+    return;
+  }
+  navigator.locks.request('tamago-data', { ifAvailable: true }, function (lock) {
+    if (!lock) {
+      Module.tamagoOtherTab = true;
+      console.log('tamago: another tab holds the progress; this one does not save');
+    }
+    load();
+    return lock ? new Promise(function () {}) : null;  // held while the page lives
+  });
+});
+
+// Writes back after a save; one write at a time, and one more when a save came during it.
+(function () {
+  let flushing = false, again = false;
+  Module.tamagoFlush = function () {
+    if (flushing) {
+      again = true;
+      return;
+    }
+    flushing = true;
+    FS.syncfs(false, function (err) {
+      flushing = false;
+      if (err) console.error('tamago: cannot store the progress: ' + err);
+      if (again) {
+        again = false;
+        Module.tamagoFlush();
+      } else {
+        Module.tamagoFlushes = (Module.tamagoFlushes || 0) + 1;
+      }
+    });
+  };
+})();
+
+// Browsers start sound only after a gesture: the first touch, click or key resumes the audio context
+// the program opened, and the music that should be playing by then starts.
+(function () {
+  const unlock = function () {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state !== 'running') ctx.resume();
+  };
+  for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'])
+    document.addEventListener(type, unlock, { capture: true, passive: true });
+})();
+
+// The browser's back button acts as the back key: one history entry is kept in front of the page,
+// and going back from it presses Escape.
+(function () {
+  const key = function (type) {
+    const e = new KeyboardEvent(type, { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true });
+    Object.defineProperty(e, 'keyCode', { get: function () { return 27; } });
+    Object.defineProperty(e, 'which', { get: function () { return 27; } });
+    window.dispatchEvent(e);
+  };
+  Module.tamagoBack = function () {
+    key('keydown');
+    setTimeout(function () { key('keyup'); }, 50);
+  };
+  history.pushState({ tamago: 1 }, '');
+  window.addEventListener('popstate', function () {
+    history.pushState({ tamago: 1 }, '');
+    Module.tamagoBack();
+  });
+})();
+
+// The safe area's insets in CSS pixels (top, right, bottom, left), from the page's probe element.
+Module.tamagoSafeInsets = function () {
+  const probe = document.getElementById('safe-area');
+  if (!probe) return [0, 0, 0, 0];
+  const s = getComputedStyle(probe);
+  return [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft].map(function (v) {
+    return parseFloat(v) || 0;
+  });
+};
+
+// A share: the Web Share API with the text and the picture where the browser takes files, otherwise
+// the text on the clipboard and the picture offered as a download.
+Module.tamagoShare = async function (text, png) {
+  const file = png ? new File([png], 'tamago.png', { type: 'image/png' }) : null;
+  const data = file ? { text: text, files: [file] } : { text: text };
+  console.log('tamago: share ' + JSON.stringify(text) + (file ? ' with a picture of ' + png.length + ' bytes' : ''));
+  if (navigator.share && (!navigator.canShare || navigator.canShare(data))) {
+    try {
+      await navigator.share(data);
+      return;
+    } catch (e) {
+      if (e && e.name === 'AbortError') return;  // the player closed the share sheet
+    }
+  }
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch (e) {
+    console.log('tamago: the clipboard refused the text');
+  }
+  if (file) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(file);
+    a.download = 'tamago.png';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
+  }
+};
+
+// For the program: the insets into four doubles at `ptr`; answers the canvas's width in CSS pixels.
+Module.tamagoSafeInsetsInto = function (ptr) {
+  const s = Module.tamagoSafeInsets();
+  for (let i = 0; i < 4; ++i) HEAPF64[(ptr >> 3) + i] = s[i];
+  return Module.canvas ? Module.canvas.getBoundingClientRect().width : 0;
+};
