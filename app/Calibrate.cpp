@@ -162,6 +162,12 @@ std::string measureRecording(const fs::path& exe, const std::string& file, Strik
         if (nowLeaving && !leaving) timing.scores.push_back(GameDataManager::gdNowScore);
         leaving = nowLeaving;
     }
+    // A strike still unanswered when the recording ends may have been answered a moment later: it
+    // says nothing either way.
+    if (!platform.strikes.empty() && !platform.strikes.back().tap) {
+        platform.strikes.pop_back();
+        ++timing.unfinished;
+    }
     double speedSum = 0;
     for (const Strike& s : platform.strikes) {
         timing.cut += s.cut;
@@ -237,11 +243,14 @@ int runCalibrateCommand(const std::vector<std::string>& args, const fs::path& ex
         return 1;
     }
     const BotOptions bot = botLike(timing);
+    const std::string open =
+        timing.unfinished ? "; " + std::to_string(timing.unfinished) + " more left open as a recording ended"
+                          : "";
     std::printf(
         "recordings: %zu, strikes seen %d, tapped %d, missed %d (%.1f %%; %d of them as the play field "
-        "closed)\n",
+        "closed%s)\n",
         files.size(), timing.strikes, timing.tapped, timing.strikes - timing.tapped,
-        100.0 * (timing.strikes - timing.tapped) / std::max(1, timing.strikes), timing.cut);
+        100.0 * (timing.strikes - timing.tapped) / std::max(1, timing.strikes), timing.cut, open.c_str());
     std::printf("reaction from the wind-up's start: mean %.0f ms, spread %.0f ms (whole frames taken out)\n",
                 bot.reactionMs, bot.jitterMs);
     std::printf("extra taps between strikes: %d (%.2f per strike; the bot makes none)\n", timing.extraTaps,

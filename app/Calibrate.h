@@ -16,6 +16,7 @@ namespace tamago {
 struct StrikeTiming {
     int strikes = 0;                // wind-ups seen on the play field
     int cut = 0;                    // of the misses, those the play field closed on
+    int unfinished = 0;             // strikes still open when a recording ended (not counted)
     int tapped = 0;                 // strikes answered by a press before the next wind-up
     int extraTaps = 0;              // further presses between a strike's first and the next wind-up
     std::vector<double> reactions;  // ms from the wind-up's start, as the bot's reaction counts them

@@ -172,11 +172,17 @@ bool loadInputScript(std::optional<AppOptions>& opt, const std::vector<std::stri
     return bool(opt);
 }
 
-// The recorder of a session: always in a window (its reports need it), headless only for --record.
+// The recorder of a session: always in a desktop window (its reports need it), otherwise only for
+// --record.
 std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::vector<std::string>& args,
                                              const EngineConfig& config, const Platform& platform,
                                              double adsDelay, const std::string& scene, std::string& error) {
-    if (opt.headless && opt.recordFile.empty()) return nullptr;
+#ifdef __EMSCRIPTEN__
+    const bool keepsReports = false;  // a browser tab has no signals, pipes or threads to write them with
+#else
+    const bool keepsReports = !opt.headless;
+#endif
+    if (!keepsReports && opt.recordFile.empty()) return nullptr;
     RecordedSettings s;
     s.seed = config.seed;
     s.width = platform.screenWidth();
@@ -229,6 +235,9 @@ std::string feedTestEvents(Backend& backend) {
 std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const EngineConfig& config,
                                                const InputRecorder* recorder, Engine& engine,
                                                Backend& backend, AppPlatform& platform) {
+#ifdef __EMSCRIPTEN__
+    return nullptr;
+#endif
     if (opt.headless || !recorder) return nullptr;
     auto reporter = std::make_unique<SessionReporter>(config.dataDir, *recorder);
     reporter->install();

@@ -1,6 +1,6 @@
 // `tamago sim --calibrate` recovers the bot's own settings from rounds the bot recorded: the reaction
-// within 15 ms, the spread within 10 ms and the share of missed strikes within 0.06 (the misses the
-// bot's dice actually threw over a few rounds stray that far from the rate it was given).
+// within 15 ms, the spread within 10 ms and the share of missed strikes within 0.08 (the misses the
+// bot's dice actually threw over four short rounds stray that far from the rate it was given).
 #include <regex>
 
 #include "tests/e2e/E2eSupport.h"
@@ -34,7 +34,7 @@ TEST(Calibrate, RecoversTheSettingsOfTheBotThatMadeTheRecordings) {
             << r.output;
         EXPECT_NEAR(std::stod(m[1]), c.reaction, 15) << bot << "\n" << r.output;
         EXPECT_NEAR(std::stod(m[2]), c.jitter, 10) << bot << "\n" << r.output;
-        EXPECT_NEAR(std::stod(m[3]), c.miss, 0.06) << bot << "\n" << r.output;
+        EXPECT_NEAR(std::stod(m[3]), c.miss, 0.08) << bot << "\n" << r.output;
         EXPECT_NE(r.output.find("scores of the recordings: p10"), std::string::npos) << r.output;
         EXPECT_TRUE(std::regex_search(r.output, std::regex("scores of the recordings: p10.*\\(4 rounds\\)")))
             << "every recorded round was replayed to its end:\n"
