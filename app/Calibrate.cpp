@@ -108,7 +108,8 @@ std::string measureRecording(const fs::path& exe, const std::string& file, Strik
     if (!text) return "cannot read the recording " + describeReadError(file, readError);
     InputScript script;
     std::string error;
-    if (!InputScript::parse(std::string(text->begin(), text->end()), script, error)) return file + ": " + error;
+    if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
+        return file + ": " + error;
     auto opt = parseOptions(withRecordedOptions(script, {"--headless"}), error);
     if (!opt) return file + ": " + error;
     if (!opt->seed) return file + " is not a recording (it has no \"#@ options --seed\" line)";
@@ -116,7 +117,8 @@ std::string measureRecording(const fs::path& exe, const std::string& file, Strik
     for (const auto& e : script.events) last = std::max(last, e.frame);
 
     std::error_code ec;
-    const fs::path data = fs::temp_directory_path() / ("tamago-calibrate-" + std::to_string(std::random_device{}()));
+    const fs::path data =
+        fs::temp_directory_path() / ("tamago-calibrate-" + std::to_string(std::random_device{}()));
     fs::create_directories(data, ec);
     struct Cleanup {
         fs::path dir;
@@ -126,6 +128,8 @@ std::string measureRecording(const fs::path& exe, const std::string& file, Strik
         }
     } cleanup{data};
 
+    // The round is replayed from the save it was played on, when the recording carries it.
+    if (auto note = restoreStartData(script, data); !note.empty()) return file + ": " + note;
     Engine* enginePtr = nullptr;
     SimulatedAdsNetwork* adsPtr = nullptr;
     WatchingPlatform platform(opt->width, opt->height, enginePtr, adsPtr);
@@ -209,7 +213,8 @@ int runCalibrateCommand(const std::vector<std::string>& args, const fs::path& ex
                 return 2;
             }
         } else if (args[i].starts_with("--")) {
-            std::fprintf(stderr, "tamago sim: --calibrate takes recordings, --rounds N and --seed S, not \"%s\"\n",
+            std::fprintf(stderr,
+                         "tamago sim: --calibrate takes recordings, --rounds N and --seed S, not \"%s\"\n",
                          args[i].c_str());
             return 2;
         } else {
@@ -233,7 +238,8 @@ int runCalibrateCommand(const std::vector<std::string>& args, const fs::path& ex
     }
     const BotOptions bot = botLike(timing);
     std::printf(
-        "recordings: %zu, strikes seen %d, tapped %d, missed %d (%.1f %%; %d of them as the play field closed)\n",
+        "recordings: %zu, strikes seen %d, tapped %d, missed %d (%.1f %%; %d of them as the play field "
+        "closed)\n",
         files.size(), timing.strikes, timing.tapped, timing.strikes - timing.tapped,
         100.0 * (timing.strikes - timing.tapped) / std::max(1, timing.strikes), timing.cut);
     std::printf("reaction from the wind-up's start: mean %.0f ms, spread %.0f ms (whole frames taken out)\n",

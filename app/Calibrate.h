@@ -14,13 +14,13 @@ namespace tamago {
 
 // What a recording shows of a player's timing.
 struct StrikeTiming {
-    int strikes = 0;               // wind-ups seen on the play field
-    int cut = 0;                   // of the misses, those the play field closed on
-    int tapped = 0;                // strikes answered by a press before the next wind-up
-    int extraTaps = 0;             // further presses between a strike's first and the next wind-up
-    std::vector<double> reactions; // ms from the wind-up's start, as the bot's reaction counts them
-    double frameMs = 1000.0 / 60;  // the mean length of a frame of the arm's time, for the jitter
-    std::vector<int> scores;       // of the rounds the recordings finished
+    int strikes = 0;                // wind-ups seen on the play field
+    int cut = 0;                    // of the misses, those the play field closed on
+    int tapped = 0;                 // strikes answered by a press before the next wind-up
+    int extraTaps = 0;              // further presses between a strike's first and the next wind-up
+    std::vector<double> reactions;  // ms from the wind-up's start, as the bot's reaction counts them
+    double frameMs = 1000.0 / 60;   // the mean length of a frame of the arm's time, for the jitter
+    std::vector<int> scores;        // of the rounds the recordings finished
 };
 
 // Replays one recording undrawn and adds what it shows to `timing`. Answers "" or one sentence.

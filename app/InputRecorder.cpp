@@ -1,7 +1,11 @@
 // The recording of a session's input and its header.
 #include "app/InputRecorder.h"
 
+#include "platform/engine/Files.h"
+
+#include <algorithm>
 #include <cinttypes>
+#include <cstring>
 #include <sstream>
 
 namespace tamago {
@@ -36,7 +40,113 @@ const char* languageOption(SystemLanguage lang) {
     return "C";
 }
 
+const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(const std::vector<uint8_t>& in) {
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        const uint32_t n = uint32_t(in[i]) << 16 | (i + 1 < in.size() ? uint32_t(in[i + 1]) << 8 : 0) |
+                           (i + 2 < in.size() ? uint32_t(in[i + 2]) : 0);
+        out += kBase64[n >> 18 & 63];
+        out += kBase64[n >> 12 & 63];
+        out += i + 1 < in.size() ? kBase64[n >> 6 & 63] : '=';
+        out += i + 2 < in.size() ? kBase64[n & 63] : '=';
+    }
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> unbase64(const std::string& in) {
+    if (in.size() % 4) return std::nullopt;
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < in.size(); i += 4) {
+        uint32_t n = 0;
+        int pad = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const char c = in[i + k];
+            const char* at = c ? std::strchr(kBase64, c) : nullptr;
+            if (c == '=' && i + 4 == in.size() && k >= 2) {
+                ++pad;
+                n <<= 6;
+            } else if (at && !pad) {
+                n = n << 6 | uint32_t(at - kBase64);
+            } else {
+                return std::nullopt;
+            }
+        }
+        out.push_back(uint8_t(n >> 16));
+        if (pad < 2) out.push_back(uint8_t(n >> 8));
+        if (pad < 1) out.push_back(uint8_t(n));
+    }
+    return out;
+}
+
+// What a session starts from: the data folder's regular files, without the window's own marks.
+bool isStartFile(const std::string& name) {
+    return !name.empty() && name[0] != '.' && name != "window.pid" && !name.ends_with(".tmp");
+}
+
+constexpr size_t kStartDataBytes = size_t{4} << 20;
+
 }  // namespace
+
+std::string startDataHeader(const std::filesystem::path& dataDir) {
+    std::string lines;
+    int files = 0;
+    size_t budget = kStartDataBytes;
+    std::error_code ec;
+    std::vector<std::filesystem::path> names;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir, ec))
+        if (e.is_regular_file(ec) && isStartFile(e.path().filename().string())) names.push_back(e.path());
+    std::sort(names.begin(), names.end());
+    for (const auto& path : names) {
+        const std::string name = path.filename().string();
+        if (name.find_first_of(" \t\r\n") != std::string::npos) continue;
+        auto bytes = readFileBytes(path, budget);
+        if (!bytes) continue;
+        budget -= bytes->size();
+        lines += "#@ start-data " + name + " " + base64(*bytes) + "\n";
+        ++files;
+    }
+    return "#@ start-files " + std::to_string(files) + "\n" + lines;
+}
+
+std::string restoreStartData(const InputScript& script, const std::filesystem::path& dataDir) {
+    bool recorded = false;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const std::string& line : script.header) {
+        std::istringstream in(line);
+        std::string word, name, data;
+        in >> word;
+        if (word == "start-files") recorded = true;
+        if (word != "start-data") continue;
+        auto bytes = (in >> name >> data) ? unbase64(data) : std::nullopt;
+        // Only plain names: a recording never writes outside the data folder.
+        if (!bytes || !isStartFile(name) || name.find('/') != std::string::npos || name == "..")
+            return "the recording's start data is damaged; the replay starts from the data folder as it is";
+        files.emplace_back(name, std::move(*bytes));
+    }
+    if (!recorded) return {};
+    std::error_code ec;
+    std::vector<std::string> present;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir, ec))
+        if (e.is_regular_file(ec) && isStartFile(e.path().filename().string()))
+            present.push_back(e.path().filename().string());
+    if (present.empty()) {
+        for (const auto& [name, bytes] : files)
+            if (!writeFileAtomically(dataDir / name, bytes))
+                return "cannot write " + (dataDir / name).string() + "; the replay may go its own way";
+        return {};
+    }
+    bool same = present.size() == files.size();
+    for (const auto& [name, bytes] : files) {
+        auto now = readFileBytes(dataDir / name, kStartDataBytes);
+        same = same && now && *now == bytes;
+    }
+    if (same) return {};
+    return "the data folder " + dataDir.string() +
+           " holds other files than the recording started from, and is left as it is; the replay may "
+           "go its own way (give an empty --data-dir to replay from the recording's own)";
+}
 
 std::vector<std::string> recordedOptionWords(const RecordedSettings& s) {
     std::vector<std::string> w = {"--seed", std::to_string(s.seed), "--size",
@@ -56,7 +166,8 @@ std::vector<std::string> recordedOptionWords(const RecordedSettings& s) {
 }
 
 std::string recordingHeader(const RecordedSettings& s, const std::vector<std::string>& commandLine,
-                            const std::string& device, const std::string& windowNote) {
+                            const std::string& device, const std::string& windowNote,
+                            const std::string& startData) {
     std::string h = "#@ tamago " TAMAGO_VERSION " recording\n#@ options";
     for (const auto& w : recordedOptionWords(s)) h += " " + w;
     h += "\n#@ command";
@@ -67,6 +178,7 @@ std::string recordingHeader(const RecordedSettings& s, const std::vector<std::st
     }
     h += "\n#@ device " + (device.empty() ? std::string("window") : device) + "\n";
     if (!windowNote.empty()) h += "#@ screen " + windowNote + "\n";
+    h += startData;
     return h + "# a replay: tamago --headless --input THIS_FILE [--trace FILE]\n";
 }
 
@@ -122,15 +234,16 @@ void InputRecorder::frame(const std::vector<InputEvent>& input, const std::vecto
     using T = InputEvent::Type;
     for (const InputEvent& e : input) {
         const std::string finger = "touch " + std::to_string(e.touchId) + " ";
+        const std::string of = e.touchId ? " finger " + std::to_string(e.touchId) : std::string();
         switch (e.type) {
             case T::PointerDown:
-                lines += at + "press " + pos(e.position) + "\n";
+                lines += at + "press " + pos(e.position) + of + "\n";
                 break;
             case T::PointerMove:
-                lines += at + "move " + pos(e.position) + "\n";
+                lines += at + "move " + pos(e.position) + of + "\n";
                 break;
             case T::PointerUp:
-                lines += at + "release " + pos(e.position) + "\n";
+                lines += at + "release " + pos(e.position) + of + "\n";
                 break;
             case T::TouchDown:
                 lines += at + finger + "down " + pos(e.position) + "\n";

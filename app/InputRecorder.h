@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,16 @@ struct RecordedSettings {
 std::vector<std::string> recordedOptionWords(const RecordedSettings& s);
 // The whole header: the build, the options, the command line it was started with, the device.
 std::string recordingHeader(const RecordedSettings& s, const std::vector<std::string>& commandLine,
-                            const std::string& device, const std::string& windowNote);
+                            const std::string& device, const std::string& windowNote,
+                            const std::string& startData = "");
+
+// The data folder's files as a session starts from them (its save and settings, up to 4 MB in all), as
+// header lines: "#@ start-files N", then N lines "#@ start-data NAME BASE64".
+std::string startDataHeader(const std::filesystem::path& dataDir);
+// Before a replay: the recording's start files are written into a data folder that has none of its
+// own; a data folder holding other files is left alone, and the answer is one sentence saying the
+// replay may go its own way. "" otherwise (and for a script without start files).
+std::string restoreStartData(const InputScript& script, const std::filesystem::path& dataDir);
 
 // The options of a script's "#@ options" header line put in front of `args`, so that what the command
 // line says still wins. Answers `args` unchanged for a script without one.

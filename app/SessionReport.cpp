@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/Options.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/System.h"
 
@@ -321,10 +322,10 @@ bool SessionReporter::writeInto(char* folder, size_t size, const char* reason) {
           writeText(fd, "\nframes run: ") && writeText(fd, frames) &&
           writeText(
               fd,
-              "\n\ninput.txt    the session's input from its first frame; it replays to the frame:\n"
-              "             cp -r start-data /tmp/replay-data\n"
+              "\n\ninput.txt    the session's input from its first frame, with the save it started from; it\n"
+              "             replays to the frame into an empty data folder:\n"
               "             tamago --headless --input input.txt --data-dir /tmp/replay-data --trace t.jsonl\n"
-              "start-data/  the data folder's files as the session started (the replay changes its copy)\n"
+              "start-data/  the data folder's files as the session started, to look at\n"
               "trace.jsonl  the trace of the last frames (up to 8 MB)\n"
               "log.txt      the last 1 MB the game wrote to standard error\n");
     ::close(fd);
@@ -332,10 +333,10 @@ bool SessionReporter::writeInto(char* folder, size_t size, const char* reason) {
 }
 
 int runReportCommand(const std::vector<std::string>& args) {
-    fs::path data = defaultDataDir(std::getenv);
+    std::string given;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data-dir" && i + 1 < args.size()) {
-            data = args[++i];
+            given = args[++i];
         } else if (args[i] == "--help" || args[i] == "-h") {
             std::puts(
                 "usage: tamago report [--data-dir DIR]\n"
@@ -348,6 +349,13 @@ int runReportCommand(const std::vector<std::string>& args) {
             return 2;
         }
     }
+    std::string error;
+    const auto chosen = chooseDataFolder(given, std::getenv, error);
+    if (!chosen) {
+        std::fprintf(stderr, "tamago report: %s\n", error.c_str());
+        return 2;
+    }
+    const fs::path data = *chosen;
     const fs::path pidFile = data / kPidFile;
     long pid = 0;
     std::ifstream(pidFile) >> pid;

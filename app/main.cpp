@@ -190,7 +190,8 @@ std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::v
         std::to_string(s.width) + "x" + std::to_string(s.height) + " pixels" +
         (opt.headless ? " headless"
                       : " in a window of " + std::to_string(opt.width) + "x" + std::to_string(opt.height));
-    auto recorder = std::make_unique<InputRecorder>(recordingHeader(s, args, opt.device, screen));
+    auto recorder = std::make_unique<InputRecorder>(
+        recordingHeader(s, args, opt.device, screen, startDataHeader(config.dataDir)));
     if (!opt.recordFile.empty() && !recorder->openFile(opt.recordFile)) {
         error = "cannot write the recording " + opt.recordFile;
         return nullptr;
@@ -237,6 +238,20 @@ std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const Engi
     platform.everyFrame = [r, window] { r->poll(window && window->takeReportRequest()); };
     return reporter;
 }
+
+// A window's shares also go into its trace, as a headless run's do, so that the replay of its
+// recording traces the same lines.
+class TracedShareTarget : public ShareTarget {
+  public:
+    explicit TracedShareTarget(ShareTarget& inner) : inner_(inner) {}
+    void share(Engine& engine, const ShareItem& item) override {
+        TraceShareTarget().share(engine, item);
+        inner_.share(engine, item);
+    }
+
+  private:
+    ShareTarget& inner_;
+};
 
 }  // namespace
 
@@ -285,6 +300,8 @@ int main(int argc, char** argv) {
 #endif
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
+    if (auto note = restoreStartData(script, config.dataDir); !note.empty())
+        std::fprintf(stderr, "tamago: %s\n", note.c_str());
 
     std::unique_ptr<Backend> backend;
     if (opt.headless) {
@@ -335,10 +352,14 @@ int main(int argc, char** argv) {
     const auto webShare = createWebShareTarget();
     engine.setService<ShareTarget>(webShare.get());
 #else
-    if (opt.headless)
+    std::unique_ptr<TracedShareTarget> tracedShare;
+    if (opt.headless) {
         engine.setService<ShareTarget>(&traceShare);
-    else
+    } else {
         desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
+        tracedShare = std::make_unique<TracedShareTarget>(*desktopShare);
+        engine.setService<ShareTarget>(tracedShare.get());
+    }
 #endif
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);

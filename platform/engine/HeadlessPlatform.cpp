@@ -37,13 +37,13 @@ void HeadlessPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEvent
         const Vec2 pos{static_cast<float>(e.x), static_cast<float>(double(height_) - e.y)};
         switch (e.kind) {
             case ScriptEvent::Kind::Press:
-                input.push_back({InputEvent::Type::PointerDown, pos});
+                input.push_back({InputEvent::Type::PointerDown, pos, e.touchId});
                 break;
             case ScriptEvent::Kind::Release:
-                input.push_back({InputEvent::Type::PointerUp, pos});
+                input.push_back({InputEvent::Type::PointerUp, pos, e.touchId});
                 break;
             case ScriptEvent::Kind::Move:
-                input.push_back({InputEvent::Type::PointerMove, pos});
+                input.push_back({InputEvent::Type::PointerMove, pos, e.touchId});
                 break;
             case ScriptEvent::Kind::Back:
                 input.push_back({InputEvent::Type::Back, {}});

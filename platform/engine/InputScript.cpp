@@ -69,6 +69,12 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
             e.kind = verb == "release" ? ScriptEvent::Kind::Release
                      : verb == "move"  ? ScriptEvent::Kind::Move
                                        : ScriptEvent::Kind::Press;
+            // A finger's pointer events name it, as the touch events of the same finger do.
+            if (std::string word; verb != "tap" && (in >> word)) {
+                if (word != "finger" || !(in >> e.touchId))
+                    return fail("unexpected " + quoted(word) +
+                                " (only \"finger N\" may follow the coordinates)");
+            }
             script.events.push_back(e);
             if (verb == "tap") {
                 ScriptEvent up = e;

@@ -3,6 +3,7 @@
 //   at 40 press 100 200      at 41 move 120 200      at 42 release 120 200
 //   at 50 key escape         at 60 background        at 90 foreground        at 99 quit
 //   at 70 touch 3 down 10 20 at 71 touch 3 move 12 20  at 72 touch 3 up 12 20   (finger 3)
+//   at 70 press 10 20 finger 3                          (the pointer events finger 3 also makes)
 // Blank lines are ignored, and everything from a # to the end of its line is a comment. A line that
 // starts with "#@" is a header line of a recording (its settings; see InputRecorder in app/).
 #pragma once
@@ -37,7 +38,7 @@ struct ScriptEvent {
     // Window pixels from the top-left. Doubles, so a recorded position comes back to the very float
     // the engine saw once it is turned round to count from the bottom.
     double x = 0, y = 0;
-    int touchId = 0;
+    int touchId = 0;  // the finger of touch events, and of the pointer events a finger makes
 };
 
 struct InputScript {

@@ -118,19 +118,29 @@ void runRows(const std::vector<Row>& rows, const std::string& timeout = kTimeout
     }
 }
 
-// A damaged save: `show` reports it and copies it aside; the file itself is not touched.
-Row damagedRow(const char* what, std::function<Bytes(const Bytes& genuine)> damage, std::string report) {
+// A damaged save: `show` reports it and changes nothing; `set` copies it aside before it writes.
+Row damagedRow(const char* what, std::function<Bytes(const Bytes& genuine)> damage, std::string report,
+               bool set = false) {
     auto original = std::make_shared<Bytes>();
     return {what,
             [=](Folder& f) {
                 *original = damage(f.genuineSave());
                 writeAll(f.save(), *original);
+                if (set)
+                    return std::vector<std::string>{"save", "set", "--best", "1", "--data-dir", f.dataArg()};
                 return std::vector<std::string>{"save", "show", "--data-dir", f.dataArg()};
             },
-            0, "damaged: it " + report + "; a copy is kept as {data}/savedataa.sav.damaged",
+            0,
+            "damaged: it " + report +
+                (set ? "; a copy is kept as {data}/savedataa.sav.damaged"
+                     : "; show changes nothing: the game or save set keeps a copy before it writes"),
             [=](const Folder& f, const std::string& w) {
+                if (set) {
+                    EXPECT_EQ(readAll(f.damaged()), *original) << w;
+                    return;
+                }
                 EXPECT_EQ(readAll(f.save()), *original) << w;
-                EXPECT_EQ(readAll(f.damaged()), *original) << w;
+                EXPECT_FALSE(fs::exists(f.damaged())) << w;
             }};
 }
 
@@ -247,11 +257,19 @@ TEST(BadInput, EachGivesOneClearLineAndKeepsWhatItCouldNotRead) {
         damagedRow(
             "truncated save", [](const Bytes& g) { return Bytes(g.begin(), g.begin() + 1000); },
             "is 1000 bytes long, not 8192"),
+        damagedRow(
+            "save with a flipped bit (set)",
+            [](const Bytes& g) {
+                Bytes b = g;
+                b[0] ^= 1;
+                return b;
+            },
+            "holds bytes that no save writes", true),
         {"leftover temporaries",
          [](Folder& f) {
              f.genuineSave();
              writeAll(f.data() / ".savedataa.sav.k3Jd9Q", Bytes(4096, 1));
-             return std::vector<std::string>{"save", "show", "--data-dir", f.dataArg()};
+             return std::vector<std::string>{"save", "set", "--unlock", "3", "--data-dir", f.dataArg()};
          },
          0, "best score: 321",
          [](const Folder& f, const std::string& w) {

@@ -29,15 +29,16 @@ TEST(Calibrate, RecoversTheSettingsOfTheBotThatMadeTheRecordings) {
         const RunResult r = runTamago(args);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(r.output, m,
-                                      std::regex("plays like: --bot reaction=([0-9.]+),jitter=([0-9.]+),miss=([0-9.]+)")))
+        ASSERT_TRUE(std::regex_search(
+            r.output, m, std::regex("plays like: --bot reaction=([0-9.]+),jitter=([0-9.]+),miss=([0-9.]+)")))
             << r.output;
         EXPECT_NEAR(std::stod(m[1]), c.reaction, 15) << bot << "\n" << r.output;
         EXPECT_NEAR(std::stod(m[2]), c.jitter, 10) << bot << "\n" << r.output;
         EXPECT_NEAR(std::stod(m[3]), c.miss, 0.06) << bot << "\n" << r.output;
         EXPECT_NE(r.output.find("scores of the recordings: p10"), std::string::npos) << r.output;
         EXPECT_TRUE(std::regex_search(r.output, std::regex("scores of the recordings: p10.*\\(4 rounds\\)")))
-            << "every recorded round was replayed to its end:\n" << r.output;
+            << "every recorded round was replayed to its end:\n"
+            << r.output;
         EXPECT_TRUE(std::regex_search(r.output, std::regex("scores of the bot so set: +p10.*\\(5 rounds\\)")))
             << r.output;
     }

@@ -25,6 +25,12 @@ TEST(RecordReplay, AWindowedRoundReplaysHeadlessToTheSameTraceFrameForFrame) {
                                             "at 700 touch 3 down 100 200\nat 701 touch 3 move 110 210\n"
                                             "at 702 touch 3 up 110 210\nat 1000 background\n"
                                             "at 1010 foreground\nat 1050 key escape\n";
+    // The window plays on a data folder that has been played on before; the replay's is empty, and
+    // starts from the save and settings the recording carries.
+    ASSERT_EQ(runTamago({"--headless", "--scene", "game_main", "--frames", "30", "--data-dir",
+                         dir.str("data-window")})
+                  .exitCode,
+              0);
     // No --seed: the recording must carry the one the session picked.
     const RunResult window = runTamago(
         {"--scene", "game_main", "--bot", "rounds=1", "--frames", "1100", "--record", dir.str("rec.txt"),
@@ -35,6 +41,7 @@ TEST(RecordReplay, AWindowedRoundReplaysHeadlessToTheSameTraceFrameForFrame) {
     ASSERT_GT(recording.size(), 6u);
     EXPECT_TRUE(recording[1].starts_with("#@ options --seed ")) << recording[1];
     EXPECT_NE(recording[1].find("--size 540x960"), std::string::npos) << recording[1];
+    EXPECT_NE(std::find(recording.begin(), recording.end(), "#@ start-files 2"), recording.end());
     std::string events;
     for (const auto& l : recording) events += l + "\n";
     for (const char* e :

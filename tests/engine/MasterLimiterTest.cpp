@@ -27,7 +27,8 @@ std::vector<float> tone(double hz, double level, double seconds, double from = 0
 // Runs the limiter over the signal in blocks of `block` frames, as a backend would.
 std::vector<float> limited(std::vector<float> x, size_t block) {
     MasterLimiter limiter(kRate);
-    for (size_t f = 0; f < x.size() / 2; f += block) limiter.process(x.data() + 2 * f, std::min(block, x.size() / 2 - f));
+    for (size_t f = 0; f < x.size() / 2; f += block)
+        limiter.process(x.data() + 2 * f, std::min(block, x.size() / 2 - f));
     return x;
 }
 
@@ -44,7 +45,8 @@ TEST(MasterLimiter, AQuietSignalOnlyLosesTheHeadroomAndIsDelayedByTheLookAhead) 
     EXPECT_GT(lag, 0);
     EXPECT_LT(lag, kRate / 100) << "a few ms of look-ahead";
     const float trim = std::pow(10.0f, MasterLimiter::kHeadroomDb / 20);
-    for (size_t f = size_t(lag); f < in.size() / 2; ++f) ASSERT_NEAR(out[2 * f], in[2 * (f - size_t(lag))] * trim, 1e-5) << f;
+    for (size_t f = size_t(lag); f < in.size() / 2; ++f)
+        ASSERT_NEAR(out[2 * f], in[2 * (f - size_t(lag))] * trim, 1e-5) << f;
 }
 
 TEST(MasterLimiter, SoundsThatMeetAboveFullScaleStayUnderTheCeilingWithoutSteps) {

@@ -550,16 +550,30 @@ TEST_F(GameDataManagerTest, ASecondWriterWaitsBrieflyThenSavesNothing) {
     EXPECT_TRUE(store().Save());
 }
 
+// The save and its damaged copies are the player's own: readable by them alone, whatever the umask.
+TEST_F(GameDataManagerTest, TheSaveAndItsCopiesArePrivate) {
+    const mode_t old = ::umask(002);
+    testing::writeFile(saveFile(), Bytes(100, 1));
+    start();
+    store().SetGameScore(5);
+    ::umask(old);
+    for (const fs::path& file : {saveFile(), fs::path(saveFile().string() + ".damaged")}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+}
+
 TEST_F(GameDataManagerTest, StartUpRemovesTheTemporariesOfAKilledSave) {
     start();
     store().SetGameScore(12);
     const Bytes saved = testing::readFile(saveFile());
-    for (const char* name : {".savedataa.sav.Qx81aZ", ".savedataa.sav.000000"})
-        testing::writeFile(data() / name, Bytes(100, 7));
+    const char* leftovers[] = {".savedataa.sav.Qx81aZ", ".savedataa.sav.000000", ".prefs.json.aB3dE9",
+                               ".savedataa.sav.damaged.x1Y2z3", ".savedataa.sav.damaged.2.Q0q0Q0"};
+    for (const char* name : leftovers) testing::writeFile(data() / name, Bytes(100, 7));
     testing::writeFile(data() / "notes.txt", {'k'});
     start();
-    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.Qx81aZ"));
-    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.000000"));
+    for (const char* name : leftovers) EXPECT_FALSE(fs::exists(data() / name)) << name;
     EXPECT_TRUE(fs::exists(data() / "notes.txt"));
     EXPECT_EQ(testing::readFile(saveFile()), saved);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/InputRecorder.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/HeadlessPlatform.h"
+#include "tests/common/TempDir.h"
 
 namespace tamago {
 namespace {
@@ -13,9 +15,8 @@ using T = InputEvent::Type;
 bool sameEvents(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const bool touch = a[i].type == T::TouchDown || a[i].type == T::TouchMove || a[i].type == T::TouchUp;
         if (a[i].type != b[i].type || a[i].position.x != b[i].position.x ||
-            a[i].position.y != b[i].position.y || (touch && a[i].touchId != b[i].touchId))
+            a[i].position.y != b[i].position.y || a[i].touchId != b[i].touchId)
             return false;
     }
     return true;
@@ -75,6 +76,54 @@ TEST(InputRecorder, AFullRecordingStopsAtItsLastWholeFrameAndSaysSo) {
     EXPECT_LE(recorder.text().str().size(), InputRecorder::kMaxBytes);
     char line[32];
     EXPECT_EQ(std::string(line, formatQuitLine(1234567, line)), "at 1234567 quit\n");
+}
+
+}  // namespace
+}  // namespace tamago
+
+namespace tamago {
+namespace {
+
+TEST(InputRecorder, AReplayStartsFromTheRecordedDataOnlyInADataFolderWithoutFilesOfItsOwn) {
+    test::TempDir dir;
+    const auto start = dir.path() / "start";
+    std::filesystem::create_directories(start);
+    ASSERT_TRUE(writeFileAtomically(start / "prefs.json", std::string("{\"a\": 1}\n")));
+    ASSERT_TRUE(writeFileAtomically(start / "savedataa.sav", std::string("\x01\x02\xff\x00 bytes", 10)));
+    ASSERT_TRUE(writeFileAtomically(start / "window.pid", std::string("123\n")));
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse(startDataHeader(start), script, error)) << error;
+    EXPECT_EQ(script.header.front(), "start-files 2") << "the window's own process mark is not save data";
+
+    const auto fresh = dir.path() / "fresh";
+    std::filesystem::create_directories(fresh);
+    EXPECT_EQ(restoreStartData(script, fresh), "");
+    for (const char* name : {"prefs.json", "savedataa.sav"})
+        EXPECT_EQ(readFileBytes(fresh / name, 1 << 20), readFileBytes(start / name, 1 << 20)) << name;
+    EXPECT_EQ(restoreStartData(script, fresh), "") << "the same files again: nothing to say";
+
+    const auto other = dir.path() / "other";
+    std::filesystem::create_directories(other);
+    ASSERT_TRUE(writeFileAtomically(other / "prefs.json", std::string("{}\n")));
+    EXPECT_NE(restoreStartData(script, other).find("holds other files"), std::string::npos);
+    EXPECT_EQ(readFileBytes(other / "prefs.json", 1 << 20)->size(), 3u) << "another save is left alone";
+    EXPECT_FALSE(std::filesystem::exists(other / "savedataa.sav"));
+
+    const std::pair<const char*, const char*> damaged[] = {
+        {"#@ start-files 1\n#@ start-data ../escape eHg=\n", "a name outside the folder"},
+        {"#@ start-files 1\n#@ start-data prefs.json e*g=\n", "not base64"},
+        {"#@ start-files 1\n#@ start-data prefs.json\n", "no bytes"},
+    };
+    for (const auto& [text, why] : damaged) {
+        const auto target = dir.path() / "damaged";
+        std::filesystem::create_directories(target);
+        InputScript bad;
+        ASSERT_TRUE(InputScript::parse(text, bad, error)) << why;
+        EXPECT_NE(restoreStartData(bad, target).find("damaged"), std::string::npos) << why;
+        EXPECT_TRUE(std::filesystem::is_empty(target)) << why;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape")) << why;
+    }
 }
 
 }  // namespace
