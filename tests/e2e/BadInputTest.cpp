@@ -21,6 +21,8 @@ using Bytes = std::vector<uint8_t>;
 
 // A hang fails the row (exit 124) instead of blocking the test run.
 const std::string kTimeout = "timeout -k 2 20";
+// A whole game of a few thousand frames: generous, for a machine busy with the rest of the tests.
+const std::string kWholeGameTimeout = "timeout -k 2 240";
 
 Bytes readAll(const fs::path& p) {
     return readFileBytes(p).value_or(Bytes{});
@@ -100,11 +102,11 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
 
 // Runs each row in a fresh folder: its exit code, its line in the output and nothing else, and what
 // it must have left as it was.
-void runRows(const std::vector<Row>& rows) {
+void runRows(const std::vector<Row>& rows, const std::string& timeout = kTimeout) {
     for (const Row& row : rows) {
         Folder f;
         const auto args = row.setUp(f);
-        const auto r = runTamago(args, kTimeout);
+        const auto r = runTamago(args, timeout);
         const std::string line = expand(row.line, f);
         EXPECT_EQ(r.exitCode, row.exitCode) << row.what << ": " << r.output;
         EXPECT_NE(r.output.find(line), std::string::npos)
@@ -310,6 +312,7 @@ struct WholeGame {
     static constexpr int kWidth = 180, kHeight = 320;
     std::string script;
     int frames = 0;
+    int resultFrame = -1;  // where the run on the built resources reached the result screen
 
     static std::string at(int frame, float x, float y) { return tapAt(frame, x, y, kWidth); }
     std::vector<std::string> args(const fs::path& dir, const fs::path& res) const {
@@ -345,13 +348,14 @@ struct WholeGame {
         g.script = at(300, 320, 806);  // the title's start button once the logo has gone
         g.frames = 4000;
         TempFolder dir;
-        const auto r = runTamago(g.args(dir.path(), fs::path(TAMAGO_BINARY_DIR) / "resources"), kTimeout);
+        const auto r =
+            runTamago(g.args(dir.path(), fs::path(TAMAGO_BINARY_DIR) / "resources"), kWholeGameTimeout);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         int result = -1;
         for (const auto& line : readTrace(dir.str("trace.jsonl")))
             if (line.contains("sceneLoaded") && line["sceneLoaded"][0] == "Scene/game_result")
                 result = line["frame"].get<int>();
-        EXPECT_GT(result, 300) << "the bot's round reaches the result screen";
+        g.resultFrame = result;
         const int toTitle = result + 150, toCollection = toTitle + 90, dish = toCollection + 90,
                   close = dish + 40, back = close + 40;
         g.script += at(toTitle, 430, 1002) + at(toCollection, 320, 958) +
@@ -366,6 +370,7 @@ struct WholeGame {
 TEST(BadInput, EachSoundMissingInTurnIsOneLineAndEveryScenePlays) {
     const fs::path built = fs::path(TAMAGO_BINARY_DIR) / "resources";
     const WholeGame game = WholeGame::planned();
+    ASSERT_GT(game.resultFrame, 300) << "the bot's round reaches the result screen";
     const std::vector<std::string> everyScene = {"game_title", "game_main",       "Scene/game_result",
                                                  "game_title", "game_collection", "game_title"};
     std::vector<Row> rows;
@@ -384,7 +389,7 @@ TEST(BadInput, EachSoundMissingInTurnIsOneLineAndEveryScenePlays) {
                         }});
     }
     ASSERT_GE(rows.size(), 20u) << "the build's sounds";
-    runRows(rows);
+    runRows(rows, kWholeGameTimeout);
 }
 
 TEST(BadInput, AnInputScriptTakesTrailingComments) {
