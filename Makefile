@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build
 JOBS   ?= $(shell nproc)
 
-.PHONY: deps build play test bench asan fuzz package format check-format clean web serve
+.PHONY: deps build play test bench asan fuzz package format check-format check-generated clean web serve
 
 deps:
 	@scripts/deps
@@ -22,6 +22,7 @@ test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 	@scripts/fuzz-smoke
 	@scripts/check-format
+	@scripts/check-generated
 
 # The browser build: the site in build-web/site (scripts/web-deps builds its C libraries once).
 WEB   := build-web
@@ -59,6 +60,9 @@ format:
 
 check-format:
 	@scripts/check-format
+
+check-generated:
+	@scripts/check-generated
 
 clean:
 	rm -rf build build-asan build-fuzz build-web

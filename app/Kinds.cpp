@@ -7,9 +7,9 @@
 #include "game/result/GameResultScript.h"
 #include "game/round/RoundKinds.h"
 #include "game/shell/ShellKinds.h"
+#include "game/title/TitleKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
-#include "lib/script/QabScriptKinds.h"
 #include "platform/engine/anim/Animation.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/fx/Fx.h"
@@ -30,8 +30,8 @@ void registerAllKinds(Registry& registry) {
     registerFxKinds(registry);
     registerQabAudioKinds(registry);
     registerQabCoreKinds(registry);
-    registerQabScriptKinds(registry);
     registerShellKinds(registry);
+    registerTitleKinds(registry);
     registerAdsManagerKinds(registry);
     registerProgressKinds(registry);
     registerDishesKinds(registry);

@@ -67,11 +67,16 @@ const char* usageText() {
     return "usage: tamago [options]\n"
            "       tamago save show|set ...   (see tamago save --help)\n"
            "       tamago sim --rounds N ...  (see tamago sim --help)\n"
+           "       tamago report              a running window writes a bug report (as F12 does)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
+           "  --watch                  story_demo: reassemble the script when its source is saved\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
            "  --trace FILE             write one JSON line per frame\n"
+           "  --audio-out FILE.wav     headless: record what the mixer plays (44.1 kHz stereo, 735\n"
+           "                           samples per frame, frame F from sample (F-1)*735)\n"
+           "  --record FILE            write the session's input as an input script that --input replays\n"
            "  --screenshot-every K     headless: save a PNG every K frames (needs --out)\n"
            "  --screenshot-at F1,F2    headless: save PNGs of these frames (needs --out)\n"
            "  --out DIR                folder for screenshots\n"
@@ -92,18 +97,20 @@ const char* usageText() {
 }
 
 const std::vector<DeviceShape>& deviceShapes() {
-    // Safe areas from the lower-left corner, as the platform reports them.
+    // Safe areas from the top-left corner, as --safe-area takes them: the notch and the punch hole
+    // take the top, the notch phone's home bar the bottom.
     static const std::vector<DeviceShape> shapes = {
         {"phone", "9:16 phone", 1080, 1920, {0, 0, 1080, 1920}},
-        {"phone-notch", "tall phone with a notch", 1125, 2436, {0, 102, 1125, 2202}},
-        {"phone-punch-hole", "tall phone with a punch hole", 1080, 2340, {0, 0, 1080, 2244}},
+        {"phone-notch", "tall phone with a notch", 1125, 2436, {0, 132, 1125, 2202}},
+        {"phone-punch-hole", "tall phone with a punch hole", 1080, 2340, {0, 96, 1080, 2244}},
         {"tablet", "3:4 tablet", 1536, 2048, {0, 0, 1536, 2048}},
     };
     return shapes;
 }
 
 std::string deviceListText() {
-    std::string out = "device shapes (--device NAME): size, safe area X,Y,W,H from the lower-left\n";
+    std::string out =
+        "device shapes (--device NAME): size, safe area X,Y,W,H from the top-left (as --safe-area)\n";
     for (const DeviceShape& d : deviceShapes()) {
         char line[200];
         std::snprintf(line, sizeof line, "  %-17s %-29s %dx%d  %g,%g,%g,%g\n", d.name, d.description, d.width,
@@ -130,6 +137,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
             if (o.scene.empty() || o.scene.find("..") != std::string::npos || o.scene.front() == '/') {
@@ -146,10 +155,18 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (!value(o.inputFile)) return std::nullopt;
         } else if (a == "--trace") {
             if (!value(o.traceFile)) return std::nullopt;
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOut)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return std::nullopt;
         } else if (a == "--out") {
             if (!value(o.outDir)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+            if (o.dataDir.empty()) {
+                error = "--data-dir expects a folder, not an empty name";
+                return std::nullopt;
+            }
         } else if (a == "--resources") {
             if (!value(o.resources)) return std::nullopt;
         } else if (a == "--seed") {
@@ -246,7 +263,7 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             for (double f : n) {
-                if (f < 1 || f != static_cast<double>(static_cast<uint64_t>(f))) {
+                if (f < 1 || f > 1e15 || f != std::floor(f)) {  // checked before any cast to a whole number
                     error = "--dump-at expects frame numbers of 1 or more";
                     return std::nullopt;
                 }
@@ -266,7 +283,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             if (o.device == d.name) {
                 o.width = d.width;
                 o.height = d.height;
-                o.deviceSafeArea = d.safeArea;
+                const RectF& s = d.safeArea;  // the engine counts from the bottom
+                o.deviceSafeArea = RectF{s.x, float(d.height) - s.y - s.h, s.w, s.h};
             }
     }
     if (!o.dumpAt.empty() && o.outDir.empty()) {
@@ -288,7 +306,61 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
         error = "--input and screenshots work with --headless only";
         return std::nullopt;
     }
+    if (!o.audioOut.empty() && !o.headless) {
+        error = "--audio-out works with --headless only (a window plays its sound)";
+        return std::nullopt;
+    }
     return o;
+}
+
+const std::vector<OutputPathOption>& outputPathOptions() {
+    static const std::vector<OutputPathOption> options = {
+        {"--trace", &AppOptions::traceFile},
+        {"--out", &AppOptions::outDir},
+        {"--audio-out", &AppOptions::audioOut},
+        {"--record", &AppOptions::recordFile},
+    };
+    return options;
+}
+
+namespace {
+
+// The path with links and "." / ".." resolved as far as it exists, so two spellings of one place match.
+std::filesystem::path resolved(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::path out = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+    return ec ? std::filesystem::absolute(p).lexically_normal() : out;
+}
+
+bool within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end() && !o->empty(); ++o, ++i)
+        if (i == inner.end() || *i != *o) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string refuseOutputsInDataFolder(const AppOptions& options, const std::filesystem::path& dataDir) {
+    const std::filesystem::path data = resolved(dataDir);
+    for (const OutputPathOption& option : outputPathOptions()) {
+        const std::string& given = options.*option.value;
+        if (given.empty() || !within(resolved(given), data)) continue;
+        return std::string(option.name) + " " + given + " lies in the data folder " + dataDir.string() +
+               ", where the save and the settings are kept; name a place outside it";
+    }
+    return {};
+}
+
+std::optional<std::filesystem::path> chooseDataFolder(const std::string& given, const EnvLookup& env,
+                                                      std::string& error) {
+    if (!given.empty()) return std::filesystem::path(given);
+    std::filesystem::path dir = defaultDataDir(env);
+    if (dir.empty()) {
+        error = "there is no data folder: neither HOME nor XDG_DATA_HOME is set; give --data-dir DIR";
+        return std::nullopt;
+    }
+    return dir;
 }
 
 std::string prepareDataFolder(const std::filesystem::path& dir) {

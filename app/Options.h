@@ -15,9 +15,12 @@ namespace tamago {
 struct AppOptions {
     std::string scene;  // empty: the title screen (see firstScene in main.cpp)
     bool headless = false;
+    bool watch = false;   // the story scene reloads its script when the source is saved
     uint64_t frames = 0;  // 0: until quit
     std::string inputFile;
     std::string traceFile;
+    std::string audioOut;    // headless: the mixed sound, one frame's samples per frame, as a WAV
+    std::string recordFile;  // --record: the session's input as a replayable input script
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string resources;
@@ -35,7 +38,7 @@ struct AppOptions {
     std::optional<double> adsDelay;
     // Device shape by name (sets the size and the safe area); "list" prints the table.
     std::string device;
-    std::optional<RectF> deviceSafeArea;  // from the lower-left, set by --device
+    std::optional<RectF> deviceSafeArea;  // from the lower-left (as the engine counts), set by --device
     // Scene dumps at the end of these frames (needs --out).
     std::vector<uint64_t> dumpAt;
     // The round bot's keys (--bot KEY=VALUE,...); checked by parseBotOptions.
@@ -55,6 +58,22 @@ std::string deviceListText();
 // Parses argv[1..]; on failure answers none and sets `error` to one clear sentence.
 std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usageText();
+
+// The options that name a file or a folder the program writes into, each checked by
+// refuseOutputsInDataFolder; a new one is one line in outputPathOptions() (Options.cpp).
+struct OutputPathOption {
+    const char* name;
+    std::string AppOptions::*value;
+};
+const std::vector<OutputPathOption>& outputPathOptions();
+// "" unless an output option names the data folder or anything in it (the save, the settings, their
+// copies), which writing would destroy: then one line naming the option.
+std::string refuseOutputsInDataFolder(const AppOptions& options, const std::filesystem::path& dataDir);
+
+// The data folder of a run: `given` (--data-dir) or the default one; none, with `error` set, when
+// neither HOME nor XDG_DATA_HOME names one.
+std::optional<std::filesystem::path> chooseDataFolder(const std::string& given, const EnvLookup& env,
+                                                      std::string& error);
 
 // Creates the data folder when missing. "" when it is a usable folder, otherwise one line:
 // "cannot use the data folder DIR: <why>". The game and `tamago save` both exit with 1 on it.

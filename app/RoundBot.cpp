@@ -21,10 +21,7 @@ namespace {
 constexpr const char* kArm = "GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime";
 // The arm counts as winding up once it is raised this far (degrees) from its rest.
 constexpr float kWindUpDegrees = 12;
-// A charged strike (the glowing fist) holds its wind-up longer before the swing; a player who has
-// learned it waits this much more, and more again when the arm is raised to the opener's height.
-constexpr double kChargeHoldMs = 560;
-constexpr double kOpenerHoldMs = 400;
+// The opener's wind-up is raised this far (degrees).
 constexpr float kOpenerDegrees = 168;
 // How long a person takes to answer a window or a button that has just appeared, in frames.
 constexpr uint64_t kReadFrames = 24;
@@ -85,16 +82,29 @@ std::optional<BotOptions> parseBotOptions(const std::string& text, std::string& 
             o.acceptOffer = value == "accept";
         } else if (key == "video" && (value == "watch" || value == "skip")) {
             o.watchVideo = value == "watch";
-        } else if (key == "offer" || key == "video") {
-            error = "--bot " + key + " expects " + (key == "offer" ? "accept or decline" : "watch or skip") +
+        } else if (key == "offer" || key == "video" || key == "then") {
+            error = "--bot " + key + " expects " +
+                    (key == "offer"   ? "accept or decline"
+                     : key == "video" ? "watch or skip"
+                                      : "quit or stay") +
                     ", not \"" + value + "\"";
             return std::nullopt;
         } else {
-            error = "--bot knows reaction, jitter, miss, until, offer, video and rounds, not \"" + key + "\"";
+            error = "--bot knows reaction, jitter, miss, until, offer, video, rounds and then, not \"" + key +
+                    "\"";
             return std::nullopt;
         }
     }
     return o;
+}
+
+std::string botOptionsText(const BotOptions& o) {
+    std::ostringstream out;
+    out << "reaction=" << o.reactionMs << ",jitter=" << o.jitterMs << ",miss=" << o.miss;
+    if (o.until >= 0) out << ",until=" << o.until;
+    if (!o.acceptOffer) out << ",offer=decline";
+    if (!o.watchVideo) out << ",video=skip";
+    return out.str();
 }
 
 RoundBot::RoundBot(Engine& engine, BotOptions options, SimulatedAdsNetwork* ads, uint64_t seed)
@@ -130,44 +140,59 @@ int RoundBot::scoreOnScreen() const {
 void RoundBot::resetRound() {
     tapFrames_.clear();
     startTapped_ = offerAnswered_ = retryTapped_ = false;
-    armRising_ = false;
-    lastRotation_ = 0;
+    arm_.reset();
     questionSince_ = videoSince_ = 0;
 }
 
-// A strike is seen when the arm rises from its rest; the tap follows after the player's reaction,
-// shorter for an arm that visibly swings faster.
-void RoundBot::watchArm() {
-    SceneObject* arm = engine_.find(kArm);
-    if (!arm) return;
+uint64_t reactionFrames(double ms, double speed) {
+    return static_cast<uint64_t>(std::lround(ms / 1000.0 * 60.0 / speed));
+}
+
+// A strike is seen when the arm rises from its rest.
+std::optional<ArmSight> ArmWatcher::look(Engine& engine) {
+    SceneObject* arm = engine.find(kArm);
+    if (!arm) return std::nullopt;
     const float rotation = arm->rotation();
     const bool raised = rotation > kWindUpDegrees;
     const Animator* a = arm->get<Animator>();
-    const double speed = std::max(0.05, double(a ? a->getSpeed() : 1) * engine_.time().timeScale());
-    auto frames = [&](double ms) { return static_cast<uint64_t>(std::lround(ms / 1000.0 * 60.0 / speed)); };
-    if (raised && !armRising_) {
-        ++strikesSeen_;
+    ArmSight sight;
+    sight.speed = std::max(0.05, double(a ? a->getSpeed() : 1) * engine.time().timeScale());
+    if (raised && !rising_) {
+        sight.windUp = true;
         const auto* look = arm->get<SpriteRenderer>();
         charged_ = look && look->sprite && look->sprite->name.find("charge") != std::string::npos;
         openerSeen_ = false;
+    }
+    sight.charged = charged_;
+    // Still held up higher than a normal charge: the opener, which comes later.
+    if (raised && charged_ && !openerSeen_ && rotation > kOpenerDegrees) {
+        openerSeen_ = true;
+        sight.opener = true;
+    }
+    rising_ = raised;
+    return sight;
+}
+
+// The tap follows the wind-up's start after the player's reaction.
+void RoundBot::watchArm() {
+    const auto sight = arm_.look(engine_);
+    if (!sight) return;
+    auto frames = [&](double ms) { return reactionFrames(ms, sight->speed); };
+    if (sight->windUp) {
+        ++strikesSeen_;
         std::uniform_real_distribution<double> chance(0, 1);
         const bool stopped = options_.until >= 0 && scoreOnScreen() >= options_.until;
         if (!stopped && chance(random_) >= options_.miss) {
             std::normal_distribution<double> spread(0, options_.jitterMs);
             double ms = std::max(0.0, options_.reactionMs + (options_.jitterMs > 0 ? spread(random_) : 0));
-            if (charged_) ms += kChargeHoldMs;
+            if (sight->charged) ms += kChargeHoldMs;
             tapFrames_.push_back(frame_ + frames(ms));
             std::sort(tapFrames_.begin(), tapFrames_.end());
         }
     }
-    // Still held up higher than a normal charge: the opener, which comes later.
-    if (raised && charged_ && !openerSeen_ && rotation > kOpenerDegrees) {
-        openerSeen_ = true;
+    if (sight->opener)
         for (auto& f : tapFrames_)
             if (f > frame_) f += frames(kOpenerHoldMs);
-    }
-    armRising_ = raised;
-    lastRotation_ = rotation;
 }
 
 void RoundBot::poll(std::vector<InputEvent>& input) {

@@ -32,6 +32,36 @@ struct BotOptions {
 
 // Parses "reaction=300,miss=0.1"; on failure answers none with one clear sentence in `error`.
 std::optional<BotOptions> parseBotOptions(const std::string& text, std::string& error);
+// How the bot plays, in --bot's own words: "reaction=360,jitter=25,miss=0" (and until, offer, video
+// where they differ from the defaults).
+std::string botOptionsText(const BotOptions& o);
+
+// What a person sees of the mother's arm, frame by frame: a strike starting its wind-up, whether it is
+// charged, the opener's higher hold, and how fast the arm moves.
+struct ArmSight {
+    bool windUp = false;   // a strike began winding up since the last look
+    bool opener = false;   // the charged strike was raised to the opener's height
+    bool charged = false;  // the strike winding up is a charged one
+    double speed = 1;      // the arm's speed × the time scale (at least 0.05)
+};
+
+class ArmWatcher {
+  public:
+    // Looks at the arm of the last finished frame; none when the scene has no arm.
+    std::optional<ArmSight> look(Engine& engine);
+    void reset() { rising_ = false; }
+
+  private:
+    bool rising_ = false, charged_ = false, openerSeen_ = false;
+};
+
+// A charged strike (the glowing fist) holds its wind-up longer before the swing; a player who has
+// learned it waits this much more, and more again when the arm is raised to the opener's height.
+inline constexpr double kChargeHoldMs = 560;
+inline constexpr double kOpenerHoldMs = 400;
+// Frames a delay of `ms` takes for an arm at `speed`: an arm that visibly swings faster is answered
+// sooner.
+uint64_t reactionFrames(double ms, double speed);
 
 class RoundBot {
   public:
@@ -65,9 +95,7 @@ class RoundBot {
     uint64_t frame_ = 0;
     std::string scene_;
     uint64_t sceneFrames_ = 0;  // frames seen in the current scene
-    float lastRotation_ = 0;
-    bool armRising_ = false;
-    bool charged_ = false, openerSeen_ = false;
+    ArmWatcher arm_;
     bool startTapped_ = false, offerAnswered_ = false, retryTapped_ = false;
     uint64_t questionSince_ = 0, videoSince_ = 0, startTappedAt_ = 0;
     int roundsPlayed_ = 0;

@@ -17,11 +17,12 @@
 namespace tamago {
 
 struct UndrawnGame {
-    UndrawnGame(Engine& engine, SimulatedAdsConfig::Fill fill = SimulatedAdsConfig::Fill::Fill)
+    UndrawnGame(Engine& engine, SimulatedAdsConfig::Fill fill = SimulatedAdsConfig::Fill::Fill,
+                double adsLoadDelay = 0)
         : audio(installAudio(engine, &device)),
           ui(installUi(engine)),
           animation(installAnimation(engine)),
-          ads(engine, config(fill)) {
+          ads(engine, config(fill, adsLoadDelay)) {
         registerAllKinds(engine.registry());
     }
 
@@ -32,9 +33,9 @@ struct UndrawnGame {
     SimulatedAdsNetwork ads;
 
   private:
-    static SimulatedAdsConfig config(SimulatedAdsConfig::Fill fill) {
+    static SimulatedAdsConfig config(SimulatedAdsConfig::Fill fill, double loadDelay) {
         SimulatedAdsConfig c;
-        c.loadDelay = 0;
+        c.loadDelay = loadDelay;
         c.fill = fill;
         return c;
     }

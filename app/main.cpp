@@ -7,19 +7,24 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/InputRecorder.h"
 #include "app/Kinds.h"
 #include "app/Options.h"
 #include "app/RoundBot.h"
 #include "app/SaveCommand.h"
 #include "app/SceneDump.h"
+#include "app/SessionReport.h"
 #include "app/SimCommand.h"
 #include "game/shell/MusicTrace.h"
+#include "lib/core/QabCrypto.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
@@ -33,7 +38,9 @@
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlFont.h"
+#include "platform/sdl/SdlWindowPlatform.h"
 #include "platform/share/DesktopShare.h"
+#include "samples/story/StoryDemo.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/WebHost.h"
 #endif
@@ -66,7 +73,14 @@ std::string checkSettings(const Resources& res) {
     auto text = res.readText("settings/build.json");
     if (!text) return "the build settings file settings/build.json is missing from " + res.root().string();
     auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_object()) return "the build settings file settings/build.json is not valid JSON";
+    if (doc.is_discarded()) return "the build settings file settings/build.json is not valid JSON";
+    if (!doc.is_object()) return "the build settings file settings/build.json is not a JSON object {...}";
+    // The save keys are read on the first load; a fault in them is said here, before anything starts.
+    try {
+        parseSaveKeySettings(text);
+    } catch (const QabSettingsError& e) {
+        return e.what();
+    }
     return {};
 }
 
@@ -101,10 +115,24 @@ class AppPlatform : public Platform {
 
     // A bot's finger, added to what the backend reports.
     std::function<void(std::vector<InputEvent>&)> extraInput;
+    // Records what the backend and the bot delivered; the ad network's notifications are left out,
+    // since a replay's ad network sends them again.
+    InputRecorder* recorder = nullptr;
+    // Once per frame, after the input is in: the reporter's look at F12 and `tamago report`.
+    std::function<void()> everyFrame;
 
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
         inner_.poll(input, app);
         if (extraInput) extraInput(input);
+        if (recorder) {
+            if (recordedW_ && (recordedW_ != screenWidth() || recordedH_ != screenHeight()))
+                recorder->note("the screen became " + std::to_string(screenWidth()) + "x" +
+                               std::to_string(screenHeight()) + " pixels; a replay keeps its first size");
+            recordedW_ = screenWidth();
+            recordedH_ = screenHeight();
+            recorder->frame(input, app, screenHeight());
+        }
+        if (everyFrame) everyFrame();
         app.insert(app.end(), queued_.begin(), queued_.end());
         queued_.clear();
     }
@@ -131,6 +159,111 @@ class AppPlatform : public Platform {
     std::vector<AppEvent> queued_;
     int deviceW_ = 0, deviceH_ = 0;
     RectF deviceSafe_;
+    int recordedW_ = 0, recordedH_ = 0;
+};
+
+// An input script (or a recording) for --input; a recording's own settings go in front of the command
+// line's, so that a plain `--headless --input FILE` replays it as it was played.
+bool loadInputScript(std::optional<AppOptions>& opt, const std::vector<std::string>& args,
+                     InputScript& script, std::string& error) {
+    if (opt->inputFile.empty()) return true;
+    FileReadError readError;
+    auto text = readFileBytes(opt->inputFile, kMaxInputScriptBytes, &readError);
+    if (!text) {
+        error = "cannot read the input script " + describeReadError(opt->inputFile, readError);
+        return false;
+    }
+    if (!InputScript::parse(std::string(text->begin(), text->end()), script, error)) {
+        error = opt->inputFile + ": " + error;
+        return false;
+    }
+    const auto withHeader = withRecordedOptions(script, args);
+    if (withHeader.size() == args.size()) return true;
+    const std::string file = opt->inputFile;
+    opt = parseOptions(withHeader, error);
+    if (!opt) error = "the recorded options of " + file + " with the command line's: " + error;
+    return bool(opt);
+}
+
+// The recorder of a session: always in a window (its reports need it), headless only for --record.
+std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::vector<std::string>& args,
+                                             const EngineConfig& config, const Platform& platform,
+                                             double adsDelay, const std::string& scene, std::string& error) {
+    if (opt.headless && opt.recordFile.empty()) return nullptr;
+    RecordedSettings s;
+    s.seed = config.seed;
+    s.width = platform.screenWidth();
+    s.height = platform.screenHeight();
+    s.safeArea = platform.safeArea();
+    s.language = config.language;
+    s.ads = opt.ads;
+    s.adsDelay = adsDelay;
+    s.scene = scene;
+    const std::string screen =
+        std::to_string(s.width) + "x" + std::to_string(s.height) + " pixels" +
+        (opt.headless ? " headless"
+                      : " in a window of " + std::to_string(opt.width) + "x" + std::to_string(opt.height));
+    auto recorder = std::make_unique<InputRecorder>(
+        recordingHeader(s, args, opt.device, screen, startDataHeader(config.dataDir)));
+    if (!opt.recordFile.empty() && !recorder->openFile(opt.recordFile)) {
+        error = "cannot write the recording " + opt.recordFile;
+        return nullptr;
+    }
+    return recorder;
+}
+
+// Tests only: TAMAGO_TEST_SDL_EVENTS names an input script whose events a window pushes into SDL's own
+// queue at their frames (its "at N key f12" lines press F12), so a windowed session runs unattended.
+std::string feedTestEvents(Backend& backend) {
+    const char* file = env("TAMAGO_TEST_SDL_EVENTS");
+    auto* window = dynamic_cast<SdlWindowPlatform*>(&backend.platform());
+    if (!file || !*file || !window) return {};
+    auto bytes = readFileBytes(file, kMaxInputScriptBytes);
+    if (!bytes) return std::string("cannot read TAMAGO_TEST_SDL_EVENTS ") + file;
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    std::string line, rest;
+    std::vector<uint64_t> f12;
+    while (std::getline(in, line)) {
+        unsigned long long frame = 0;
+        char key[8] = {};
+        if (std::sscanf(line.c_str(), "at %llu key %7s", &frame, key) == 2 && std::string(key) == "f12")
+            f12.push_back(frame);
+        else
+            rest += line + "\n";
+    }
+    InputScript script;
+    std::string error;
+    if (!InputScript::parse(rest, script, error)) return std::string(file) + ": " + error;
+    window->pushTestEvents(std::move(script), std::move(f12));
+    return {};
+}
+
+// A window keeps its recording, trace and log for crash and bug reports.
+std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const EngineConfig& config,
+                                               const InputRecorder* recorder, Engine& engine,
+                                               Backend& backend, AppPlatform& platform) {
+    if (opt.headless || !recorder) return nullptr;
+    auto reporter = std::make_unique<SessionReporter>(config.dataDir, *recorder);
+    reporter->install();
+    SessionReporter* r = reporter.get();
+    engine.trace().setSink([r](const std::string& line) { r->traceLine(line); });
+    auto* window = dynamic_cast<SdlWindowPlatform*>(&backend.platform());
+    platform.everyFrame = [r, window] { r->poll(window && window->takeReportRequest()); };
+    return reporter;
+}
+
+// A window's shares also go into its trace, as a headless run's do, so that the replay of its
+// recording traces the same lines.
+class TracedShareTarget : public ShareTarget {
+  public:
+    explicit TracedShareTarget(ShareTarget& inner) : inner_(inner) {}
+    void share(Engine& engine, const ShareItem& item) override {
+        TraceShareTarget().share(engine, item);
+        inner_.share(engine, item);
+    }
+
+  private:
+    ShareTarget& inner_;
 };
 
 }  // namespace
@@ -141,6 +274,8 @@ int main(int argc, char** argv) {
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
     if (argc > 1 && std::string(argv[1]) == "sim") return runSimCommand(argc - 2, argv + 2, exe);
+    if (argc > 1 && std::string(argv[1]) == "report")
+        return runReportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
 
     std::string error;
     auto options = parseOptions(args, error);
@@ -149,6 +284,8 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    InputScript script;
+    if (!loadInputScript(options, args, script, error)) return fail(error);
     AppOptions& opt = *options;
     if (opt.device == "list") {
         std::fputs(deviceListText().c_str(), stdout);
@@ -163,35 +300,31 @@ int main(int argc, char** argv) {
 
     EngineConfig config;
     config.resourceRoot = opt.resources.empty() ? Resources::findRoot(exe) : fs::path(opt.resources);
-    config.dataDir = opt.dataDir.empty() ? defaultDataDir(env) : fs::path(opt.dataDir);
+    const auto dataDir = chooseDataFolder(opt.dataDir, env, error);
+    if (!dataDir) return fail(error);
+    config.dataDir = *dataDir;
+    if (auto bad = refuseOutputsInDataFolder(opt, config.dataDir); !bad.empty()) return fail(bad);
     config.language = opt.language ? *opt.language : detectSystemLanguage(env);
-    if (opt.seed) {
-        config.seed = *opt.seed;
-        config.seeded = true;
-    }
+    // A session without a seed gets one, so that its recording replays exactly.
+    config.seed = opt.seed ? *opt.seed : std::random_device{}() * 0x100000000ull + std::random_device{}();
+    config.seeded = true;
 #ifdef __EMSCRIPTEN__
     installWebStorage();
 #endif
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
+    if (auto note = restoreStartData(script, config.dataDir); !note.empty())
+        std::fprintf(stderr, "tamago: %s\n", note.c_str());
 
     std::unique_ptr<Backend> backend;
     if (opt.headless) {
+        HeadlessPlatform::catchQuitSignals();
         auto headless = std::make_unique<HeadlessPlatform>(opt.width, opt.height);
         if (opt.safeArea) {
             const RectF s = *opt.safeArea;  // given from the top-left; the engine counts from the bottom
             headless->setSafeArea({s.x, float(opt.height) - s.y - s.h, s.w, s.h});
         }
-        if (!opt.inputFile.empty()) {
-            FileReadError readError;
-            auto text = readFileBytes(opt.inputFile, kMaxInputScriptBytes, &readError);
-            if (!text)
-                return fail("cannot read the input script " + describeReadError(opt.inputFile, readError));
-            InputScript script;
-            if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
-                return fail(opt.inputFile + ": " + error);
-            headless->setScript(std::move(script));
-        }
+        headless->setScript(std::move(script));
         backend = createHeadlessBackend(std::move(headless), error);
     } else {
         if (!hasDisplay())
@@ -201,9 +334,16 @@ int main(int argc, char** argv) {
         backend = createWindowBackend(opt.width, opt.height, error);
     }
     if (!backend) return fail(error, 1);
+    if (auto bad = feedTestEvents(*backend); !bad.empty()) return fail(bad);
 
     // Sound in window and headless runs alike when a device opens; silent on the null device otherwise.
-    const std::unique_ptr<AudioDevice> sound = openSdlAudio();
+    // --audio-out records the same mixer in step with the frames instead of playing it.
+    std::unique_ptr<AudioDevice> sound;
+    if (opt.audioOut.empty()) {
+        sound = openSdlAudio();
+    } else if (!(sound = openSdlAudioRecording(opt.audioOut, error))) {
+        return fail(error, 1);
+    }
     AppPlatform platform(backend->platform());
     if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
     Engine engine(config, &platform);
@@ -225,10 +365,14 @@ int main(int argc, char** argv) {
     const auto webShare = createWebShareTarget();
     engine.setService<ShareTarget>(webShare.get());
 #else
-    if (opt.headless)
+    std::unique_ptr<TracedShareTarget> tracedShare;
+    if (opt.headless) {
         engine.setService<ShareTarget>(&traceShare);
-    else
+    } else {
         desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
+        tracedShare = std::make_unique<TracedShareTarget>(*desktopShare);
+        engine.setService<ShareTarget>(tracedShare.get());
+    }
 #endif
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
@@ -237,8 +381,6 @@ int main(int argc, char** argv) {
     const auto fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
-    MusicTrace musicTrace;
-    if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
     if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
     std::unique_ptr<RoundBot> bot;
@@ -247,12 +389,24 @@ int main(int argc, char** argv) {
         bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
         platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
     }
-    if (auto err = engine.loadSceneNow(firstScene(opt, engine.resources())); !err.empty())
-        return fail(err, 1);
+    StoryDemo::watchScripts = opt.watch;
+    const std::string scene = firstScene(opt, engine.resources());
+    error.clear();
+    const auto recorder = startRecorder(opt, args, config, platform, adsConfig.loadDelay, scene, error);
+    if (!recorder && !error.empty()) return fail(error);
+    platform.recorder = recorder.get();
+    const auto reporter = startReporter(opt, config, recorder.get(), engine, *backend, platform);
+    MusicTrace musicTrace;
+    if (engine.trace().enabled()) engine.addSystem(&musicTrace);
+    if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);
 #ifdef __EMSCRIPTEN__
     runInBrowser(engine);
 #endif
     engine.run(opt.frames);
+    if (recorder) recorder->finish();
+    if (auto bad = finishSdlAudioRecording(*sound); !bad.empty()) return fail(bad, 1);
+    // A run ended by SIGTERM or Ctrl-C answers as a process killed by it would (143, 130).
+    if (opt.headless && HeadlessPlatform::quitSignal() != 0) return 128 + HeadlessPlatform::quitSignal();
     // Each failed screenshot was reported as it happened; a run that could not leave them failed.
     return backend->screenshotFailures() > 0 ? 1 : 0;
 }

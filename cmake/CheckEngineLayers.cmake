@@ -1,6 +1,6 @@
-# Fails when a file of the engine includes a header of a target that depends on it, so the engine's
-# areas stay one-way, and when the library or the game includes a layer above it:
-# cmake -DROOT=<source dir> -P cmake/CheckEngineLayers.cmake
+# Fails when a file of the engine, the library or the game includes a header of a target that depends
+# on it, so each layer's folders stay one-way, and when the library or the game includes a layer above
+# it: cmake -DROOT=<source dir> -P cmake/CheckEngineLayers.cmake
 #
 # Each folder below lists the engine folders its files may include besides its own; the core
 # (platform/engine itself) includes no area, and no engine file includes code of a later layer.
@@ -64,8 +64,70 @@ foreach(file IN LISTS upper)
     endforeach()
 endforeach()
 
+# The library's and the game's folders, one target each, in the order they build on one another: each
+# lists the folders of its own layer its files may include (and its CMakeLists.txt may link) besides
+# itself. A folder of lib/ or game/ missing here fails the check until it is placed in the order.
+set(target_lib_core tamago_qabcore)
+set(target_lib_script tamago_qabscript)
+set(allowed_lib_core "")
+set(allowed_lib_script core)
+set(target_game_shell tamago_shell)
+set(target_game_ads tamago_adsmanager)
+set(target_game_progress tamago_progress)
+set(target_game_continue tamago_continue)
+set(target_game_title tamago_title)
+set(target_game_dishes tamago_dishes)
+set(target_game_result tamago_result)
+set(target_game_round tamago_round)
+set(allowed_game_shell "")
+set(allowed_game_ads "")
+set(allowed_game_progress shell)
+set(allowed_game_continue ads progress shell)
+set(allowed_game_title ads progress shell)
+set(allowed_game_dishes ads progress shell)
+set(allowed_game_result dishes ads progress shell)
+set(allowed_game_round continue ads progress shell)
+
+foreach(layer lib game)
+    file(GLOB folders RELATIVE ${ROOT}/${layer} LIST_DIRECTORIES true ${ROOT}/${layer}/*)
+    foreach(folder IN LISTS folders)
+        if(NOT IS_DIRECTORY ${ROOT}/${layer}/${folder})
+            continue()
+        endif()
+        set(key ${layer}_${folder})
+        if(NOT DEFINED target_${key})
+            list(APPEND faults "${layer}/${folder}: no place in the order of ${layer}/ (add it to this check)")
+            continue()
+        endif()
+        file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${layer}/${folder}/*.h ${ROOT}/${layer}/${folder}/*.cpp)
+        foreach(file IN LISTS sources)
+            file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${layer}/")
+            foreach(line IN LISTS includes)
+                string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"${layer}/([^/\"]+)/.*" "\\1" to "${line}")
+                if(NOT to STREQUAL folder AND NOT to IN_LIST allowed_${key})
+                    list(APPEND faults "${file}: ${layer}/${folder} includes ${layer}/${to}, which is not below it")
+                endif()
+            endforeach()
+        endforeach()
+        # The folder's target links the targets of its own layer below it, never one above.
+        set(lists ${ROOT}/${layer}/${folder}/CMakeLists.txt)
+        if(EXISTS ${lists})
+            file(READ ${lists} text)
+            foreach(other IN LISTS folders)
+                set(okey ${layer}_${other})
+                if(other STREQUAL folder OR NOT DEFINED target_${okey})
+                    continue()
+                endif()
+                if(text MATCHES "[ (]${target_${okey}}[ )\n]" AND NOT other IN_LIST allowed_${key})
+                    list(APPEND faults "${layer}/${folder}/CMakeLists.txt links ${target_${okey}} of ${layer}/${other}, which is not below it")
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+endforeach()
+
 if(faults)
     list(JOIN faults "\n  " text)
     message(FATAL_ERROR "engine layering broken:\n  ${text}")
 endif()
-message(STATUS "layers one-way: engine areas, library, game")
+message(STATUS "layers one-way: engine areas, library folders, game folders")

@@ -1,8 +1,11 @@
 # Helpers shared by every folder: one static library per folder, one test program per test folder.
 
+# float-cast-overflow is not part of "undefined": a float converted to an integer it does not fit is
+# checked too.
 if(TAMAGO_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 function(tamago_warnings target)

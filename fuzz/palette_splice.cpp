@@ -1,7 +1,8 @@
 // Fuzzes the palette-pattern splice: the first input byte splits the rest into the palette entry and the
 // pattern; an accepted splice is exactly pattern[0, L) + palette[1, end) + pattern[L, end).
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <span>
 
 #include "lib/core/QabPalette.h"
 
@@ -17,9 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const size_t at = palette[0];
     if (out->size() != pattern.size() + palette.size() - 1 || at > pattern.size()) std::abort();
-    if (std::memcmp(out->data(), pattern.data(), at) != 0 ||
-        std::memcmp(out->data() + at, palette.data() + 1, palette.size() - 1) != 0 ||
-        std::memcmp(out->data() + at + palette.size() - 1, pattern.data() + at, pattern.size() - at) != 0)
+    // Compared as ranges: an empty part may have no storage at all, which memcmp must never be given.
+    const std::span<const uint8_t> got(*out);
+    auto same = [](std::span<const uint8_t> a, std::span<const uint8_t> b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    };
+    if (!same(got.subspan(0, at), pattern.subspan(0, at)) ||
+        !same(got.subspan(at, palette.size() - 1), palette.subspan(1)) ||
+        !same(got.subspan(at + palette.size() - 1), pattern.subspan(at)))
         std::abort();
     return 0;
 }

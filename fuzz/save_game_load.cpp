@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "platform/engine/Engine.h"
@@ -21,9 +22,10 @@ namespace fs = std::filesystem;
 
 struct Game {
     Game() {
-        // On a memory file system when there is one: every save syncs the file and its folder.
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        root = base / ("fuzz-save-" + std::to_string(::getpid()));
+        // Throwaway files (scripts/fuzz-smoke points TMPDIR at a memory file system it removes after):
+        // nothing is flushed to disk, which would otherwise cap the run at a few dozen inputs a second.
+        tamago::setFlushToDisk(false);
+        root = fs::temp_directory_path() / ("fuzz-save-" + std::to_string(::getpid()));
         fs::create_directories(root / "res/settings");
         std::ofstream(root / "res/settings/build.json")
             << R"({"save": {"passPhrase": "fuzzpassphrase0123456789x", "salt": "saltforthefuzzer12345"}})";
@@ -50,7 +52,7 @@ struct Game {
 
 std::vector<bool> dishes(const tamago::GameDataManager& store) {
     std::vector<bool> out;
-    for (int d = 0; d < 42; ++d) out.push_back(store.checkEggGetFlag(d));
+    for (int d = 0; d < tamago::kEggDishCount; ++d) out.push_back(store.checkEggGetFlag(d));
     return out;
 }
 

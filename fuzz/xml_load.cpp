@@ -10,11 +10,20 @@
 #include "platform/engine/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("tamago-fuzz-xml-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
+    // One folder for the run, removed when it ends; nothing in it is flushed to disk.
+    static const struct Folder {
+        Folder() {
+            tamago::setFlushToDisk(false);
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tamago-fuzz-xml-" + std::to_string(::getpid()));
+    } folder;
+    const std::filesystem::path& dir = folder.path;
     const auto in = dir / "in.xml", out = dir / "out.xml";
     if (!tamago::writeFileAtomically(in, std::span<const uint8_t>(data, size))) std::abort();
     std::unique_ptr<pugi::xml_document> doc;

@@ -7,7 +7,8 @@
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
-#include "lib/core/QabLib_Audio.h"
+#include "game/shell/GameSound.h"
+#include "game/shell/SceneChangeManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/ui/Image.h"
@@ -68,13 +69,24 @@ void GameCollectionControllerScript::ActiveEggDishInfo(int32_t no) {
         if (auto* animator = canvas->get<Animator>()) animator->setInteger("On", 1);
 }
 
+void GameCollectionControllerScript::update() {
+    if (!engine().input().backPressed()) return;
+    SceneChangeManager* scm = SceneChangeManager::Instance();
+    if (scm && scm->isFade()) return;
+    Animator* info = goEggInfoCanvas ? goEggInfoCanvas->get<Animator>() : nullptr;
+    if (info && info->getInteger("On") != 0)
+        CloseEggEidhInfo();
+    else if (scm)
+        scm->changeScene("game_title", -1);
+}
+
 void GameCollectionControllerScript::CloseEggEidhInfo() {
     if (SceneObject* canvas = goEggInfoCanvas.get())
         if (auto* animator = canvas->get<Animator>()) animator->setInteger("On", 0);
 }
 
 void GameCollectionControllerScript::PlayButtonSE() {
-    if (auto* audio = QabLib_Audio::Instance(engine())) audio->PlaySE("se01");
+    playSE(engine(), "se01");
 }
 
 void EggDishIconScript::OnButton() {

@@ -23,6 +23,8 @@ class GameCollectionControllerScript : public Component {
     Ref<SceneObject> goEggInfoInfo;
 
     void start() override;
+    // The back key closes the information window, or else leaves for the title.
+    void update() override;
 
     void ActiveEggDishInfo(int32_t no);
     void CloseEggEidhInfo();

@@ -5,15 +5,22 @@
 #include <chrono>
 #include <cstdio>
 
+#include "game/progress/EggDishFlags.h"
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_Audio.h"
 
 namespace tamago {
 
 namespace {
-constexpr int32_t kDishFlagBase = 100;
-constexpr int32_t kEggDishFlags = 42;  // dishes 0-41
 constexpr int kDefaultVolume = 100;
+constexpr int kDamagedCopies = 20;
+
+// A damaged copy's name: savedataa.sav.damaged, then .damaged.2 ... .damaged.20.
+std::filesystem::path damagedName(const std::filesystem::path& file, int n) {
+    std::filesystem::path copy = file;
+    copy += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+    return copy;
+}
 }  // namespace
 
 void GameDataManager::awakeInstance() {
@@ -108,6 +115,9 @@ void GameDataManager::BeginNewRun() {
     saveDamageWhy_.clear();
     damagedCopy_.clear();
     saveNotice_.clear();
+    saveTrouble_ = SaveTrouble::None;
+    noticesTold_ = 0;
+    lastWriteFailed_ = false;
     saveReadProblem_.clear();
     damagedUncopied_ = false;
     InitDatas();
@@ -121,8 +131,10 @@ QabSaveRecord GameDataManager::recordInMemory() {
     return record;
 }
 
-void GameDataManager::tell(std::string line) {
+void GameDataManager::tell(std::string line, SaveTrouble trouble) {
     saveNotice_ = std::move(line);
+    saveTrouble_ = trouble;
+    ++noticesTold_;
     if (printNotices) std::fprintf(stderr, "tamago: %s\n", saveNotice_.c_str());
 }
 
@@ -132,13 +144,18 @@ void GameDataManager::takeSaveLock() {
         lockProblem_ = "there is no data folder";
         return;
     }
+    if (readOnly) {
+        lockProblem_ = "this run only reads the save";
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string why;
     auto lock = FolderLock::acquire(folder, std::chrono::milliseconds(SAVE_LOCK_WAIT_MS), &why);
     if (!lock) {
         lockProblem_ = why;
-        tell(why + "; progress of this run is not saved");
+        tell(why + "; progress of this run is not saved",
+             why.starts_with("another tamago") ? SaveTrouble::FolderBusy : SaveTrouble::NotSaved);
         return;
     }
     saveLock_ = std::make_unique<FolderLock>(std::move(*lock));
@@ -146,6 +163,9 @@ void GameDataManager::takeSaveLock() {
     // A writer killed between its write and its rename leaves its temporary behind; with the lock held
     // no other writer's temporary can be among them.
     removeLeftoverTemporaries(saveFilePath(engine()));
+    removeLeftoverTemporaries(folder / "prefs.json");
+    for (int n = 1; n <= kDamagedCopies; ++n)
+        removeLeftoverTemporaries(damagedName(saveFilePath(engine()), n));
 }
 
 std::string GameDataManager::savesRefusedBecause() const {
@@ -167,39 +187,79 @@ bool GameDataManager::MakeSaveData(bool saveFlag) {
         if (!savesRefusedBecause().empty()) return false;
         gdMaxScore = checkMaxScore(gdMaxScore);
         // The system object writes atomically: a failed write keeps the previous file whole.
-        return sys.SaveDataFile(SAVE_FILE_NAME, encodeSaveFile(sys, recordInMemory()));
+        const bool written = sys.SaveDataFile(SAVE_FILE_NAME, encodeSaveFile(sys, recordInMemory()));
+        if (!written && !lastWriteFailed_)
+            tell("cannot write the save file " + saveFilePath(engine()).string() +
+                     " (is the disk full, or the folder not writable?); this progress is not saved yet",
+                 SaveTrouble::SaveFailed);
+        lastWriteFailed_ = !written;
+        return written;
     }
     return readSaveFile(sys);
 }
 
-// A short file has no zeros after its fields to show it is genuine, so what its leading blocks hold
-// must at least be what this game saves: a stored score and no flag outside the dishes. Noise in a few
-// blocks almost never is (three zero words alone are 96 bits).
-bool GameDataManager::looksLikeProgress(const QabSaveRecord& record) {
-    if (record.score < 0 || record.score > DEF_SCORE_MAX) return false;
-    std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> dishFlags{};
-    for (int d = 0; d < kEggDishFlags; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
-    for (size_t k = 0; k < dishFlags.size(); ++k)
-        if (record.flags[k] & ~dishFlags[k]) return false;
-    return true;
+const QabSaveFieldRule& GameDataManager::saveFieldRule() {
+    static const QabSaveFieldRule rule = [] {
+        QabSaveFieldRule r;
+        r.scoreMin = 0;
+        r.scoreMax = DEF_SCORE_MAX;
+        std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> dishFlags{};
+        for (int d = 0; d < kEggDishCount; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
+        for (size_t k = 0; k < dishFlags.size(); ++k) r.flagBits[k] = static_cast<uint32_t>(dishFlags[k]);
+        return r;
+    }();
+    return rule;
+}
+
+QabSaveFileReading GameDataManager::readProgress(const QabSaveKeySettings& keys,
+                                                 std::span<const uint8_t> fileBytes) {
+    QabSaveFileReading reading = readSaveFileBytes(keys, fileBytes, saveFieldRule());
+    reading.record.score = checkMaxScore(reading.record.score);
+    return reading;
 }
 
 bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     std::string why;
-    const auto bytes = sys.readDataFile(SAVE_FILE_NAME, &why);
+    bool tooLarge = false;
+    const auto bytes = sys.readDataFile(SAVE_FILE_NAME, &why, &tooLarge);
+    if (!bytes && tooLarge && readOnly) {  // damaged, and left where it is
+        saveReadProblem_.clear();
+        saveDamaged_ = true;
+        saveDamageWhy_ = why.substr(why.rfind(": it ") + 5);
+        return true;
+    }
+    if (!bytes && tooLarge && saveLock_) {
+        // Far past any save: moved aside whole (not read), and progress goes on from memory.
+        saveReadProblem_.clear();
+        const std::filesystem::path kept = moveOversizeAside();
+        damagedCopy_ = kept;
+        damagedUncopied_ = kept.empty();
+        if (!saveDamaged_) {
+            saveDamaged_ = true;
+            saveDamageWhy_ = why.substr(why.rfind(": it ") + 5);
+            tell("the save file " + saveFilePath(engine()).string() + " is damaged (it " + saveDamageWhy_ +
+                     ")" +
+                     (kept.empty() ? "; it could not be moved aside, so progress of this run is not saved"
+                                   : "; it is kept as " + kept.filename().string()) +
+                     "; progress starts from what this run holds",
+                 kept.empty() ? SaveTrouble::NotSaved : SaveTrouble::Damaged);
+        }
+        // Like a missing file, the one moved away is made anew from the values in memory.
+        return kept.empty() || MakeSaveData(true);
+    }
     if (!bytes) {
         // The values in memory stay, and nothing is written over what could not be read.
         if (saveReadProblem_ != why)
-            tell("cannot read the save file " + why + "; progress of this run is not saved");
+            tell("cannot read the save file " + why + "; progress of this run is not saved",
+                 SaveTrouble::NotSaved);
         saveReadProblem_ = why;
         return false;
     }
     saveReadProblem_.clear();
     damagedUncopied_ = false;
 
-    QabSaveFileReading reading = readSaveFileBytes(sys, *bytes);
-    if (reading.damaged && !looksLikeProgress(reading.record)) reading.record = {};
-    gdMaxScore = checkMaxScore(reading.record.score);
+    const QabSaveFileReading reading = readProgress(sys.saveKeySettings(), *bytes);
+    gdMaxScore = reading.record.score;
     std::copy(reading.record.flags.begin(), reading.record.flags.end(), ef.begin());
     if (reading.damaged) {
         saveDamageWhy_ = reading.why;
@@ -210,17 +270,32 @@ bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     return true;
 }
 
+// An oversize file is moved, not copied: a hard link under the first free name (a link never
+// replaces an earlier copy), then the save's own name goes.
+std::filesystem::path GameDataManager::moveOversizeAside() {
+    const std::filesystem::path file = saveFilePath(engine());
+    for (int n = 1; n <= kDamagedCopies; ++n) {
+        const std::filesystem::path copy = damagedName(file, n);
+        std::error_code ec;
+        std::filesystem::create_hard_link(file, copy, ec);
+        if (ec == std::errc::file_exists) continue;
+        if (ec || !std::filesystem::remove(file, ec) || ec) return {};
+        syncFolder(file.parent_path());
+        return copy;
+    }
+    return {};
+}
+
 // The damaged file is what the player had; before any save may replace it, it is copied aside under
 // a name that holds no other copy. Without the data folder's lock nothing is written (nor saved).
 void GameDataManager::keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh) {
     const std::filesystem::path file = saveFilePath(engine());
     std::filesystem::path kept;
-    for (int n = 1; saveLock_ && n <= 20 && kept.empty(); ++n) {
-        std::filesystem::path copy = file;
-        copy += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+    for (int n = 1; saveLock_ && n <= kDamagedCopies && kept.empty(); ++n) {
+        const std::filesystem::path copy = damagedName(file, n);
         std::error_code ec;
         if (!std::filesystem::exists(copy, ec) && !ec) {
-            if (writeFileAtomically(copy, bytes)) kept = copy;
+            if (writeFileAtomically(copy, bytes, kPrivateFile)) kept = copy;
             break;
         }
         const auto there = readFileBytes(copy, bytes.size());
@@ -236,7 +311,7 @@ void GameDataManager::keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh
     else if (saveLock_)
         line += "; it could not be copied aside, so progress of this run is not saved";
     line += fresh ? "; progress starts fresh" : "; the progress it still holds is kept";
-    tell(std::move(line));
+    tell(std::move(line), kept.empty() && saveLock_ ? SaveTrouble::NotSaved : SaveTrouble::Damaged);
 }
 
 }  // namespace tamago

@@ -55,12 +55,21 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     static const std::string& saveDamage() { return saveDamageWhy_; }
     // Where the damaged file was copied; empty when no copy could be made (saves are then refused).
     static const std::filesystem::path& damagedCopyPath() { return damagedCopy_; }
-    // The one line told about a damaged or unreadable save file or a busy data folder ("" if none).
+    // The last line told about the save: a damaged or unreadable save file, a busy data folder, a save
+    // that could not be written ("" if none).
     static const std::string& saveNotice() { return saveNotice_; }
+    // What the last line told is about, for the player's sentence on screen; and how many lines have
+    // been told this run, so the screen tells each new one.
+    enum class SaveTrouble { None, Damaged, FolderBusy, NotSaved, SaveFailed };
+    static SaveTrouble saveTrouble() { return saveTrouble_; }
+    static int noticesTold() { return noticesTold_; }
     // "<path>: it is a folder, not a file" when the last load met a file it could not read, else "".
     static const std::string& saveReadProblem() { return saveReadProblem_; }
     // Whether saveNotice() goes to stderr as it happens; `tamago save` words its own lines.
     static inline bool printNotices = true;
+    // Whether this run only looks (`tamago save show`): the data folder is neither locked nor changed
+    // (no save is created, no damaged copy kept, no temporary removed) and every save is refused.
+    static inline bool readOnly = false;
     // Why saves are refused this run ("" when they are not): another process holds the data folder,
     // the file there could not be read (it is never written over), or a damaged file could not be
     // copied aside.
@@ -82,6 +91,13 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     static int storedBgmVolume(const Prefs& prefs);
     static int storedSeVolume(const Prefs& prefs);
     static std::filesystem::path saveFilePath(const Engine& engine);
+    // What this game's saves hold: a best score of 0-DEF_SCORE_MAX and no flag but the dishes'. A file
+    // that decrypts to anything else is damaged, and only its blocks that still read as such are taken.
+    static const QabSaveFieldRule& saveFieldRule();
+    // What a load takes from these file bytes (fields not vouched for are zero), and whether they are
+    // damaged and why; the score is clamped as every load clamps it.
+    static QabSaveFileReading readProgress(const QabSaveKeySettings& keys,
+                                           std::span<const uint8_t> fileBytes);
 
     // Forgets this process's start-up work and progress, for a tool or test that runs a fresh engine.
     static void BeginNewRun();
@@ -94,23 +110,26 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
   private:
     bool MakeSaveData(bool saveFlag);
     static QabSaveRecord recordInMemory();
-    static bool looksLikeProgress(const QabSaveRecord& record);
     void Init();
     void takeSaveLock();
     bool readSaveFile(QabLib_GSystem& sys);
     void keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh);
+    std::filesystem::path moveOversizeAside();
     void handVolumesToAudio(int bgmVolume, int seVolume);
 
     static inline std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> ef{};
     static inline const std::array<std::string, 2> langFileStr{"", "_cn"};
     static inline bool InitEndFlag = false;
 
-    static void tell(std::string line);
+    static void tell(std::string line, SaveTrouble trouble);
 
     static inline bool saveDamaged_ = false;
     static inline std::string saveDamageWhy_;
     static inline std::filesystem::path damagedCopy_;
     static inline std::string saveNotice_;
+    static inline SaveTrouble saveTrouble_ = SaveTrouble::None;
+    static inline int noticesTold_ = 0;
+    static inline bool lastWriteFailed_ = false;  // a failed write is told once until one succeeds
     static inline std::string saveReadProblem_;   // "<path>: it is a folder, ..." of the last load
     static inline bool damagedUncopied_ = false;  // the last load met a damaged file it could not copy
     // The data folder's lock, held by the serving instance from start-up on: the run is one long

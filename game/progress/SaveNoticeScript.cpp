@@ -10,21 +10,33 @@
 namespace tamago {
 
 std::string SaveNoticeScript::playerMessage(int languageIndex) {
+    using Trouble = GameDataManager::SaveTrouble;
     const bool zh = languageIndex == 1;
-    if (GameDataManager::saveWasDamaged())
-        return zh ? "存檔已損壞。已保留一份備份，\n從還能讀取的紀錄繼續。"
-                  : "セーブデータが壊れていました。\nコピーを残し、読めた記録から続けます。";
-    if (!GameDataManager::saveNotice().empty())
-        return zh ? "無法使用存檔，\n本次的紀錄不會儲存。"
-                  : "セーブデータを使えません。\n今回の記録は保存されません。";
+    switch (GameDataManager::saveTrouble()) {
+        case Trouble::None:
+            return {};
+        case Trouble::Damaged:
+            return zh ? "存檔已損壞。已保留一份備份，\n從還能讀取的紀錄繼續。"
+                      : "セーブデータが壊れていました。\nコピーを残し、読めた記録から続けます。";
+        case Trouble::FolderBusy:
+            return zh ? "另一個遊戲正在使用存檔，\n本次的紀錄不會儲存。"
+                      : "ほかのゲームがセーブデータを使用中です。\n今回の記録は保存されません。";
+        case Trouble::NotSaved:
+            return zh ? "無法使用存檔，\n本次的紀錄不會儲存。"
+                      : "セーブデータを使えません。\n今回の記録は保存されません。";
+        case Trouble::SaveFailed:
+            return zh ? "無法儲存紀錄。\n請確認儲存空間是否足夠。"
+                      : "記録を保存できませんでした。\n空き容量を確かめてください。";
+    }
     return {};
 }
 
 void SaveNoticeScript::update() {
-    if (!told_) {
-        // The progress store speaks before the first frame; a later scene of the same run stays quiet.
+    // Each new trouble the progress store tells is shown once, whichever scene is up; the store tells
+    // start-up's before the first frame.
+    if (seen_ != GameDataManager::noticesTold()) {
+        seen_ = GameDataManager::noticesTold();
         message_ = playerMessage(GameDataManager::selectLanguage);
-        told_ = true;
         left_ = message_.empty() ? 0 : showSeconds;
         return;
     }

@@ -1,6 +1,7 @@
-// Tells the player, once per run and in their language, that the save file could not be used as it
-// was: damaged (a copy was kept and progress continues from what it could vouch for), unreadable, or
-// held by another copy of the game. Lives on the long-lived manager object.
+// Tells the player on screen, in their language, each time progress was not kept or not saved: a
+// damaged save file (a copy was kept and progress continues from what it could vouch for), one that
+// cannot be read, a data folder held by another copy of the game, a save that could not be written.
+// Lives on the long-lived manager object.
 #pragma once
 
 #include <string>
@@ -16,15 +17,14 @@ class SaveNoticeScript : public Component {
     void update() override;
     void onGui() override;
 
-    // The player's sentence for this run's save trouble, "" when there is none.
+    // The player's sentence for the save trouble told last, "" when there is none.
     static std::string playerMessage(int languageIndex);
-    // Whether this run's notice has been shown (or started showing).
-    static bool told() { return told_; }
     bool showing() const { return left_ > 0 && !message_.empty(); }
-    static void BeginNewRun() { told_ = false; }
+    const std::string& message() const { return message_; }
+    static void BeginNewRun() { seen_ = 0; }
 
   private:
-    static inline bool told_ = false;
+    static inline int seen_ = 0;  // the store's notices shown so far this run
     std::string message_;
     float left_ = 0;
 };

@@ -8,7 +8,8 @@
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
-#include "lib/core/QabLib_Audio.h"
+#include "game/shell/GameSound.h"
+#include "game/shell/SceneChangeManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Layout.h"
@@ -67,6 +68,17 @@ void GameResultScript::start() {
 
 void GameResultScript::update() {
     if (shareFlag && ShareProc()) shareFlag = false;
+    if (engine().input().backPressed()) onBack();
+}
+
+// The back key closes the full-size picture, or else leaves for the title as the title button does.
+void GameResultScript::onBack() {
+    SceneChangeManager* scm = SceneChangeManager::Instance();
+    if (scm && scm->isFade()) return;
+    if (goResultCanvas && goResultCanvas->activeSelf())
+        ButtonResultSSOFF();
+    else if (scm)
+        scm->changeScene("game_title", -1);
 }
 
 void GameResultScript::Share(int32_t type) {
@@ -134,7 +146,7 @@ void GameResultScript::ButtonResultSSOFF() {
 }
 
 void GameResultScript::PlayButtonSE() {
-    if (auto* audio = QabLib_Audio::Instance(engine())) audio->PlaySE("se01");
+    playSE(engine(), "se01");
 }
 
 void GameResultScript::showBanner(bool on) {

@@ -49,6 +49,7 @@ class GameResultScript : public Component {
 
   private:
     void showBanner(bool on);
+    void onBack();
 
     int32_t shareType = 0;
     bool shareFlag = false;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/ads/FallingEgg.h"
-#include "game/ads/UiPlace.h"
+#include "game/continue/FallingEgg.h"
+#include "game/continue/UiPlace.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"

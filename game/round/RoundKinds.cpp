@@ -1,7 +1,7 @@
 // Component kinds of the round (and of its continue window), by the names scene files use.
 #include "game/round/RoundKinds.h"
 
-#include "game/ads/RewardVideoScript.h"
+#include "game/continue/RewardVideoScript.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLangImage.h"

@@ -13,6 +13,12 @@ void ButtonStop::start() {
     goGameMainController = Ref<SceneObject>(engine().find("GameMain"));
 }
 
+// The back key is the pause button: it pauses, and from the pause resumes. Not while the continue
+// offer is open (a video ad on top takes the key itself) nor during a scene change.
+void ButtonStop::update() {
+    if (engine().input().backPressed() && GameMainController::rewardFinish) OnClick();
+}
+
 void ButtonStop::OnClick() {
     if (!round_links::isFade(engine())) changePauseMode(3);
 }

@@ -17,6 +17,7 @@ class ButtonStop : public Component {
     static inline bool isPaused = false;
 
     void start() override;
+    void update() override;
     void onApplicationPause(bool pauseStatus) override;
 
     void OnClick();

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "game/shell/GameManager.h"
-#include "game/shell/TitleButtons.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/gui/Gui.h"
@@ -79,7 +78,7 @@ void SceneChangeManager::DisenableUiAll() {
     for (const Ref<SceneObject>& entry : gm->GetGameUiObjectList()) {
         SceneObject* o = entry.get();
         if (!o) continue;
-        if (auto* start = o->get<title_btn_start1>()) start->setEnabled(false);
+        if (auto* start = o->get<OffDuringSceneChange>()) start->setEnabled(false);
         if (auto* button = o->get<Button>()) button->setEnabled(false);
     }
     gm->ClearUiObjectList();

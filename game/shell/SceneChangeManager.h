@@ -8,11 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/SingletonComponent.h"
 
 namespace tamago {
+
+// A component on a registered UI object that a scene change switches off beside the object's button
+// (the title's start button), so a second tap during the fade does nothing.
+class OffDuringSceneChange : public Component {};
 
 class SceneChangeManager : public SingletonComponent<SceneChangeManager> {
   public:

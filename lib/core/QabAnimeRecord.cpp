@@ -1,6 +1,7 @@
 // Reading the animation record field by field, each count checked against the bytes before use.
 #include "lib/core/QabAnimeRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tamago {
@@ -37,6 +38,11 @@ std::string beyond(const std::vector<int16_t>& entries, size_t stride, const cha
     return {};
 }
 
+int16_t scaledOffset(int16_t stored, float scale) {
+    const float v = std::trunc(float(stored) * scale);
+    return int16_t(std::clamp(v, float(INT16_MIN), float(INT16_MAX)));
+}
+
 }  // namespace
 
 std::optional<QabAnimeData> parseQabAnimeRecord(std::span<const uint8_t> data, size_t offset, float scale,
@@ -47,6 +53,9 @@ std::optional<QabAnimeData> parseQabAnimeRecord(std::span<const uint8_t> data, s
     };
     if (offset > data.size())
         return fail("the offset lies beyond the " + std::to_string(data.size()) + " bytes");
+    // A scale that is not a plain number of sizes, or one that would carry offsets past any screen.
+    if (!(scale >= -256 && scale <= 256))
+        return fail("the scale " + std::to_string(scale) + " is out of range");
     Reader r(data, offset);
     QabAnimeData a;
     auto need = [&](size_t n, const char* what) {
@@ -104,8 +113,9 @@ std::optional<QabAnimeData> parseQabAnimeRecord(std::span<const uint8_t> data, s
             return fail("sprite " + std::to_string(s) + " names module " + std::to_string(m) + " of " +
                         std::to_string(N));
         sd[0] = int16_t(m);
-        sd[1] = int16_t(std::trunc(float(r.s16()) * scale));
-        sd[2] = int16_t(std::trunc(float(r.s16()) * scale));
+        // Scaled offsets beyond what 16 bits hold stop at its ends rather than wrap (or overflow).
+        sd[1] = scaledOffset(r.s16(), scale);
+        sd[2] = scaledOffset(r.s16(), scale);
         sd[3] = int16_t(r.u(1));
     }
     if (auto e = beyond(a.frameData, 10, "frame", "sprites", S); !e.empty()) return fail(e);

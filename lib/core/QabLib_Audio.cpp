@@ -19,6 +19,8 @@ QabLib_Audio::QabLib_Audio(const QabLib_Audio& other)
 
 // ------------------------------------------------------------------ mixer levels
 
+// The one volume curve of both sliders: 20·log10(percent / 100), so 50 is −6 dB, 25 is −12 dB and 10 is
+// −20 dB; 0 is silence (−80 dB, the mixer's floor).
 float QabLib_Audio::PercentToDecibel(float percent) {
     const float x = std::clamp(percent / 100.0f, 0.0001f, 1.0f);
     return std::clamp(20.0f * std::log10(x), -80.0f, 0.0f);
@@ -99,7 +101,8 @@ void QabLib_Audio::PlayBGMSuper(const std::string& bgmName, int32_t count, float
         bgmSource->Stop();
         bgmSource->clip = it->second;
         bgmSource->loop = count == 0;
-        bgmSource->Play();
+        // The stand-in of music the resource folder lacks has no frames: silence, told at its load.
+        if (it->second->frames() > 0) bgmSource->Play();
     }
     nowPlayingBGM = bgmName;
 }
@@ -147,8 +150,9 @@ void QabLib_Audio::SetBGMVolume(int32_t volume) {
     if (bgmSource) RefreshBGMVolume();
 }
 
+// The slider reaches the music once, through the BGM group's level; the source carries the fade only.
 void QabLib_Audio::RefreshBGMVolume() {
-    if (bgmSource) bgmSource->volume = volumeFadNow * float(bgmVolume) / 10000.0f;
+    if (bgmSource) bgmSource->volume = volumeFadNow / 100.0f;
 }
 
 void QabLib_Audio::SetBGMVolumeVolume(int32_t goVolume, int32_t time) {
@@ -203,6 +207,7 @@ void QabLib_Audio::PlaySE(int32_t seName) {
 void QabLib_Audio::PlaySE(const std::string& seName) {
     auto it = seDict.find(seName);
     if (it == seDict.end()) throw std::invalid_argument(seName + " not found");
+    if (it->second->frames() == 0) return;  // the stand-in of a sound the resource folder lacks
     AudioSource* source = nullptr;
     for (AudioSource* s : seSources)
         if (!s->isPlaying()) {
@@ -214,8 +219,10 @@ void QabLib_Audio::PlaySE(const std::string& seName) {
         source = &addSource("SE");
         seSources.push_back(source);
     }
+    // The slider reaches effects once, through the SE group's level, as it reaches the sources the
+    // scenes hold themselves (the egg's guard, the restore sparkle).
     source->clip = it->second;
-    source->volume = float(soundVolume) / 100.0f;
+    source->volume = 1.0f;
     source->Play();
 }
 

@@ -262,8 +262,10 @@ class QabLib_GSystem : public QabLib_ResourceSlots,
     bool LoadDataFile(std::string_view fileName, std::span<uint8_t> buffer, bool doCreate);
     bool CheckDataFile(std::string_view fileName) const;
     // The whole file when it is a regular file of at most 1 MiB; otherwise none, and `why` completes
-    // a message with the path and the reason ("<path>: it is a folder, not a file").
-    std::optional<QabBytes> readDataFile(std::string_view fileName, std::string* why = nullptr) const;
+    // a message with the path and the reason ("<path>: it is a folder, not a file"), and `tooLarge`
+    // whether it is a regular file past that size.
+    std::optional<QabBytes> readDataFile(std::string_view fileName, std::string* why = nullptr,
+                                         bool* tooLarge = nullptr) const;
 
     // [SECTION] Save transform -----------------------------------------------------------------------
     // AES-128-CBC with zero padding, key and IV from PBKDF2-HMAC-SHA1 (1000 rounds) of the build's pass

@@ -23,11 +23,25 @@ struct QabSaveRecord {
 QabSaveRecord parseSaveRecord(std::span<const uint8_t> plain);
 QabBytes buildSaveRecord(const QabSaveRecord& record);
 
-// What a save file's bytes can vouch for. A genuine file is exactly SIZE bytes and decrypts to zeros
-// outside the fields; anything else is damaged. Of a damaged file only the fields in its complete
-// leading 16-byte blocks are taken (a CBC block decrypts right when it and the one before it are
-// whole), and nothing at all when a byte outside the fields is non-zero: such a file is not one this
-// game wrote, and what its fields hold is noise. Fields not vouched for read as zero.
+// Which values a save can write: the best score's range and, per flag word, the bits a save may set.
+// The default admits every value; a game narrows it to what it saves, so that noise is told apart.
+struct QabSaveFieldRule {
+    int32_t scoreMin = INT32_MIN, scoreMax = INT32_MAX;
+    std::array<uint32_t, QabSaveRecord::FLAG_WORDS> flagBits = [] {
+        std::array<uint32_t, QabSaveRecord::FLAG_WORDS> all{};
+        all.fill(~uint32_t{0});
+        return all;
+    }();
+};
+
+// What a save file's bytes can vouch for. A genuine file is exactly SIZE bytes, decrypts to zeros
+// outside the fields and to values the rule admits; anything else is damaged. A CBC block decrypts
+// right when it and the one before it are whole and unchanged, and a changed cipher block turns its
+// own plain block to noise and flips bits in the next one. So a plain block is sound when it is whole
+// and holds no bit a save never sets, and a field is taken when its block and the block before it are
+// sound; every other field reads as zero. (The best score is no witness: any value may stand there,
+// and the three flag words beside it judge its block; one out of the rule's range still marks the
+// file damaged.)
 struct QabSaveFileReading {
     QabSaveRecord record;
     bool damaged = false;
@@ -35,7 +49,8 @@ struct QabSaveFileReading {
     std::string why;
     bool vouchesForAll = true;  // whether every field came from the file
 };
-QabSaveFileReading readSaveFileBytes(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes);
+QabSaveFileReading readSaveFileBytes(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes,
+                                     const QabSaveFieldRule& rule = {});
 
 // readSaveFileBytes(...).record: a genuine file's record as stored.
 QabSaveRecord decodeSaveFile(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes);
@@ -43,8 +58,9 @@ QabSaveRecord decodeSaveFile(const QabSaveKeySettings& keys, std::span<const uin
 QabBytes encodeSaveFile(const QabSaveKeySettings& keys, const QabSaveRecord& record);
 
 // The same with the system object's build settings.
-inline QabSaveFileReading readSaveFileBytes(QabLib_GSystem& system, std::span<const uint8_t> fileBytes) {
-    return readSaveFileBytes(system.saveKeySettings(), fileBytes);
+inline QabSaveFileReading readSaveFileBytes(QabLib_GSystem& system, std::span<const uint8_t> fileBytes,
+                                            const QabSaveFieldRule& rule = {}) {
+    return readSaveFileBytes(system.saveKeySettings(), fileBytes, rule);
 }
 inline QabSaveRecord decodeSaveFile(QabLib_GSystem& system, std::span<const uint8_t> fileBytes) {
     return decodeSaveFile(system.saveKeySettings(), fileBytes);

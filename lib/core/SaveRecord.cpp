@@ -28,8 +28,25 @@ QabBytes buildSaveRecord(const QabSaveRecord& record) {
     return plain;
 }
 
-QabSaveFileReading readSaveFileBytes(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes) {
+namespace {
+
+// The bits a save may set in each byte of the plain record, by the rule: score bytes any, flag bytes
+// as the rule's words, everything after the fields none.
+std::array<uint8_t, QabSaveRecord::SIZE> settableBits(const QabSaveFieldRule& rule) {
+    std::array<uint8_t, QabSaveRecord::SIZE> bits{};
+    std::fill_n(bits.begin(), 4, uint8_t{0xFF});
+    for (size_t k = 0; k < QabSaveRecord::FLAG_WORDS; ++k)
+        for (size_t i = 0; i < 4; ++i)
+            bits[4 + 4 * k + i] = static_cast<uint8_t>(rule.flagBits[k] >> (24 - 8 * i));
+    return bits;
+}
+
+}  // namespace
+
+QabSaveFileReading readSaveFileBytes(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes,
+                                     const QabSaveFieldRule& rule) {
     constexpr size_t size = QabSaveRecord::SIZE;
+    constexpr size_t blocks = size / kBlock;
     // As the load sequence has always done: the file's bytes in a zeroed record-sized buffer (a longer
     // file cut, a shorter one padded), decrypted whole.
     QabBytes buffer(size, 0);
@@ -37,31 +54,34 @@ QabSaveFileReading readSaveFileBytes(const QabSaveKeySettings& keys, std::span<c
     std::copy_n(fileBytes.begin(), present, buffer.begin());
     const QabBytes plain = qabAesTransform(keys, buffer, false);
 
-    QabSaveFileReading out;
-    out.record = parseSaveRecord(plain);
-    if (fileBytes.size() == size &&
-        std::all_of(plain.begin() + QabSaveRecord::FIELDS_END, plain.end(), [](uint8_t b) { return b == 0; }))
-        return out;
+    const auto bits = settableBits(rule);
+    std::array<bool, blocks> sound{};
+    for (size_t b = 0; b < blocks; ++b) {
+        sound[b] = (b + 1) * kBlock <= present;
+        for (size_t i = b * kBlock; sound[b] && i < (b + 1) * kBlock; ++i)
+            sound[b] = (plain[i] & ~bits[i]) == 0;
+    }
+    auto vouched = [&](size_t offset) {
+        const size_t b = offset / kBlock;
+        return sound[b] && (b == 0 || sound[b - 1]);
+    };
 
-    out.damaged = true;
+    QabSaveFileReading out;
+    const QabSaveRecord all = parseSaveRecord(plain);
+    if (vouched(0)) out.record.score = all.score;
+    for (size_t k = 0; k < QabSaveRecord::FLAG_WORDS; ++k)
+        if (vouched(4 + 4 * k)) out.record.flags[k] = all.flags[k];  // a word never straddles blocks
+    for (size_t o = 0; o < QabSaveRecord::FIELDS_END; o += 4)
+        out.vouchesForAll = out.vouchesForAll && vouched(o);
+
+    const bool strayBits =
+        !std::all_of(sound.begin(), sound.begin() + present / kBlock, [](bool s) { return s; });
+    const bool strayScore = vouched(0) && (all.score < rule.scoreMin || all.score > rule.scoreMax);
     if (fileBytes.size() != size)
         out.why = "is " + std::to_string(fileBytes.size()) + " bytes long, not " + std::to_string(size);
-    const size_t whole = present / kBlock * kBlock;  // plain bytes that decrypted right
-    const auto strayFrom = plain.begin() + QabSaveRecord::FIELDS_END;
-    const auto strayTo =
-        plain.begin() + static_cast<ptrdiff_t>(std::max<size_t>(whole, QabSaveRecord::FIELDS_END));
-    if (std::any_of(strayFrom, strayTo, [](uint8_t b) { return b != 0; })) {
+    if (strayBits || strayScore)
         out.why += std::string(out.why.empty() ? "" : " and ") + "holds bytes that no save writes";
-        out.record = {};
-        out.vouchesForAll = false;
-        return out;
-    }
-    if (whole < static_cast<size_t>(QabSaveRecord::FIELDS_END)) {
-        out.vouchesForAll = false;
-        if (whole < 4) out.record.score = 0;
-        for (size_t k = 0; k < QabSaveRecord::FLAG_WORDS; ++k)
-            if (4 + 4 * k + 4 > whole) out.record.flags[k] = 0;
-    }
+    out.damaged = !out.why.empty();
     return out;
 }
 

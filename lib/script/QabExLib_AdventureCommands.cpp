@@ -189,9 +189,7 @@ bool QabExLib_Adventure::ms_EV_FLASH(int32_t color1, int32_t color2, int32_t tim
 }
 
 bool QabExLib_Adventure::ms_EV_VIBRATION(int32_t) {
-    // The desktop has no vibration motor: a short shake stands in for it.
-    quakeLevel = 2;
-    quakeTimer = 0;
+    // Meant for a device's vibration motor; nothing on the screen changes (a running shake goes on).
     return false;
 }
 
@@ -289,7 +287,6 @@ bool QabExLib_Adventure::ms_EV_TALK_AUTO() {
     } else {
         autoNextTime = std::max(1, static_cast<int32_t>(std::trunc(float(ms) / (1000.0f / fps))));
     }
-    autoNextCount = 0;
     return false;
 }
 

@@ -3,9 +3,11 @@
 #include "lib/script/QabLib_Event.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "lib/core/QabLib_GSystem.h"
+#include "lib/script/Utf16.h"
 
 namespace tamago {
 
@@ -48,12 +50,15 @@ void QabLib_Event::fastInit(QabLib_GSystem* sys, int32_t maxNumber, std::span<in
     backupAddressFromSubEvent.assign(n, {});
     subBlockDeep.assign(n, 0);
     waitTimer.assign(n, 0);
+    slotMap_.assign(n, nullptr);
+    slotEventerIndex_.assign(n, 0);
     jumpNumber = 0;
     activeList = -1;
     isExSelect = false;
     checkEventerName.clear();
     nowActivereadPosition = 0;
     nowSubEvent = -2;
+    subEventJoin_ = {};
     for (int s = 0; s < 256; ++s) setSelectListStyle(s, 0, 80, 10, 15);
     if (t.size() > 3) t[3] = 22;
 }
@@ -96,6 +101,10 @@ void QabLib_Event::releaseEventFile(const std::string& fileName) {
 
 void QabLib_Event::releaseEventFile(int32_t fileNumber) {
     if (fileNumber < 0 || fileNumber >= openEventMax) return;
+    // A file loaded again may have been assembled again: its map is read afresh too.
+    std::erase_if(lineMaps_, [&](const auto& m) {
+        return !openFileName[fileNumber].empty() && m.first == openFileName[fileNumber];
+    });
     openFileName[fileNumber].clear();
     openFileData[fileNumber].reset();
     openFileUse[fileNumber] = 0;
@@ -122,7 +131,7 @@ int32_t QabLib_Event::getEventerName(std::span<const uint8_t> buffer, int32_t po
     const auto length = static_cast<int32_t>(end - (buffer.begin() + pos));
     std::string name = QabLib_GSystem::byteShiftJis(buffer, pos, length);
     lastNameDecoded_ = decodes(name);
-    if (lastNameDecoded_) checkEventerName = std::move(name);
+    if (lastNameDecoded_) checkEventerName = decodeCharacterReferences(name);
     return pos + length + 1;
 }
 
@@ -141,6 +150,7 @@ int32_t QabLib_Event::setEventer(const std::string& fileName, const std::string&
 
     std::vector<int32_t> blocks;
     QabEventBytes code;
+    int32_t eventerIndex = 0;
     try {
         const std::span<const uint8_t> file(*openFileData[f]);
         const int32_t count = QabLib_GSystem::ConnectRead(file, 0, 1);
@@ -151,6 +161,7 @@ int32_t QabLib_Event::setEventer(const std::string& fileName, const std::string&
             if (lastNameDecoded_ && !Strcmp(checkEventerName, eventerName)) k = i;
         }
         if (k < 0) throw QabEventScriptError("no eventer \"" + eventerName + "\" in the file");
+        eventerIndex = k;
         const int64_t index = pos;
         const int64_t offset = QabLib_GSystem::ConnectReadL(file, static_cast<int>(index + 6 * k), 4);
         const int32_t length = QabLib_GSystem::ConnectRead(file, static_cast<int>(index + 6 * k + 4), 2);
@@ -170,11 +181,16 @@ int32_t QabLib_Event::setEventer(const std::string& fileName, const std::string&
         if (!wasOpen) releaseEventFile(f);
         return -1;
     }
+    slotMap_[n] = lineMapOf(fileName);
+    slotEventerIndex_[n] = eventerIndex;
     blockNumber[n] = static_cast<int32_t>(blocks.size());
     blockAdress[n] = std::move(blocks);
     eventerData[n] = std::move(code);
     readPosition[n] = 0;
     subBlockDeep[n] = 0;
+    // The slot's last owner may have been deleted in the middle of a wait: the new eventer must not
+    // inherit what was left of that count.
+    waitTimer[n] = 0;
     isEventActive[n] = 1;
     return n;
 }
@@ -190,6 +206,7 @@ int32_t QabLib_Event::startSetEventer(const std::string& fileName, const std::st
 
 void QabLib_Event::deleteAllEventer() {
     nowSubEvent = -1;
+    subEventJoin_ = {};
     for (int32_t n = 0; n < eventMaxNumber; ++n) deleteEventer(n);
 }
 
@@ -257,7 +274,7 @@ std::string QabLib_Event::readEventString() {
              " runs past the code");
     std::string text = QabLib_GSystem::byteShiftJis(code, at, length);
     at += length;
-    return decodes(text) ? text : std::string("-");
+    return decodes(text) ? decodeCharacterReferences(text) : std::string("-");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,6 +309,7 @@ bool QabLib_Event::play(int32_t evtNumber) {
                                              " commands in one turn without one that ends the turn");
                 return true;
             }
+            commandStart_ = readPosition[evtNumber];
             const int32_t code = readEvent(2);
             if (dispatch(code)) return true;
             // A handler may have ended this eventer (or played another) and still asked to go on.
@@ -308,10 +326,70 @@ bool QabLib_Event::play(int32_t evtNumber) {
 
 void QabLib_Event::stopWithError(int32_t slot, const std::string& why) {
     lastScriptError = "event " + eventerFileName[slot] + " / " + eventerEventerName[slot] + " (slot " +
-                      std::to_string(slot) + "): " + why + "; the eventer stops";
+                      std::to_string(slot) + "), " + sourceOf(slot, commandStart_) + ": " + why +
+                      "; the eventer stops";
     if (logSink) logSink(lastScriptError);
     if (nowSubEvent == slot) nowSubEvent = -1;  // whoever waits for it must not wait for good
     deleteEventer(slot);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line maps
+// ---------------------------------------------------------------------------------------------
+
+void QabLib_Event::setLineMap(const std::string& fileName, std::string_view text) {
+    // "evasm line map", then "<eventer index> <code offset> <file>:<line>" a line.
+    auto map = std::make_shared<LineMap>();
+    size_t at = 0;
+    bool first = true;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (first) {
+            first = false;
+            if (line != "evasm line map") return;  // not a map: keep none
+            continue;
+        }
+        const size_t s1 = line.find(' '), s2 = s1 == std::string_view::npos ? s1 : line.find(' ', s1 + 1);
+        if (s2 == std::string_view::npos) continue;
+        int32_t k = 0, offset = 0;
+        const auto r1 = std::from_chars(line.data(), line.data() + s1, k);
+        const auto r2 = std::from_chars(line.data() + s1 + 1, line.data() + s2, offset);
+        if (r1.ec != std::errc() || r2.ec != std::errc() || k < 0 || k > 255 || offset < 0) continue;
+        if (map->size() <= size_t(k)) map->resize(size_t(k) + 1);
+        (*map)[size_t(k)].emplace_back(offset, std::string(line.substr(s2 + 1)));
+    }
+    for (auto& entries : *map) std::sort(entries.begin(), entries.end());
+    std::erase_if(lineMaps_, [&](const auto& m) { return m.first == fileName; });
+    lineMaps_.emplace_back(fileName, std::move(map));
+}
+
+std::shared_ptr<const QabLib_Event::LineMap> QabLib_Event::lineMapOf(const std::string& fileName) {
+    for (const auto& [name, map] : lineMaps_)
+        if (name == fileName) return map;
+    std::optional<QabEventBytes> bytes;
+    if (gSys && !fileName.empty()) bytes = gSys->getLoadResourceBuffer(fileName + ".map");
+    if (bytes)
+        setLineMap(fileName, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    for (const auto& [name, map] : lineMaps_)
+        if (name == fileName) return map;
+    lineMaps_.emplace_back(fileName, nullptr);  // none: not looked for again
+    return nullptr;
+}
+
+std::string QabLib_Event::sourceOf(int32_t slot, int32_t offset) const {
+    const std::string bytes = "byte " + std::to_string(offset);
+    if (!validSlot(slot) || !slotMap_[slot]) return bytes;
+    const auto k = size_t(slotEventerIndex_[slot]);
+    if (k >= slotMap_[slot]->size()) return bytes;
+    const auto& entries = (*slotMap_[slot])[k];
+    // The last command that starts at or before the offset.
+    auto it = std::upper_bound(entries.begin(), entries.end(), offset,
+                               [](int32_t o, const auto& e) { return o < e.first; });
+    if (it == entries.begin()) return bytes;
+    return std::prev(it)->second;
 }
 
 void QabLib_Event::fail(const std::string& why) const {

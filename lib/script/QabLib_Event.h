@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -211,6 +212,15 @@ class QabLib_Event : public QabLib_EventHeader {
     // The last script error ("" when none yet), for owners and tests.
     std::string lastScriptError;
 
+    // --- line maps -----------------------------------------------------------------------------
+    // The assembler writes beside each event file "<file>.map": which code offset of which eventer
+    // came from which source line. With it, script errors name "file:line"; without it, the byte
+    // offset. setEventer looks for the map of a file once; an owner that has the map in hand (one that
+    // assembles scripts itself) gives it here, and a released file forgets its map.
+    void setLineMap(const std::string& fileName, std::string_view mapText);
+    // Where the command at `offset` of slot `slot` came from: "file:line", or "byte N" without a map.
+    std::string sourceOf(int32_t slot, int32_t offset) const;
+
   protected:
     // Registers bytes in the first free open-file slot with the given use bit.
     int32_t openEventFile(const std::string& fileName, std::optional<QabEventBytes> buffer,
@@ -225,6 +235,21 @@ class QabLib_Event : public QabLib_EventHeader {
     bool validSlot(int32_t n) const { return n >= 0 && n < eventMaxNumber; }
 
   private:
+    // The sub-event started last, so that the command that waits for it is passed over once it has
+    // finished instead of starting it again.
+    struct SubEventJoin {
+        bool pending = false;
+        int32_t starter = -1;
+        std::string file, eventer;
+    };
+    SubEventJoin subEventJoin_;
+    // Per eventer index of a file: (code offset, "file:line") in code order.
+    using LineMap = std::vector<std::vector<std::pair<int32_t, std::string>>>;
+    std::vector<std::pair<std::string, std::shared_ptr<const LineMap>>> lineMaps_;  // by file name
+    std::vector<std::shared_ptr<const LineMap>> slotMap_;                           // per slot
+    std::vector<int32_t> slotEventerIndex_;
+    int32_t commandStart_ = 0;  // offset of the command being executed
+    std::shared_ptr<const LineMap> lineMapOf(const std::string& fileName);
     bool lastNameDecoded_ = false;  // whether the last getEventerName decoded its name
     bool dispatch(int32_t code);
     bool setIntFromOperands(std::span<int32_t> bank, const char* name);

@@ -191,7 +191,16 @@ bool QabLib_Event::ms_EV_START_SUB_EVENT() {
     std::string file, eventer;
     int32_t flag = 0;
     readStartOperands(file, eventer, flag);
-    if (nowSubEvent != -1) nowSubEvent = startSetEventer(file, eventer, flag);
+    // A script waits for its sub-event by repeating the command that started it. Once the sub-event
+    // has finished, that repeat (the same eventer naming the same sub-event) is passed over; any other
+    // start_sub_event starts a new sub-event, so a scene can run one sub-event after another.
+    if (nowSubEvent == -1 && subEventJoin_.pending && subEventJoin_.starter == playingNumber &&
+        subEventJoin_.file == file && subEventJoin_.eventer == eventer) {
+        subEventJoin_ = {};
+        return false;
+    }
+    nowSubEvent = startSetEventer(file, eventer, flag);
+    subEventJoin_ = {nowSubEvent >= 0, playingNumber, file, eventer};
     return false;
 }
 

@@ -171,7 +171,7 @@ void QabLib_Message::messageAnalyze(int32_t procCount, bool goNext, bool goWaitN
         const int32_t at = checkCount;
         checkingMozi.assign(1, message[checkCount++]);
         if (checkingMozi[0] != u'%' || (literalFrom_ >= 0 && at >= literalFrom_)) {
-            normalTalkMoji(procCount, analyzeOnly);
+            normalTalkMoji(procCount, analyzeOnly, 1);
         } else if (checkCount >= static_cast<int32_t>(message.size())) {
             showRestAsText(at);  // a "%" with no letter behind it
         } else {
@@ -194,14 +194,27 @@ bool QabLib_Message::showRestAsText(int32_t tagStart) {
     literalFrom_ = tagStart;
     checkCount = tagStart + 1;
     checkingMozi = u"%";
-    normalTalkMoji(0, nowAnalyze);
+    normalTalkMoji(0, nowAnalyze, 1);
     return true;
 }
 
-void QabLib_Message::normalTalkMoji(int32_t procCount, bool analyzeOnly) {
-    if (nowLineSize > lineSizeMax) {
+void QabLib_Message::normalTalkMoji(int32_t procCount, bool analyzeOnly, int32_t consumed) {
+    const char16_t c = checkingMozi.empty() ? u'\0' : checkingMozi[0];
+    bool wrap = nowLineSize > lineSizeMax;
+    // Line-breaking rules of Japanese and Chinese: closing punctuation and small kana never start a
+    // row (they hang past the wrap width instead), and an opening bracket never ends one (it starts
+    // the next row when the character after it would wrap).
+    if (wrap && neverStartsARow(c)) wrap = false;
+    if (!wrap && neverEndsARow(c) && entryedMoziCount > 0 && nowLineNumber >= 0 && nowLineNumber <= rowMax &&
+        widthOf(dispstring[nowLineNumber] + checkingMozi) > static_cast<float>(lineSizeMax))
+        wrap = true;
+    if (wrap) {
         const std::u16string wrapping = checkingMozi;
+        // The new row's look-ahead must begin with the character that wraps, so that the back log,
+        // a centred row's width and the row's shake runs all count it.
+        checkCount -= consumed;
         lineReturn(analyzeOnly ? -2 : procCount, analyzeOnly);
+        checkCount += consumed;
         checkingMozi = wrapping;
         // The look-ahead measures one row: the character that wraps belongs to the next.
         if (analyzeOnly) {
@@ -210,6 +223,19 @@ void QabLib_Message::normalTalkMoji(int32_t procCount, bool analyzeOnly) {
         }
     }
     if (!analyzeOnly) talkingNow = true;
+}
+
+bool QabLib_Message::neverStartsARow(char16_t c) {
+    static constexpr std::u16string_view kClosing =
+        u"、。，．・：；？！゛゜ヽヾゝゞ々ー…‥―‐〜～）〕］｝〉》」』】〙〗〟’”｠»"
+        u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"
+        u"﹐﹑﹒﹔﹕﹖﹗、)]},.:;!?";
+    return c != u'\0' && kClosing.find(c) != std::u16string_view::npos;
+}
+
+bool QabLib_Message::neverEndsARow(char16_t c) {
+    static constexpr std::u16string_view kOpening = u"（〔［｛〈《「『【〘〖〝‘“｟«([{";
+    return c != u'\0' && kOpening.find(c) != std::u16string_view::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,11 +278,10 @@ bool QabLib_Message::checkScript(int32_t procCount, bool advance, bool analyzeOn
                 const int32_t colour = getNextInt();
                 const int32_t row = nowLineNumber;
                 int32_t& runs = changeColorCount[row];
-                if (isColorChange && runs > 0)
-                    dispColor[row][3 * (runs - 1) + 2] = static_cast<uint8_t>(entryedMoziCount);
+                if (isColorChange && runs > 0) dispColor[row][3 * (runs - 1) + 2] = entryedMoziCount;
                 if (runs < COLOR_CHANGE_MAX) {
-                    dispColor[row][3 * runs] = static_cast<uint8_t>(colour);
-                    dispColor[row][3 * runs + 1] = static_cast<uint8_t>(entryedMoziCount);
+                    dispColor[row][3 * runs] = colour;
+                    dispColor[row][3 * runs + 1] = entryedMoziCount;
                     dispColor[row][3 * runs + 2] = 0;
                     ++runs;
                 }
@@ -265,8 +290,7 @@ bool QabLib_Message::checkScript(int32_t procCount, bool advance, bool analyzeOn
                 ++checkCount;
                 const int32_t row = nowLineNumber;
                 if (changeColorCount[row] > 0)
-                    dispColor[row][3 * (changeColorCount[row] - 1) + 2] =
-                        static_cast<uint8_t>(entryedMoziCount);
+                    dispColor[row][3 * (changeColorCount[row] - 1) + 2] = entryedMoziCount;
                 isColorChange = false;
             }
             return false;
@@ -313,7 +337,7 @@ bool QabLib_Message::checkScript(int32_t procCount, bool advance, bool analyzeOn
             return false;
         case u'%':
             checkingMozi = u"%";
-            normalTalkMoji(procCount, analyzeOnly);
+            normalTalkMoji(procCount, analyzeOnly, 2);
             return true;
         default:
             return false;
@@ -328,7 +352,7 @@ void QabLib_Message::lineReturn(int32_t procCount, bool analyzeOnly) {
     int32_t openColour = -1;
     if (isColorChange && changeColorCount[nowLineNumber] > 0) {
         const int32_t last = changeColorCount[nowLineNumber] - 1;
-        dispColor[nowLineNumber][3 * last + 2] = static_cast<uint8_t>(entryedMoziCount);
+        dispColor[nowLineNumber][3 * last + 2] = entryedMoziCount;
         openColour = dispColor[nowLineNumber][3 * last];
     }
     if (nowLineNumber < rowMax - 1) {
@@ -355,7 +379,7 @@ void QabLib_Message::lineReturn(int32_t procCount, bool analyzeOnly) {
     nowLineSize = 0;
     if (openColour >= 0 && changeColorCount[nowLineNumber] < COLOR_CHANGE_MAX) {
         const int32_t k = changeColorCount[nowLineNumber]++;
-        dispColor[nowLineNumber][3 * k] = static_cast<uint8_t>(openColour);
+        dispColor[nowLineNumber][3 * k] = openColour;
         dispColor[nowLineNumber][3 * k + 1] = 0;
         dispColor[nowLineNumber][3 * k + 2] = 0;
     }

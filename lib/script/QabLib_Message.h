@@ -37,7 +37,9 @@ class QabLib_Message {
     static constexpr int32_t VIB_MAX = 5;
     static constexpr int32_t TEMP_BACK_LOG_MAX = 50;
 
-    using ColorRuns = std::array<uint8_t, 3 * COLOR_CHANGE_MAX>;    // (colour, start, end) per run
+    // (colour, start, end) per run. Positions are whole numbers, so runs in rows longer than 255
+    // characters colour the characters they name.
+    using ColorRuns = std::array<int32_t, 3 * COLOR_CHANGE_MAX>;
     using ShakeRuns = std::array<std::array<int32_t, 2>, VIB_MAX>;  // (start, end) per run
 
     QabLib_Message();
@@ -167,7 +169,10 @@ class QabLib_Message {
     void messageAnalyze(int32_t procCount, bool goNext, bool goWaitNext, bool analyzeOnly);
     // The built-in tags; false when the step does not count.
     bool checkScript(int32_t procCount, bool advance, bool analyzeOnly);
-    void normalTalkMoji(int32_t procCount, bool analyzeOnly);
+    // `consumed`: how many units of the text the character took (2 for "%%").
+    void normalTalkMoji(int32_t procCount, bool analyzeOnly, int32_t consumed);
+    static bool neverStartsARow(char16_t c);
+    static bool neverEndsARow(char16_t c);
     void lineReturn(int32_t procCount, bool analyzeOnly);
     void makeNextstringImage();
     void DrawStringColor(int32_t row, const std::u16string& text, float x, float y, const ColorRuns& runs);

@@ -137,7 +137,9 @@ int32_t QabLib_SelectList::entryItem(int32_t num, const std::string& _name) {
     dataX[num] = num / column;
     dataY[num] = num % column;
     aFlag[num] = 1;
-    ++itemNumber;
+    // Entering over an item that is already there replaces it: only a new item adds to the count,
+    // which therefore never passes the capacity.
+    if (num >= itemNumber) ++itemNumber;
     recomputeAllRow();
     return num;
 }
@@ -155,6 +157,7 @@ int32_t QabLib_SelectList::insertItem(int32_t num, const std::string& _name) {
     // A full list has no slot to shift its last item into.
     if (itemNumber >= itemMaxNumber) return -1;
     for (int32_t i = itemNumber - 1; i >= num; --i) copySlot(i + 1, i);
+    ++itemNumber;  // the slot at `num` now counts as an item that entryItem replaces
     return entryItem(num, _name);
 }
 
@@ -430,6 +433,12 @@ int32_t QabLib_SelectList::checkTouchSelect(QabLib_GSystem& gSys) {
     return -1;
 }
 
+void QabLib_SelectList::endProc() {
+    isActive = false;
+    if (touchSwitchedOff_) touchSwitchedOff_->enableTouch();
+    touchSwitchedOff_ = nullptr;
+}
+
 int32_t QabLib_SelectList::checkExTouchSelect(QabLib_GSystem& gSys) {
     const int32_t count = std::min(exItemNumber, static_cast<int32_t>(exName.size()));
     if (count <= 0) return -1;
@@ -443,6 +452,7 @@ int32_t QabLib_SelectList::checkExTouchSelect(QabLib_GSystem& gSys) {
         } else if (hit == 2) {
             exLight[j] = 1;
             touchq::disableTouch(gSys);
+            touchSwitchedOff_ = &gSys;
             result = itemMaxNumber + j;
         }
     }

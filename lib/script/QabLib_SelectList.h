@@ -94,7 +94,9 @@ class QabLib_SelectList {
 
     // --- running -----------------------------------------------------------------------------------
     virtual void startProc() { isActive = isDisp = true; }
-    virtual void endProc() { isActive = false; }
+    // Stops input; touch input that a tap on an extra item switched off comes back on here, when the
+    // list closes, so that no owner has to remember it.
+    virtual void endProc();
     // Scrolling, once per frame.
     virtual void proc(QabLib_GSystem& gSys);
     // The item chosen by a press and release on it while the list is at rest, or -1.
@@ -173,6 +175,7 @@ class QabLib_SelectList {
     bool scrollable() const { return allRow > row; }
 
   private:
+    QabLib_GSystem* touchSwitchedOff_ = nullptr;  // the system whose touch an extra item switched off
     void recomputeSize();
     void recomputeAllRow();
     // Copies names, name offsets and flags, and data of slot `from` into slot `to`.

@@ -1,6 +1,7 @@
-// UTF-8 <-> UTF-16 conversion.
+// UTF-8 <-> UTF-16 conversion and character references.
 #include "lib/script/Utf16.h"
 
+#include <cctype>
 #include <cstdint>
 
 namespace tamago {
@@ -74,6 +75,31 @@ void appendUtf8(std::string& out, uint32_t cp) {
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
+}
+
+std::string decodeCharacterReferences(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 3, "&#x") == 0) {
+            size_t j = i + 3;
+            uint32_t cp = 0;
+            while (j < text.size() && j - i < 10 && std::isxdigit(static_cast<unsigned char>(text[j]))) {
+                const char c = text[j];
+                cp = cp * 16 + uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+                ++j;
+            }
+            const bool valid = j > i + 3 && j < text.size() && text[j] == ';' && cp > 0 && cp <= 0x10FFFF &&
+                               (cp < 0xD800 || cp > 0xDFFF);
+            if (valid) {
+                appendUtf8(out, cp);
+                i = j + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
 }
 
 }  // namespace tamago

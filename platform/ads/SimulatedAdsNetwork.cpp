@@ -196,7 +196,8 @@ class SimInterstitial : public AdInterstitial,
         used_ = true;
         s_->trace("interstitial:show");
         std::weak_ptr<SimInterstitial> self = weak_from_this();
-        s_->beginFullScreen(State::FullScreen::Interstitial, [self, s = s_] {
+        // The state holds this callback, so it names the state without owning it (a cycle would leak).
+        s_->beginFullScreen(State::FullScreen::Interstitial, [self, s = s_.get()] {
             s->trace("interstitial:close");
             s->post([self] {
                 if (auto p = self.lock()) p->OnAdClosed.raise();
@@ -235,7 +236,8 @@ class SimRewarded : public AdRewardedVideo, private SimLoad {
         s_->trace("rewarded:show");
         s_->videoRemaining = s_->config.videoSeconds;
         s_->rewardGiven = false;
-        s_->beginFullScreen(State::FullScreen::Rewarded, [this, s = s_] {
+        // The state holds this callback, so it names the state without owning it (a cycle would leak).
+        s_->beginFullScreen(State::FullScreen::Rewarded, [this, s = s_.get()] {
             s->trace("rewarded:close");
             s->post([this] { OnAdClosed.raise(); });
         });

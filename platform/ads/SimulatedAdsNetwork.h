@@ -54,6 +54,8 @@ class SimulatedAdsNetwork : public AdsSdk, public EngineSystem, public DrawPass 
     RectF closeButtonRect() const;
     // Closes the full-screen ad as its close button does.
     void closeFullScreen();
+    // The state shared with the ad objects; once the network and its ads are gone it must be too.
+    std::weak_ptr<const void> sharedState() const { return state_; }
 
     // --- EngineSystem, DrawPass
     void beforeUpdate(Engine& engine) override;

@@ -310,6 +310,14 @@ std::string Engine::loadSceneNow(const std::string& name) {
     return lastError_;
 }
 
+bool Engine::tellContentProblem(const std::string& line) {
+    if (std::find(contentProblems_.begin(), contentProblems_.end(), line) != contentProblems_.end())
+        return false;
+    contentProblems_.push_back(line);
+    std::fprintf(stderr, "tamago: %s\n", line.c_str());
+    return true;
+}
+
 void Engine::switchScene(bool report) {
     scenePending_ = false;
     const std::string name = std::move(pendingScene_);

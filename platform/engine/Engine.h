@@ -97,6 +97,11 @@ class Engine {
     std::string loadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
     const std::string& lastError() const { return lastError_; }
+    // A piece of content that cannot be drawn or played (a damaged sound, picture or font) is said
+    // once a run on stderr, "tamago: <line>", and the game goes on without it. Answers whether this
+    // call said it; contentProblems() lists what was said.
+    bool tellContentProblem(const std::string& line);
+    const std::vector<std::string>& contentProblems() const { return contentProblems_; }
 
     // --- objects
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -236,6 +241,7 @@ class Engine {
     std::string pendingScene_;
     bool scenePending_ = false;
     std::string lastError_;
+    std::vector<std::string> contentProblems_;
     int targetFrameRate_ = 60;
     FrameClock frameClock_;
     bool quitRequested_ = false;

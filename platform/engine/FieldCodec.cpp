@@ -1,7 +1,9 @@
 // Codecs for the field types that need more than a line, and the load context.
 #include "platform/engine/FieldCodec.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/KindInfo.h"
@@ -72,6 +74,14 @@ bool typeError(LoadContext& ctx, const std::string& path, const char* expected, 
     return ctx.fail(path, std::string("expected ") + expected + ", found " + jsonTypeName(j));
 }
 
+bool decodeFloat(const Json& j, float& out, LoadContext& ctx, const std::string& path) {
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+        return ctx.fail(path, "the number " + j.dump() + " is too large");
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool decodeVec(const Json& j, float* out, size_t minN, size_t maxN, LoadContext& ctx,
                const std::string& path) {
     static const char* names[] = {"x", "y", "z", "w"};
@@ -82,7 +92,7 @@ bool decodeVec(const Json& j, float* out, size_t minN, size_t maxN, LoadContext&
                                       " numbers, found " + std::to_string(j.size()));
         for (size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) return typeError(ctx, jsonPathJoin(path, i), "a number", j[i]);
-            out[i] = j[i].get<float>();
+            if (!decodeFloat(j[i], out[i], ctx, jsonPathJoin(path, i))) return false;
         }
         return true;
     }
@@ -92,7 +102,7 @@ bool decodeVec(const Json& j, float* out, size_t minN, size_t maxN, LoadContext&
             while (i < maxN && k != names[i]) ++i;
             if (i == maxN) return ctx.fail(jsonPathJoin(path, k), "unknown component of a vector");
             if (!v.is_number()) return typeError(ctx, jsonPathJoin(path, k), "a number", v);
-            out[i] = v.get<float>();
+            if (!decodeFloat(v, out[i], ctx, jsonPathJoin(path, k))) return false;
         }
         return true;
     }
@@ -196,7 +206,11 @@ bool decodeOpCall(const Json& j, OpCall& out, LoadContext& ctx, const std::strin
             break;
         case ArgType::Float:
             if (!a || !a->is_number()) return ctx.fail(argPath, opName + " takes a number argument");
-            arg = a->get<float>();
+            {
+                float f = 0;
+                if (!decodeFloat(*a, f, ctx, argPath)) return false;
+                arg = f;
+            }
             break;
         case ArgType::String:
             if (!a || !a->is_string()) return ctx.fail(argPath, opName + " takes a string argument");

@@ -16,6 +16,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Resources.h"
 
 namespace tamago {
 
@@ -78,6 +79,8 @@ void remapObjectRef(Ref<SceneObject>& ref, const ObjectMap& map);
 Component* remapComponent(Component* c, const ObjectMap& map);
 void remapOpCall(OpCall& call, const ObjectMap& map);
 bool typeError(LoadContext& ctx, const std::string& path, const char* expected, const Json& j);
+// A JSON number as a float; one beyond a float's range fails with the number named.
+bool decodeFloat(const Json& j, float& out, LoadContext& ctx, const std::string& path);
 }  // namespace codec_detail
 
 // Primary template: a registered record type (a JSON object whose keys are its fields).
@@ -117,7 +120,9 @@ requires std::is_floating_point_v<F>
 struct FieldCodec<F> {
     static bool decode(const Json& j, F& out, LoadContext& ctx, const std::string& path) {
         if (!j.is_number()) return codec_detail::typeError(ctx, path, "a number", j);
-        out = j.get<F>();
+        float f = 0;
+        if (!codec_detail::decodeFloat(j, f, ctx, path)) return false;
+        out = static_cast<F>(f);
         return true;
     }
     static void remap(F&, const ObjectMap&) {}
@@ -212,7 +217,9 @@ struct FieldCodec<Ref<T>> {
     }
 };
 
-// {"sprite": "art/x.png"}, {"controller": "anim/x.json"}, {"clip": "audio/x.wav"} or null.
+// {"sprite": "art/x.png"}, {"controller": "anim/x.json"}, {"clip": "audio/x.wav"} or null. A kind with
+// a stand-in (`AssetKind<T>::standIn`, sounds) takes it when its file cannot be loaded, and the scene
+// loads; any other kind's fault fails the scene.
 template <class T>
 requires requires {
     AssetKind<T>::key;
@@ -247,9 +254,15 @@ bool FieldCodec<std::shared_ptr<T>>::decode(const Json& j, std::shared_ptr<T>& o
         return ctx.fail(path, std::string("expected {\"") + key + "\": \"<path>\"}, found " + j.dump());
     std::string error;
     auto asset = loadContextAssets(ctx).template load<T>(j, error);
-    if (!asset)
-        return ctx.fail(path,
-                        "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error));
+    if (!asset) {
+        if constexpr (requires { AssetKind<T>::standIn(ctx.engine, j, error); }) {
+            out = AssetKind<T>::standIn(ctx.engine, j, error);
+            return true;
+        } else {
+            return ctx.fail(path,
+                            "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error));
+        }
+    }
     out = std::move(asset);
     return true;
 }

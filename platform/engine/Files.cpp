@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace tamago {
@@ -30,15 +33,6 @@ std::optional<std::vector<uint8_t>> refuse(FileReadError* error, FileReadError::
 
 StorageHooks storageHooks;
 
-// Flushes a folder's entries (a rename inside it) to disk.
-bool syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool isTemporaryOf(const std::string& entry, const std::string& name) {
     // ".<name>." followed by the six characters mkstemp chose.
     const std::string prefix = "." + name + ".";
@@ -46,6 +40,23 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 }
 
 }  // namespace
+
+namespace {
+bool gFlushToDisk = true;
+}
+
+void setFlushToDisk(bool on) {
+    gFlushToDisk = on;
+}
+
+bool syncFolder(const std::filesystem::path& folder) {
+    if (!gFlushToDisk) return true;
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path, size_t maxBytes,
                                                   FileReadError* error) {
@@ -99,7 +110,24 @@ std::string describeReadError(const std::filesystem::path& path, const FileReadE
     return path.string() + ": " + error.reason;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+namespace {
+
+// The process's umask as it is now: from /proc, which reads it without changing it; elsewhere by setting
+// and restoring it.
+mode_t userMask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                         unsigned permissions) {
     std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
@@ -113,7 +141,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
         else
             done += static_cast<size_t>(n);
     }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::fchmod(fd, static_cast<mode_t>(permissions) & ~userMask() & 0777) == 0 &&
+         (!gFlushToDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -127,8 +156,31 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     return true;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& text) {
-    return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& text, unsigned permissions) {
+    return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                               permissions);
+}
+
+bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool* taken,
+                  unsigned permissions) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          static_cast<mode_t>(permissions & 0777));
+    if (taken) *taken = fd < 0 && errno == EEXIST;
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    ok = (!gFlushToDisk || ::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) ::unlink(path.c_str());
+    return ok;
 }
 
 int removeLeftoverTemporaries(const std::filesystem::path& path) {

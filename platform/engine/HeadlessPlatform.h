@@ -21,6 +21,12 @@ class HeadlessPlatform : public Platform {
         safeArea_ = area;
         hasSafeArea_ = true;
     }
+    // From now on SIGTERM and SIGINT (Ctrl-C) end the run at the next frame, as a quit would, so the
+    // game lets go of its data folder; quitSignal() then names the signal (0 before any). A run that
+    // opens a sound device calls this first: the device's library leaves a caught signal to us.
+    static void catchQuitSignals();
+    static int quitSignal();
+
     // Web addresses that would have been opened.
     const std::vector<std::string>& openedUrls() const { return urls_; }
 

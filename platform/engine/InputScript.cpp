@@ -2,6 +2,7 @@
 #include "platform/engine/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace tamago {
@@ -40,6 +41,11 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
     };
     while (std::getline(lines, line)) {
         ++number;
+        if (line.starts_with("#@")) {
+            const size_t from = line.find_first_not_of(' ', 2);
+            script.header.push_back(from == std::string::npos ? std::string() : line.substr(from));
+            continue;
+        }
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream in(line);
         std::string at, verb;
@@ -50,15 +56,25 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
         if (!(in >> verb)) return fail("expected an event after the frame number");
         ScriptEvent e;
         e.frame = static_cast<uint64_t>(frame);
-        auto coords = [&]() {
-            if (!(in >> e.x >> e.y)) return false;
-            return e.x >= 0 && e.y >= 0;
+        // A finger that goes down lies on the screen; one dragged on may leave it (a recording keeps
+        // where the pointer went, to the left of or above the window too).
+        auto coords = [&](bool onScreen) {
+            if (!(in >> e.x >> e.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+            return !onScreen || (e.x >= 0 && e.y >= 0);
         };
         if (verb == "tap" || verb == "press" || verb == "release" || verb == "move") {
-            if (!coords()) return fail(verb + " needs two coordinates of 0 or more");
+            const bool down = verb == "tap" || verb == "press";
+            if (!coords(down))
+                return fail(verb + (down ? " needs two coordinates of 0 or more" : " needs two coordinates"));
             e.kind = verb == "release" ? ScriptEvent::Kind::Release
                      : verb == "move"  ? ScriptEvent::Kind::Move
                                        : ScriptEvent::Kind::Press;
+            // A finger's pointer events name it, as the touch events of the same finger do.
+            if (std::string word; verb != "tap" && (in >> word)) {
+                if (word != "finger" || !(in >> e.touchId))
+                    return fail("unexpected " + quoted(word) +
+                                " (only \"finger N\" may follow the coordinates)");
+            }
             script.events.push_back(e);
             if (verb == "tap") {
                 ScriptEvent up = e;
@@ -66,6 +82,18 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
                 up.kind = ScriptEvent::Kind::Release;
                 script.events.push_back(up);
             }
+        } else if (verb == "touch") {
+            std::string phase;
+            if (!(in >> e.touchId >> phase)) return fail("touch needs a finger number and down, move or up");
+            if (phase != "down" && phase != "move" && phase != "up")
+                return fail("touch expects down, move or up, not " + quoted(phase));
+            if (!coords(phase == "down"))
+                return fail(phase == "down" ? "touch down needs two coordinates of 0 or more"
+                                            : "touch needs two coordinates");
+            e.kind = phase == "down"   ? ScriptEvent::Kind::TouchDown
+                     : phase == "move" ? ScriptEvent::Kind::TouchMove
+                                       : ScriptEvent::Kind::TouchUp;
+            script.events.push_back(e);
         } else if (verb == "key") {
             std::string key;
             if (!(in >> key) || key != "escape") return fail("only \"key escape\" is known");

@@ -29,8 +29,9 @@ struct Image {
     uint8_t* at(int x, int y) { return pixels.data() + (static_cast<size_t>(y) * width + x) * channels; }
 };
 
-// A picture uploaded to the backend once; released with its last owner.
-class Texture {
+// A picture uploaded to the backend once; released with its last owner. Textures live in shared
+// pointers, so a device that draws later (a window that keeps the last frame) can hold on to them.
+class Texture : public std::enable_shared_from_this<Texture> {
   public:
     virtual ~Texture() = default;
     virtual int width() const = 0;

@@ -52,9 +52,11 @@ class Builder {
                 obj->setLocalPosition(pos);
             } else if (key == "scale") {
                 Vec3 scale = obj->localScale();
-                if (v.is_number())
-                    scale = {v.get<float>(), v.get<float>(), v.get<float>()};
-                else if (!FieldCodec<Vec3>::decode(v, scale, ctx_, p))
+                float f = 0;
+                if (v.is_number()) {
+                    if (!codec_detail::decodeFloat(v, f, ctx_, p)) return nullptr;
+                    scale = {f, f, f};
+                } else if (!FieldCodec<Vec3>::decode(v, scale, ctx_, p))
                     return nullptr;
                 obj->setLocalScale(scale);
             } else if (key == "rotation") {
@@ -166,6 +168,9 @@ LoadedScene parse(Engine& engine, const std::string& file, const std::string& te
     try {
         doc = Json::parse(text);
     } catch (const Json::parse_error& e) {
+        out.error = file + ": malformed JSON: " + e.what();
+        return out;
+    } catch (const Json::exception& e) {  // a number too large for a double, among others
         out.error = file + ": malformed JSON: " + e.what();
         return out;
     }

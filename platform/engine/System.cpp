@@ -62,7 +62,9 @@ std::filesystem::path defaultDataDir(const EnvLookup& env) {
     if (const char* xdg = env("XDG_DATA_HOME"); xdg && *xdg == '/')
         return std::filesystem::path(xdg) / "tamago";
     const char* home = env("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "tamago";
+    // Without either there is no folder of the user's: none, rather than one under the current folder.
+    if (!home || !*home) return {};
+    return std::filesystem::path(home) / ".local" / "share" / "tamago";
 }
 
 }  // namespace tamago

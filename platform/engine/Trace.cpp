@@ -20,18 +20,18 @@ Trace::Field& Trace::field(const std::string& key, bool list) {
 }
 
 void Trace::set(const std::string& key, TraceValue value) {
-    if (!out_) return;
+    if (!enabled()) return;
     auto& f = field(key, false);
     f.values.assign(1, std::move(value));
 }
 
 void Trace::push(const std::string& key, TraceValue value) {
-    if (!out_) return;
+    if (!enabled()) return;
     field(key, true).values.push_back(std::move(value));
 }
 
 void Trace::endFrame(uint64_t frame, const std::string& scene, float timeScale) {
-    if (!out_) return;
+    if (!enabled()) return;
     auto toJson = [](const TraceValue& v) {
         return std::visit([](auto& x) { return nlohmann::json(x); }, v);
     };
@@ -48,8 +48,12 @@ void Trace::endFrame(uint64_t frame, const std::string& scene, float timeScale) 
             line[f.key] = toJson(f.values.front());
         }
     }
-    *out_ << line.dump() << '\n';
-    out_->flush();
+    const std::string text = line.dump();
+    if (out_) {
+        *out_ << text << '\n';
+        out_->flush();
+    }
+    if (sink_) sink_(text);
     fields_.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -15,9 +16,11 @@ using TraceValue = std::variant<bool, int64_t, double, std::string>;
 
 class Trace {
   public:
-    bool enabled() const { return out_ != nullptr; }
+    bool enabled() const { return out_ != nullptr || sink_ != nullptr; }
     // Starts writing to `file`; answers false when it cannot be opened.
     bool open(const std::string& file);
+    // Also hands each finished line (without its newline) to `sink`, with or without a file.
+    void setSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
 
     // Sets a named value of the current frame's record (the last value set wins).
     void set(const std::string& key, TraceValue value);
@@ -39,6 +42,7 @@ class Trace {
     Field& field(const std::string& key, bool list);
 
     std::unique_ptr<std::ofstream> out_;
+    std::function<void(const std::string&)> sink_;
     std::vector<Field> fields_;
 };
 

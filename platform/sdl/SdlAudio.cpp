@@ -1,6 +1,14 @@
-// SDL_mixer backend: 44.1 kHz stereo, 512-frame buffer, 24 channels of which the first two carry
-// music. Effects are loaded from their files and converted to the device format on first play, then
-// kept while the clip lives; Vorbis music is streamed from its file (one tune at a time).
+// SDL_mixer backend: 44.1 kHz stereo in floats, 512-frame buffer, 24 channels of which the first two
+// carry music. Effects are loaded from their files and converted to the device format on first play,
+// then kept while the clip lives; Vorbis music is streamed from its file (one tune at a time). The
+// mixer mixes in floats, so sounds that meet above full scale keep their shape until the master
+// limiter (a post-mix stage) brings them under its ceiling.
+//
+// Recording (--audio-out) runs the same mixer on SDL's file-writing driver, in step with the frames:
+// the mix buffer is one frame's worth (735 frames at 60 per second), what the game asks of the mixer
+// during a frame is queued and applied by the mixing thread between buffers, and the frame waits until
+// its buffer has been mixed, limited and kept. So frame F's sound starts at sample (F − 1) × 735 of
+// the file, whatever the machine's speed.
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
@@ -9,11 +17,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/audio/MasterLimiter.h"
 #include "platform/engine/audio/NullAudioDevice.h"
 
 namespace tamago {
@@ -23,6 +37,8 @@ constexpr int kRate = 44100;
 constexpr int kBufferFrames = 512;
 constexpr int kChannels = 24;
 constexpr int kMusicChannels = 2;
+constexpr int kFrameRate = 60;  // the engine's fixed step, which a recording follows
+constexpr int kRecordBufferFrames = kRate / kFrameRate;
 
 void putLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -80,8 +96,9 @@ class QuietStderr {
     int saved_ = -1;
 };
 
-// Opens the sound device; the first failure of the process is told once on stderr.
-bool openMixer() {
+// Opens the sound device; the first failure of the process is told once on stderr. A recording opens
+// SDL's file-writing driver, writing nowhere and never waiting: the post-mix stage keeps the sound.
+bool openMixer(bool recording) {
     static bool reported = false;
     auto silent = [](const char* what) {
         if (!reported)
@@ -92,8 +109,15 @@ bool openMixer() {
     int initFailed = 0, openFailed = 0;
     {
         QuietStderr quiet;
+        if (recording) {
+            SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+            SDL_setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+            SDL_setenv("SDL_DISKAUDIODELAY", "0", 1);
+        }
         initFailed = SDL_InitSubSystem(SDL_INIT_AUDIO);
-        if (!initFailed) openFailed = Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames);
+        if (!initFailed)
+            openFailed =
+                Mix_OpenAudio(kRate, AUDIO_F32SYS, 2, recording ? kRecordBufferFrames : kBufferFrames);
     }
     if (initFailed != 0) return silent("audio");
     if (openFailed != 0) return silent("mixer");  // the subsystem stays up, as when a device closes
@@ -102,67 +126,163 @@ bool openMixer() {
     return true;
 }
 
+// Writes a 16-bit stereo WAV through a temporary file renamed over the target, so a reader never sees
+// half a file. Empty on success, otherwise why not.
+std::string writeStereoWav(const std::string& path, const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> out;
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    out.reserve(44 + dataBytes);
+    for (char c : std::string_view("RIFF")) out.push_back(uint8_t(c));
+    putLe(out, 36 + dataBytes, 4);
+    for (char c : std::string_view("WAVEfmt ")) out.push_back(uint8_t(c));
+    putLe(out, 16, 4);
+    putLe(out, 1, 2);
+    putLe(out, 2, 2);
+    putLe(out, kRate, 4);
+    putLe(out, kRate * 4, 4);
+    putLe(out, 4, 2);
+    putLe(out, 16, 2);
+    for (char c : std::string_view("data")) out.push_back(uint8_t(c));
+    putLe(out, dataBytes, 4);
+    for (int16_t v : samples) putLe(out, uint16_t(v), 2);
+    const std::string temp = path + ".part";
+    {
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        if (!file) return "cannot write the audio file " + path;
+        file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+        file.flush();
+        if (!file) {
+            std::remove(temp.c_str());
+            return "cannot write the audio file " + path;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return "cannot write the audio file " + path;
+    }
+    return {};
+}
+
+int16_t toPcm16(float v) {
+    return int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
 // The device opens once the first frame is out (at its second update) or with the first sound played,
 // whichever comes first, not at start: the first frame never waits for the sound system's probing. Until
 // then, and for good when it cannot open, it keeps the null device's books, so what plays and for how long is
-// the same with or without sound.
+// the same with or without sound. A recording device opens at once.
 class SdlAudioDevice : public NullAudioDevice {
   public:
-    SdlAudioDevice() : NullAudioDevice(kChannels, kMusicChannels) {}
+    explicit SdlAudioDevice(std::string recordTo = {})
+        : NullAudioDevice(kChannels, kMusicChannels), recordTo_(std::move(recordTo)) {
+        if (recording()) open();
+    }
     ~SdlAudioDevice() override {
         if (!open_) return;
+        release();
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
+        Mix_SetPostMix(nullptr, nullptr);
         for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
         if (music_) Mix_FreeMusic(music_);
         Mix_CloseAudio();
         // The audio subsystem stays up: shutting it down joins SDL's device-watching thread, which
         // sleeps in 100 ms steps, and would hold up the program's exit by as much.
     }
-    const char* name() const override { return "sdl"; }
+    const char* name() const override { return recording() ? "sdl-record" : "sdl"; }
+    bool recording() const { return !recordTo_.empty(); }
+    bool opened() const { return open_; }
     void update(double seconds) override {
         NullAudioDevice::update(seconds);
         if (!tried_ && ++updates_ >= 2) open();
+    }
+
+    // A recording: hands this frame's mixer work to the mixing thread and waits for the frame's sound.
+    void endFrame() override {
+        if (!recording() || !open_) return;
+        std::unique_lock lock(sync_);
+        if (released_) return;
+        submitted_.insert(submitted_.end(), std::make_move_iterator(queued_.begin()),
+                          std::make_move_iterator(queued_.end()));
+        queued_.clear();
+        haveWork_ = true;
+        ++framesAsked_;
+        wake_.notify_all();
+        // The mixing thread answers within a buffer; one that has stopped must not hang the run.
+        if (!wake_.wait_for(lock, std::chrono::seconds(10),
+                            [this] { return framesMixed_ >= framesAsked_; })) {
+            stalled_ = true;
+            released_ = true;
+            framesMixed_ = framesAsked_;
+            wake_.notify_all();
+        }
+    }
+
+    // Stops the mixing thread's waiting, then writes what was recorded (with the limiter's last
+    // look-ahead flushed out). Empty when the file was written.
+    std::string finish() {
+        if (!recording()) return {};
+        if (!open_) return "no sound device for the audio file " + recordTo_;
+        release();
+        if (stalled_) {
+            Mix_CloseAudio();
+            open_ = false;
+            return "the mixer stopped mixing; the audio file " + recordTo_ + " was not written";
+        }
+        Mix_CloseAudio();  // the mixing thread ends; what it left is ours
+        open_ = false;
+        std::vector<float> tail(size_t(limiter_.latencyFrames()) * 2, 0.0f);
+        limiter_.process(tail.data(), size_t(limiter_.latencyFrames()));
+        keep(tail.data(), size_t(limiter_.latencyFrames()));
+        return writeStereoWav(recordTo_, recorded_);
     }
 
   protected:
     void startChannel(int channel, const PlayRequest& request) override {
         if (!tried_) open();
         if (!open_) return;
-        if (request.music && request.clip->encoding == AudioClip::Encoding::Vorbis) {
-            stream(channel, request);
-            return;
-        }
-        Mix_Chunk* chunk = chunkFor(request.clip);
-        if (!chunk) return;  // booked all the same, so the game's decisions do not change
-        Mix_Volume(channel, mixVolume(request.gain));
-        Mix_PlayChannel(channel, chunk, request.loop ? -1 : 0);
+        run([this, channel, request] {
+            if (request.music && request.clip->encoding == AudioClip::Encoding::Vorbis) {
+                stream(channel, request);
+                return;
+            }
+            Mix_Chunk* chunk = chunkFor(request.clip);
+            if (!chunk) return;  // booked all the same, so the game's decisions do not change
+            Mix_Volume(channel, mixVolume(request.gain));
+            Mix_PlayChannel(channel, chunk, request.loop ? -1 : 0);
+        });
     }
     void stopChannel(int channel) override {
         if (!open_) return;
-        if (channel == streamChannel_) {
-            Mix_HaltMusic();
-            streamChannel_ = -1;
-            return;
-        }
-        Mix_HaltChannel(channel);
+        run([this, channel] {
+            if (channel == streamChannel_) {
+                Mix_HaltMusic();
+                streamChannel_ = -1;
+                return;
+            }
+            Mix_HaltChannel(channel);
+        });
     }
     void gainChannel(int channel, float gain) override {
         if (!open_) return;
-        if (channel == streamChannel_)
-            Mix_VolumeMusic(mixVolume(gain));
-        else
-            Mix_Volume(channel, mixVolume(gain));
+        run([this, channel, gain] {
+            if (channel == streamChannel_)
+                Mix_VolumeMusic(mixVolume(gain));
+            else
+                Mix_Volume(channel, mixVolume(gain));
+        });
     }
     void pauseChannels(bool paused) override {
         if (!open_) return;
-        if (paused) {
-            Mix_Pause(-1);
-            Mix_PauseMusic();
-        } else {
-            Mix_Resume(-1);
-            Mix_ResumeMusic();
-        }
+        run([paused] {
+            if (paused) {
+                Mix_Pause(-1);
+                Mix_PauseMusic();
+            } else {
+                Mix_Resume(-1);
+                Mix_ResumeMusic();
+            }
+        });
     }
 
   private:
@@ -170,6 +290,64 @@ class SdlAudioDevice : public NullAudioDevice {
         std::weak_ptr<const AudioClip> clip;
         Mix_Chunk* chunk = nullptr;
     };
+
+    // A window applies the mixer work at once; a recording queues it for the mixing thread.
+    void run(std::function<void()> work) {
+        if (recording())
+            queued_.push_back(std::move(work));
+        else
+            work();
+    }
+
+    static void postMix(void* self, Uint8* stream, int bytes) {
+        static_cast<SdlAudioDevice*>(self)->afterMix(reinterpret_cast<float*>(stream), size_t(bytes) / 8);
+    }
+
+    // On the mixing thread, with the mixer locked: the master stage, and for a recording the hand-over
+    // with the frame loop. The first buffer of a recording comes before any frame and is not kept.
+    void afterMix(float* samples, size_t frames) {
+        if (!recording()) {
+            limiter_.process(samples, frames);
+            return;
+        }
+        std::vector<std::function<void()>> work;
+        {
+            std::unique_lock lock(sync_);
+            if (released_) return;
+            if (started_) {
+                limiter_.process(samples, frames);
+                keep(samples, frames);
+                ++framesMixed_;
+                wake_.notify_all();
+            }
+            wake_.wait(lock, [this] { return haveWork_ || released_; });
+            if (released_) return;
+            work.swap(submitted_);
+            haveWork_ = false;
+            started_ = true;
+        }
+        for (auto& w : work) w();
+    }
+
+    // The limited sound, less the limiter's delay at the start, so that it lines up with the frames.
+    void keep(const float* samples, size_t frames) {
+        for (size_t f = 0; f < frames; ++f) {
+            if (toSkip_ > 0) {
+                --toSkip_;
+                continue;
+            }
+            recorded_.push_back(toPcm16(samples[f * 2]));
+            recorded_.push_back(toPcm16(samples[f * 2 + 1]));
+        }
+    }
+
+    // Lets a waiting mixing thread go for good (before the device closes) and any waiting frame too.
+    void release() {
+        std::lock_guard lock(sync_);
+        released_ = true;
+        framesMixed_ = framesAsked_;
+        wake_.notify_all();
+    }
 
     // The tune plays from its file as SDL_mixer's music stream, which loops on the sample. A second tune
     // takes the stream over from the first.
@@ -220,23 +398,64 @@ class SdlAudioDevice : public NullAudioDevice {
         }
     }
 
+    void open() {
+        tried_ = true;
+        open_ = openMixer(recording());
+        if (!open_) return;
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        if (format != AUDIO_F32SYS || channels != 2) {
+            // The mixer always answers the asked format (it converts for the card itself); a stage that
+            // read anything else would make noise, so none is hooked in.
+            std::fprintf(stderr, "tamago: the mixer opened as %d channels of format %#x; no limiter\n",
+                         channels, unsigned(format));
+            return;
+        }
+        limiter_ = MasterLimiter(rate);
+        toSkip_ = size_t(limiter_.latencyFrames());
+        Mix_SetPostMix(&SdlAudioDevice::postMix, this);
+    }
+
     std::unordered_map<const AudioClip*, Entry> chunks_;
     Mix_Music* music_ = nullptr;
     std::weak_ptr<const AudioClip> streamClip_;
     int streamChannel_ = -1;  // the booked channel whose voice is the stream
-    void open() {
-        tried_ = true;
-        open_ = openMixer();
-    }
 
     bool tried_ = false, open_ = false;
     int updates_ = 0;
+    MasterLimiter limiter_;
+
+    // A recording's hand-over between the frame loop and the mixing thread.
+    std::string recordTo_;
+    std::vector<std::function<void()>> queued_;     // this frame's mixer work (frame loop only)
+    std::vector<std::function<void()>> submitted_;  // handed over, waiting for the mixing thread
+    std::mutex sync_;
+    std::condition_variable wake_;
+    bool haveWork_ = false, started_ = false, released_ = false, stalled_ = false;
+    uint64_t framesAsked_ = 0, framesMixed_ = 0;
+    size_t toSkip_ = 0;
+    std::vector<int16_t> recorded_;
 };
 
 }  // namespace
 
 std::unique_ptr<AudioDevice> openSdlAudio() {
     return std::make_unique<SdlAudioDevice>();
+}
+
+std::unique_ptr<AudioDevice> openSdlAudioRecording(const std::string& path, std::string& error) {
+    auto device = std::make_unique<SdlAudioDevice>(path);
+    if (!device->opened()) {
+        error = "cannot record the sound into " + path + ": the mixer did not open";
+        return nullptr;
+    }
+    return device;
+}
+
+std::string finishSdlAudioRecording(AudioDevice& device) {
+    auto* sdl = dynamic_cast<SdlAudioDevice*>(&device);
+    return sdl ? sdl->finish() : std::string();
 }
 
 }  // namespace tamago

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/engine/audio/AudioDevice.h"
 
@@ -12,5 +13,13 @@ namespace tamago {
 // The sound device. It opens with the first sound played; when it cannot, the first failure of the
 // process is reported once on stderr and the device keeps the null device's books, silently.
 std::unique_ptr<AudioDevice> openSdlAudio();
+
+// The same mixer, recording what it plays into a 16-bit stereo WAV at 44.1 kHz in step with the fixed
+// frame (frame F's sound starts at sample (F − 1) × 735), for headless runs. None, with `error` set,
+// when the mixer cannot open.
+std::unique_ptr<AudioDevice> openSdlAudioRecording(const std::string& path, std::string& error);
+// Ends a recording and writes its file (atomically). Empty on success, otherwise one line saying why.
+// Does nothing for a device that is not a recording.
+std::string finishSdlAudioRecording(AudioDevice& device);
 
 }  // namespace tamago

@@ -71,22 +71,32 @@ SdlEventTranslator::Action SdlEventTranslator::translate(const SDL_Event& e, std
                 input.push_back({T::Back, {}});
             else if (e.key.keysym.sym == SDLK_F11)
                 return Action::ToggleFullscreen;
+            else if (e.key.keysym.sym == SDLK_F12)
+                return Action::Report;
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:  // a browser tab going to the background
+#ifdef __EMSCRIPTEN__
+                // A browser tab going to the background. A desktop window is hidden and shown again
+                // while SDL sets up its renderer, which must not pause a round before it starts.
+                case SDL_WINDOWEVENT_HIDDEN:
+#endif
                     setPaused(true, app);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
+#ifdef __EMSCRIPTEN__
                 case SDL_WINDOWEVENT_SHOWN:
+#endif
                     setPaused(false, app);
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     return Action::Resized;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    return Action::Exposed;
                 case SDL_WINDOWEVENT_CLOSE:
                     app.push_back(AppEvent::Quit);
                     break;

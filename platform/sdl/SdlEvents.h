@@ -20,7 +20,7 @@ class SdlEventTranslator {
     void setSizes(int windowW, int windowH, int drawW, int drawH);
 
     // What the window itself must do in answer to an event.
-    enum class Action { None, ToggleFullscreen, Resized };
+    enum class Action { None, ToggleFullscreen, Resized, Exposed, Report };
     Action translate(const SDL_Event& event, std::vector<InputEvent>& input, std::vector<AppEvent>& app);
 
     bool paused() const { return paused_; }

@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -180,6 +181,10 @@ class SdlFontService : public FontService {
             tried_[f] = true;  // a failure is remembered too, so it is not retried every frame
             fonts_[f] = openFace(kKnownFaces[f].family, size);
             sizes_[f] = size;
+            // Said once: without the face the texts in it are not drawn, and the game goes on.
+            if (!fonts_[f])
+                std::fprintf(stderr, "tamago: cannot open the font %s (%s): %s; texts in it are not drawn\n",
+                             kKnownFaces[f].family, kKnownFaces[f].path, TTF_GetError());
         }
         TTF_Font* font = fonts_[f];
         if (font && sizes_[f] != size) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -14,18 +15,21 @@ namespace {
 
 class SdlTexture final : public Texture {
   public:
-    SdlTexture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> alive)
-        : texture_(t), w_(w), h_(h), alive_(std::move(alive)) {}
+    SdlTexture(SDL_Texture* t, int w, int h, bool opaque, std::shared_ptr<bool> alive)
+        : texture_(t), w_(w), h_(h), opaque_(opaque), alive_(std::move(alive)) {}
     ~SdlTexture() override {
         if (*alive_) SDL_DestroyTexture(texture_);  // the renderer frees the rest when it goes
     }
     int width() const override { return w_; }
     int height() const override { return h_; }
     SDL_Texture* sdl() const { return texture_; }
+    // Every pixel fully opaque.
+    bool opaque() const { return opaque_; }
 
   private:
     SDL_Texture* texture_;
     int w_, h_;
+    bool opaque_;
     std::shared_ptr<bool> alive_;
 };
 
@@ -64,20 +68,41 @@ std::optional<AlignedQuad> alignedQuad(std::span<const Vertex> v, std::span<cons
 // The software renderer copies and fills rectangles over ten times faster than it fills triangles, so
 // aligned quads are drawn as copies (textured) or fills (plain). Turned copies are slower than triangles
 // there, so turned quads stay triangles.
-bool drawAsCopy(SDL_Renderer* r, SDL_Texture* t, int tw, int th, const AlignedQuad& q, SDL_BlendMode blend) {
-    if (q.x1 - q.x0 < 1e-3f || q.y1 - q.y0 < 1e-3f) return true;  // nothing to see
+// The texture region of a copy, and whether it is flipped.
+struct CopySource {
+    SDL_Rect src;
+    int flip;
+};
+
+CopySource copySource(int tw, int th, const AlignedQuad& q) {
     float u0 = q.u0, u1 = q.u1, v0 = q.v0, v1 = q.v1;
     int flip = SDL_FLIP_NONE;
     if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
     if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
-    const SDL_Rect src{int(std::lround(u0 * tw)), int(std::lround(v0 * th)), int(std::lround((u1 - u0) * tw)),
-                       int(std::lround((v1 - v0) * th))};
-    if (src.w <= 0 || src.h <= 0) return false;
+    return {{int(std::lround(u0 * tw)), int(std::lround(v0 * th)), int(std::lround((u1 - u0) * tw)),
+             int(std::lround((v1 - v0) * th))},
+            flip};
+}
+
+// The destination with its corners rounded to whole pixels.
+SDL_Rect wholePixels(const AlignedQuad& q) {
+    const int x0 = int(std::lround(q.x0)), y0 = int(std::lround(q.y0));
+    return SDL_Rect{x0, y0, int(std::lround(q.x1)) - x0, int(std::lround(q.y1)) - y0};
+}
+
+// `from` replaces the source texture and its region when it is not null (a prescaled picture).
+bool drawAsCopy(SDL_Renderer* r, SDL_Texture* t, int tw, int th, const AlignedQuad& q, SDL_BlendMode blend,
+                SDL_Texture* from = nullptr) {
+    if (q.x1 - q.x0 < 1e-3f || q.y1 - q.y0 < 1e-3f) return true;  // nothing to see
+    const CopySource cs = copySource(tw, th, q);
+    if (cs.src.w <= 0 || cs.src.h <= 0) return false;
+    if (from) t = from;
     const SDL_FRect dst{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0};
     SDL_SetTextureColorMod(t, channel(q.color.r), channel(q.color.g), channel(q.color.b));
     SDL_SetTextureAlphaMod(t, channel(q.color.a));
     SDL_SetTextureBlendMode(t, blend);
-    SDL_RenderCopyExF(r, t, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    SDL_RenderCopyExF(r, t, from ? nullptr : &cs.src, &dst, 0, nullptr,
+                      from ? SDL_FLIP_NONE : SDL_RendererFlip(cs.flip));
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
     return true;
@@ -96,7 +121,65 @@ void drawAsFill(SDL_Renderer* r, const AlignedQuad& q, SDL_BlendMode blend) {
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 SdlRenderDevice::~SdlRenderDevice() {
+    for (auto& p : prescaled_) SDL_DestroyTexture(p.scaled);
     *alive_ = false;
+}
+
+void SdlRenderDevice::setWindowShortcuts(bool on) {
+    windowShortcuts_ = on;
+    while (!on && !prescaled_.empty()) dropPrescaled(prescaled_.begin());
+}
+
+bool SdlRenderDevice::prescales(int dstW, int dstH) const {
+    return windowShortcuts_ && int64_t{dstW} * dstH * 4 >= int64_t{width()} * height();
+}
+
+void SdlRenderDevice::dropPrescaled(std::list<Prescaled>::iterator it) {
+    SDL_DestroyTexture(it->scaled);
+    prescaled_.erase(it);
+}
+
+SDL_Texture* SdlRenderDevice::prescaled(const Texture& texture, const int src[4], const int dst[4]) {
+    if ((src[2] == dst[2] && src[3] == dst[3]) || !prescales(dst[2], dst[3])) return nullptr;
+    for (auto it = prescaled_.begin(); it != prescaled_.end();) {
+        auto source = it->source.lock();
+        if (!source) {  // its picture has gone; another may take its address
+            auto gone = it++;
+            dropPrescaled(gone);
+            continue;
+        }
+        if (source.get() == &texture && it->sx == src[0] && it->sy == src[1] && it->sw == src[2] &&
+            it->sh == src[3] && it->dw == dst[2] && it->dh == dst[3]) {
+            prescaled_.splice(prescaled_.begin(), prescaled_, it);
+            return it->scaled;
+        }
+        ++it;
+    }
+    const auto& st = static_cast<const SdlTexture&>(texture);
+    SDL_Texture* scaled =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, dst[2], dst[3]);
+    if (!scaled) return nullptr;
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_SetTextureScaleMode(scaled, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(scaled, SDL_BLENDMODE_BLEND);
+    if (SDL_SetRenderTarget(renderer_, scaled) != 0) {
+        SDL_DestroyTexture(scaled);
+        return nullptr;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureBlendMode(st.sdl(), SDL_BLENDMODE_NONE);
+    const SDL_Rect from{src[0], src[1], src[2], src[3]};
+    SDL_RenderCopy(renderer_, st.sdl(), &from, nullptr);
+    SDL_SetTextureBlendMode(st.sdl(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    prescaled_.push_front({texture.weak_from_this(), src[0], src[1], src[2], src[3], dst[2], dst[3], scaled});
+    while (prescaled_.size() > kMaxPrescaled) dropPrescaled(std::prev(prescaled_.end()));
+    return scaled;
 }
 
 std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {
@@ -110,7 +193,11 @@ std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * image.channels);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return std::make_shared<SdlTexture>(t, image.width, image.height, alive_);
+    // Only the window's shortcuts ask; headless uploads skip the look at every pixel.
+    bool opaque = windowShortcuts_;
+    if (opaque && image.channels == 4)
+        for (size_t i = 3; opaque && i < image.pixels.size(); i += 4) opaque = image.pixels[i] == 255;
+    return std::make_shared<SdlTexture>(t, image.width, image.height, opaque, alive_);
 }
 
 int SdlRenderDevice::width() const {
@@ -130,6 +217,14 @@ void SdlRenderDevice::clear(Color c) {
     SDL_RenderClear(renderer_);
 }
 
+void SdlRenderDevice::clearRect(const RectI& rect, Color c) {
+    const SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &r);
+}
+
 void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                     std::span<const int> indices, BlendMode blend) {
     if (vertices.empty()) return;
@@ -140,7 +235,28 @@ void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vert
     if (auto q = alignedQuad(vertices, indices)) {
         if (!texture) return drawAsFill(renderer_, *q, sdlBlend(blend));
         const auto* st = static_cast<const SdlTexture*>(texture);
-        if (drawAsCopy(renderer_, st->sdl(), st->width(), st->height(), *q, sdlBlend(blend))) return;
+        SDL_BlendMode mode = sdlBlend(blend);
+        SDL_Texture* from = nullptr;
+        if (windowShortcuts_) {
+            // An opaque picture at full alpha looks the same replaced as blended, at a fraction of
+            // the cost.
+            if (blend == BlendMode::Alpha && st->opaque() && q->color.a >= 1) mode = SDL_BLENDMODE_NONE;
+            // A large copy lands on whole pixels: a fraction of a pixel off is not seen on a
+            // background, and its prescaled picture is then copied 1:1.
+            const CopySource cs = copySource(st->width(), st->height(), *q);
+            if (const SDL_Rect dst = wholePixels(*q); cs.flip == SDL_FLIP_NONE) {
+                const int src[4] = {cs.src.x, cs.src.y, cs.src.w, cs.src.h};
+                const int to[4] = {dst.x, dst.y, dst.w, dst.h};
+                if ((from = prescaled(*st, src, to))) {
+                    AlignedQuad snapped = *q;
+                    snapped.x0 = float(dst.x), snapped.y0 = float(dst.y);
+                    snapped.x1 = float(dst.x + dst.w), snapped.y1 = float(dst.y + dst.h);
+                    if (drawAsCopy(renderer_, st->sdl(), st->width(), st->height(), snapped, mode, from))
+                        return;
+                }
+            }
+        }
+        if (drawAsCopy(renderer_, st->sdl(), st->width(), st->height(), *q, mode, from)) return;
     }
     vertexScratch_.resize(vertices.size() * sizeof(SDL_Vertex));
     auto* out = reinterpret_cast<SDL_Vertex*>(vertexScratch_.data());

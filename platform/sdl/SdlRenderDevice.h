@@ -2,6 +2,7 @@
 // drawing into an off-screen surface, so headless pictures are the real ones.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace tamago {
 
@@ -29,9 +31,34 @@ class SdlRenderDevice : public RenderDevice {
     void present() override;
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
+    // Replaces the pixels of a rectangle with `color`, as clear() does the whole target.
+    void clearRect(const RectI& rect, Color color);
+
+    // For the window only (headless pictures stay exactly as they were): copies of opaque pictures
+    // replace what is beneath instead of blending, and a scaled copy as large as a quarter of the
+    // target or more (the full-window background) is scaled once per size into a picture of its own,
+    // then copied 1:1 every frame. At most kMaxPrescaled such pictures are kept, the least recently
+    // drawn going first; one whose source picture has gone is dropped.
+    void setWindowShortcuts(bool on);
+    static constexpr size_t kMaxPrescaled = 2;
+    // Whether a copy to a whole-pixel destination of this size is drawn from a prescaled picture.
+    bool prescales(int dstW, int dstH) const;
+    size_t prescaledCount() const { return prescaled_.size(); }
 
   private:
+    struct Prescaled {
+        std::weak_ptr<const Texture> source;
+        int sx, sy, sw, sh, dw, dh;
+        SDL_Texture* scaled;
+    };
+    // The window's shortcuts for a copy of `src` (texture pixels) to `dst` (whole target pixels):
+    // the SDL texture to copy 1:1 from, or none to copy as usual.
+    SDL_Texture* prescaled(const Texture& texture, const int src[4], const int dst[4]);
+    void dropPrescaled(std::list<Prescaled>::iterator it);
+
     SDL_Renderer* renderer_;
+    bool windowShortcuts_ = false;
+    std::list<Prescaled> prescaled_;  // most recently drawn first
     // Textures outliving the device must not touch the destroyed renderer.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<unsigned char> vertexScratch_;
@@ -47,6 +74,7 @@ class OffscreenRenderer {
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     RenderDevice& device() { return *device_; }
+    SdlRenderDevice& sdlDevice() { return *device_; }
 
   private:
     OffscreenRenderer() = default;

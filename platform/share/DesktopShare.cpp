@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/gui/GuiPass.h"
 #include "platform/engine/ui/Font.h"
 
@@ -71,30 +72,51 @@ void DesktopShareTarget::share(Engine& engine, const ShareItem& item) {
     if (item.image && fs::is_regular_file(*item.image, ec)) {
         const fs::path folder = picturesFolder(env_);
         fs::create_directories(folder, ec);
-        fs::path target = folder / ("tamago-" + stamp() + ".png");
-        for (int n = 2; fs::exists(target, ec) && n < 100; ++n)
-            target = folder / ("tamago-" + stamp() + "-" + std::to_string(n) + ".png");
-        if (fs::copy_file(*item.image, target, fs::copy_options::overwrite_existing, ec))
-            lastPicture_ = target;
+        // Each picture is a new file under a free name: an existing one, or a link planted under that
+        // name, is never written through; when all 99 names of this second are taken none is saved.
+        const std::string base = "tamago-" + stamp();
+        if (const auto bytes = readFileBytes(*item.image)) {
+            bool taken = true;
+            for (int n = 1; taken && n < 100; ++n) {
+                const fs::path target = folder / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+                if (writeNewFile(target, *bytes, &taken)) lastPicture_ = target;
+            }
+        }
     }
     // In the player's language: Traditional Chinese for the Chinese systems, Japanese otherwise.
     const bool zh = engine.language() == SystemLanguage::ChineseTraditional ||
                     engine.language() == SystemLanguage::Chinese;
     std::string notice = copiedText ? (zh ? "已將分享文字複製到剪貼簿" : "シェアする文をコピーしました")
                                     : (zh ? "無法使用剪貼簿" : "クリップボードが使えません");
-    if (!lastPicture_.empty())
-        notice += (zh ? "\n圖片已存到 " : "\n画像の保存先：") + lastPicture_.string();
-    else if (item.image)
+    if (!lastPicture_.empty()) {
+        // The folder and the file name on lines of their own (the home folder as "~"), so a long
+        // path breaks at its separators and never inside a name.
+        std::string folder = lastPicture_.parent_path().string();
+        const char* home = env_ ? env_("HOME") : nullptr;
+        if (home && *home == '/') {
+            const std::string h = fs::path(home).lexically_normal().string();
+            if (folder.size() > h.size() && folder.compare(0, h.size(), h) == 0 && folder[h.size()] == '/')
+                folder = "~" + folder.substr(h.size());
+        }
+        notice += (zh ? "\n圖片已存到：\n" : "\n画像の保存先：\n") + folder + "/\n" +
+                  lastPicture_.filename().string();
+    } else if (item.image)
         notice += zh ? "\n圖片無法儲存" : "\n画像を保存できませんでした";
     notice_ = notice;
     noticeUntil_ = engine.time().realtimeSinceStartup() + 4.0;
+}
+
+RectF DesktopShareTarget::noticeRect(float sw, float sh) {
+    const float d = std::max(1.0f, std::min(sw / 360.0f, sh / 640.0f));
+    const float w = std::min(sw * 0.9f, 340 * d), h = 96 * d;
+    return {(sw - w) / 2, sh * 0.45f - h / 2, w, h};
 }
 
 void DesktopShareTarget::draw(Engine& engine, RenderDevice* device) {
     if (!device || notice_.empty() || engine.time().realtimeSinceStartup() > noticeUntil_) return;
     const float sw = float(engine.screenWidth()), sh = float(engine.screenHeight());
     const float d = std::max(1.0f, std::min(sw / 360.0f, sh / 640.0f));
-    const RectF box{sw * 0.05f, sh - 110 * d, sw * 0.9f, 78 * d};
+    const RectF box = noticeRect(sw, sh);
     gui_.whiteRect(box, {0x5a / 255.f, 0x3a / 255.f, 0x22 / 255.f, 0.92f});
     GuiStyle style{int(std::lround(12 * d)), {1, 0.965f, 0.878f, 1}, LineAlign::Center, true};
     gui_.label({box.x + 8 * d, box.y + 14 * d, box.w - 16 * d, box.h - 20 * d}, notice_, style);

@@ -29,6 +29,9 @@ class DesktopShareTarget : public ShareTarget, public DrawPass {
     // Where pictures go for an environment.
     static std::filesystem::path picturesFolder(const EnvFn& env);
     const std::string& notice() const { return notice_; }
+    // Where the notice shows on a screen (pixels from the top-left): a little above the middle, over
+    // the result's dish picture, clear of the banner at the top and the buttons at the bottom.
+    static RectF noticeRect(float screenWidth, float screenHeight);
     // The copied picture of the last share (empty when none was copied).
     const std::filesystem::path& lastPicture() const { return lastPicture_; }
 

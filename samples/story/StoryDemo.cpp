@@ -40,6 +40,19 @@ constexpr std::array<int32_t, 7> kColours = {
     0xd9a400,  // 6 gold
 };
 constexpr int32_t kInk = 0x5a3a22;
+// The same hues for words highlighted in the window, deep enough to stand at least 4.8:1 against the
+// window's cream panel (the brighter table above is for the god's lines on their dark band).
+constexpr std::array<int32_t, 7> kTextColours = {
+    0x000000, 0xffffff, 0xa15c16, 0xc53c29, 0x2871a9, 0x337c2b, 0x8a6800,
+};
+
+// The back log's labels in the player's language.
+struct BackLogLabels {
+    const char* heading;
+    const char* close;
+};
+constexpr BackLogLabels kBackLogJa = {"これまでのおはなし", "◀  もどる"};
+constexpr BackLogLabels kBackLogZh = {"之前的對話", "◀  返回"};
 
 // Face positions: bottom centre of the face.
 constexpr std::array<std::array<int32_t, 2>, 9> kFacePos = {{
@@ -54,36 +67,17 @@ constexpr std::array<std::array<int32_t, 2>, 9> kFacePos = {{
     {320, 700},
 }};
 
+template <class Window>
+void setTextColours(Window& w, const std::array<int32_t, 7>& colours) {
+    for (size_t c = 1; c < colours.size(); ++c)
+        for (int k = 0; k < 3; ++k) w.setColor(int32_t(3 * c) + k, (colours[c] >> (16 - 8 * k)) & 0xFF);
+}
+
 void ink(G& g, int32_t rgb, int32_t alpha = 255) {
     g.setColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
 }
 
 }  // namespace
-
-std::string StoryDemo::decodeReferences(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 3, "&#x") == 0) {
-            size_t j = i + 3;
-            uint32_t cp = 0;
-            while (j < text.size() && j - i < 10 && std::isxdigit(static_cast<unsigned char>(text[j]))) {
-                const char c = text[j];
-                cp = cp * 16 + uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-                ++j;
-            }
-            const bool valid = j > i + 3 && j < text.size() && text[j] == ';' && cp > 0 && cp <= 0x10FFFF &&
-                               (cp < 0xD800 || cp > 0xDFFF);
-            if (valid) {
-                appendUtf8(out, cp);
-                i = j + 1;
-                continue;
-            }
-        }
-        out += text[i++];
-    }
-    return out;
-}
 
 // --- the pieces --------------------------------------------------------------------------------------
 
@@ -92,18 +86,13 @@ class StoryDemo::Story : public QabExLib_Adventure {
     // The story uses the layer's commands only: any other code is a fault of the script.
     bool gameOriEvent(int32_t code) override { fail("no story command " + std::to_string(code)); }
     void entryMessage(const std::string& title, const std::string& mes) override {
-        // The title stays as the script wrote it, so that it still matches the face's name.
-        if (adMes) adMes->setMessage(title, decodeReferences(mes));
-    }
-    void SetTelop(int32_t line, const std::string& str) override {
-        QabExLib_Adventure::SetTelop(line, decodeReferences(str));
+        if (adMes) adMes->setMessage(title, mes);
     }
     void selectedList(int32_t selectNumber) override {
         const int32_t list = activeList;
         QabExLib_Adventure::selectedList(selectNumber);
         if (list >= 0 && size_t(list) < sList.size() && sList[size_t(list)])
             sList[size_t(list)]->isDisp = false;
-        if (gSys) gSys->enableTouch();  // an extra item switches touch off when it is tapped
     }
 
   protected:
@@ -125,7 +114,7 @@ class StoryDemo::List : public QabLib_ButtonList {
         if (names.empty()) return;
         ink(*g, kInk);
         g->setFont(32);
-        g->drawString(decodeReferences(names[0]), float(x + w / 2), float(y + h / 2 - (touchFlag ? 0 : 4)),
+        g->drawString(names[0], float(x + w / 2), float(y + h / 2 - (touchFlag ? 0 : 4)),
                       G::HCENTER | G::VCENTER);
     }
 };
@@ -200,8 +189,7 @@ void StoryDemo::setUp(QabLib_Host& h) {
     w.setLineSizeMax(500);
     w.fontSize = kFontSize;
     w.setColor(0, (kInk >> 16) & 0xFF), w.setColor(1, (kInk >> 8) & 0xFF), w.setColor(2, kInk & 0xFF);
-    for (size_t c = 1; c < kColours.size(); ++c)
-        for (int k = 0; k < 3; ++k) w.setColor(int32_t(3 * c) + k, (kColours[c] >> (16 - 8 * k)) & 0xFF);
+    setTextColours(w, kTextColours);
     w.setBackLog(8);
 
     p.list.fastInit(4, 1, 1);
@@ -230,6 +218,55 @@ void StoryDemo::setUp(QabLib_Host& h) {
     s.setSelectListStyle(0, 0, 100, 0, 24);
     s.createObject(0, "story_god.bin", 0, "story_god.bin", 1);
     restart();
+
+    if (watchScripts) {
+        const auto map = gs.getLoadResourceBuffer(scriptFile_ + ".map");
+        const auto source = map ? StoryWatch::sourceOfLineMap(std::string_view(
+                                      reinterpret_cast<const char*>(map->data()), map->size()))
+                                : std::nullopt;
+        if (source && watch_.begin(*source))
+            std::fprintf(stderr, "tamago: story demo: watching %s\n", source->c_str());
+        else
+            std::fprintf(stderr,
+                         "tamago: story demo: --watch finds no source of bin/%s (no line map beside it)\n",
+                         scriptFile_.c_str());
+    }
+}
+
+void StoryDemo::reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap) {
+    Story& s = parts_->story;
+    // The block the first eventer was in: the last block that starts at or before its read position.
+    int32_t block = -1;
+    for (int32_t n = 0; n < s.eventMaxNumber; ++n) {
+        if (!s.isEventActive[size_t(n)] || s.eventerEventerName[size_t(n)] != firstEventer) continue;
+        int32_t best = -1;
+        for (int32_t b = 0; b < s.blockNumber[size_t(n)]; ++b) {
+            const int32_t at = s.blockAdress[size_t(n)][size_t(b)];
+            if (at <= s.readPosition[size_t(n)] && (best < 0 || at >= s.blockAdress[size_t(n)][size_t(best)]))
+                best = b;
+        }
+        block = best;
+        break;
+    }
+    s.deleteAllEventer();
+    parts_->window.killMessage();
+    if (s.activeList >= 0 && size_t(s.activeList) < s.sList.size() && s.sList[size_t(s.activeList)]) {
+        s.sList[size_t(s.activeList)]->endProc();
+        s.sList[size_t(s.activeList)]->isDisp = false;
+    }
+    s.activeList = -1;
+    s.telopDrawFlag = false;
+    s.releaseEventFile(scriptFile_);
+    s.openEventFile(scriptFile_, QabEventBytes(bytes));
+    s.setLineMap(scriptFile_, lineMap);
+    const int32_t slot = s.setEventer(scriptFile_, firstEventer);
+    if (slot < 0) {
+        watchError_ = "bin/" + scriptFile_ + ": no eventer \"" + firstEventer + "\" to start";
+        return;
+    }
+    if (block >= 0 && block < s.blockNumber[size_t(slot)])
+        s.readPosition[size_t(slot)] = s.blockAdress[size_t(slot)][size_t(block)];
+    std::fprintf(stderr, "tamago: story demo: script reloaded, block %d\n", block);
 }
 
 void StoryDemo::restart() {
@@ -249,6 +286,19 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     ++frames_;
     QabLib_GSystem& gs = h.gSys();
     Story& s = parts_->story;
+    switch (watch_.poll()) {
+        case StoryWatch::Result::Reloaded:
+            watchError_.clear();
+            reloadScript(watch_.bytes, watch_.lineMap);
+            break;
+        case StoryWatch::Result::Failed:
+            watchError_ = watch_.error;
+            std::fprintf(stderr, "tamago: story demo: %s (the old script keeps running)\n",
+                         watchError_.c_str());
+            break;
+        case StoryWatch::Result::None:
+            break;
+    }
     const bool back = (gs.getKeyPadState() & QabLib_GSystem::pushBack) != 0;
     const bool tap = gs.checkClick() != 0;
 
@@ -286,7 +336,7 @@ void StoryDemo::trace() {
     tr.set("story.playing", s.getPlayingCount());
     tr.set("story.list", s.activeList);
     tr.set("story.message", parts_->window.isActive);
-    tr.set("story.title", decodeReferences(parts_->window.title));
+    tr.set("story.title", parts_->window.title);
     tr.set("story.mode", s.nowDisplayMode);
     tr.set("story.quake", s.quakeLevel);
     tr.set("story.flash", s.flashTimer >= 0);
@@ -311,19 +361,22 @@ void StoryDemo::drawWindow(QabLib_Graphics& g) {
     if (!w.isDraw || s.telopDrawFlag) return;
     const bool subtitle = s.talkMode == QabExLib_Adventure::TALK_MODE_SUBTITLE;
     if (subtitle) {
-        // The god speaks over the scene: a soft dark band and light text with a shadow.
+        // The god speaks over the scene: a soft dark band down to the screen's foot and light text
+        // with a shadow.
         g.setColor(40, 26, 10, 150);
-        g.fillRect(0, float(kWindowY + 10), float(g.baseWidth), 240);
+        g.fillRect(0, float(kWindowY + 10), float(g.baseWidth), float(g.baseHeight - kWindowY - 10));
+        setTextColours(w, kColours);
         w.defaultColor = 1;
         w.setShadow(int32_t(QabLib_Graphics::getColorOfRGBA(40, 26, 10, 255)), 2, 2);
     } else {
+        setTextColours(w, kTextColours);
         w.defaultColor = 0;
         w.setShadow(0, 0, 0);
         g.drawImage(parts_->panel.get(), kWindowX, kWindowY, G::LEFT);
     }
     if (!w.title.empty()) {
         // The plate stretches to a long name.
-        const std::string name = decodeReferences(w.title);
+        const std::string name = w.title;
         g.setFont(26);
         const float width = std::max(220.0f, g.GUIGetRectStr_Notw(name) + 56);
         g.drawScaleImage(parts_->plate.get(), kPlateX, kPlateY, width, 60, G::LEFT);
@@ -341,33 +394,43 @@ void StoryDemo::drawWindow(QabLib_Graphics& g) {
 
 void StoryDemo::drawBackLog(QabLib_Graphics& g) {
     Window& w = parts_->window;
-    g.setColor(30, 20, 12, 225);
+    const BackLogLabels& labels =
+        engine().language() == SystemLanguage::ChineseTraditional ? kBackLogZh : kBackLogJa;
+    // Opaque: nothing of the window or the scene shows through the lines.
+    g.setColor(30, 20, 12, 255);
     g.fillAll();
-    const int count = std::min(w.getBackLogCount(), 6);
-    // Newest at the bottom, each entry its title and rows.
-    float y = 960;
-    for (int n = w.isActive ? 0 : 1; n <= count && y > 120; ++n) {
+    ink(g, 0xffc531);
+    g.setFont(28);
+    g.drawString(labels.heading, 320, 60, G::HCENTER | G::TOP);
+    // Newest at the bottom, each entry its title and rows; an entry that would not fit whole below
+    // the heading is left out, so that none is cut.
+    constexpr float kTop = 120, kBottom = 980, kTitle = 36, kRow = 40, kGap = 16;
+    const int count = w.getBackLogCount();
+    float y = kBottom;
+    for (int n = w.isActive ? 0 : 1; n <= count; ++n) {
         const auto rows = w.getBackLog(n);
         if (!rows) continue;
         int used = 0;
-        for (const auto& r : *rows) used += !r.empty();
-        y -= float(used * 40 + 52);
+        for (const auto& r : *rows) used += !r.empty() && r != " ";
+        const float height = kTitle + float(used) * kRow + kGap;
+        if (y - height < kTop) break;
+        y -= height;
         const auto title = w.getBackLogTitle(n);
         ink(g, 0xffc531);
         g.setFont(26);
-        if (title && !title->empty()) g.drawString(decodeReferences(*title), 48, y, G::LEFT | G::TOP);
+        if (title && !title->empty()) g.drawString(*title, 48, y, G::LEFT | G::TOP);
         ink(g, 0xfff6e0);
         g.setFont(28);
-        float ry = y + 36;
+        float ry = y + kTitle;
         for (const auto& r : *rows) {
-            if (r.empty()) continue;
+            if (r.empty() || r == " ") continue;
             g.drawString(r, 72, ry, G::LEFT | G::TOP);
-            ry += 40;
+            ry += kRow;
         }
     }
-    ink(g, 0x8a8f9c);
-    g.setFont(24);
-    g.drawString("◀  BACK", 320, 1010, G::HCENTER | G::TOP);
+    ink(g, 0xb8bcc6);
+    g.setFont(26);
+    g.drawString(labels.close, 320, 1010, G::HCENTER | G::TOP);
 }
 
 void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
@@ -379,12 +442,37 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
     s.bgDraw();
     s.DrawObjct();
     s.DrawFace();
-    drawWindow(g);
+    // The window is not part of the sepia memory: its words keep their colours and their contrast.
+    const bool sepia = s.nowDisplayMode == QabExLib_Adventure::DISP_MODE_SEPIA;
+    const auto filter = g.colorFilter_now;
+    if (sepia) g.colorFilter(1, 1, 1);
+    if (!backLogOpen_) drawWindow(g);
+    if (sepia) g.colorFilter(filter[0], filter[1], filter[2]);
     s.DrawList();
     g.setFont(28);  // lines start 40 units apart as they rise
     s.drawTelop();
     s.drawAfter();
     if (backLogOpen_) drawBackLog(g);
+    if (!watchError_.empty()) drawWatchError(g);
+}
+
+void StoryDemo::drawWatchError(QabLib_Graphics& g) {
+    // "file:line:col: message" as two lines over the top of the scene: where, then what.
+    std::string where = watchError_, what;
+    const size_t slash = where.rfind('/', where.find(": "));
+    if (slash != std::string::npos) where = where.substr(slash + 1);
+    if (const size_t cut = where.find(": "); cut != std::string::npos) {
+        what = where.substr(cut + 2);
+        where = where.substr(0, cut);
+    }
+    g.setColor(120, 16, 16, 235);
+    g.fillRect(0, 0, float(g.baseWidth), 128);
+    g.setColor(255, 240, 230, 255);
+    g.setFont(24);
+    g.drawString(where, 16, 14, G::LEFT | G::TOP);
+    g.drawString(what, 16, 48, G::LEFT | G::TOP);
+    g.setFont(20);
+    g.drawString("the last good script keeps running", 16, 90, G::LEFT | G::TOP);
 }
 
 }  // namespace tamago

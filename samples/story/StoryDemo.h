@@ -8,15 +8,16 @@
 // the story has finished, a tap plays it again.
 //
 // The script is bin/story.ev (Japanese) or bin/story_cn.ev (Traditional Chinese) by the system
-// language unless the scene names one. Texts may carry "&#xHHHH;" for characters the event format's
-// Shift-JIS cannot hold; they are turned back into the characters before they are shown.
+// language unless the scene names one. `--watch` reassembles it when its source is saved.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/core/QabLib_Host.h"
+#include "samples/story/StoryWatch.h"
 
 namespace tamago {
 
@@ -39,13 +40,18 @@ class StoryDemo : public QabLib_Part {
     void libraryUpdate(QabLib_Host& host) override;
     void libraryDraw(QabLib_Host& host, QabLib_Graphics& g) override;
 
+    // `--watch`: the script's source is watched, and a saved change restarts the scene at the block
+    // that was playing (an assembly error is shown on screen and the old script keeps running).
+    static inline bool watchScripts = false;
+
+    // Swaps in a newly assembled script and starts it again at the block the first eventer was in
+    // (what --watch does on a save; public for tests).
+    void reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap);
+
     // The pieces, for tests and the benchmark.
     QabExLib_Adventure& adventure();
     QabExLib_AdventureMessage& window();
     bool backLogOpen() const { return backLogOpen_; }
-
-    // "&#xHHHH;" references turned into UTF-8; anything else is left as it is.
-    static std::string decodeReferences(const std::string& text);
 
   private:
     class Story;
@@ -55,10 +61,13 @@ class StoryDemo : public QabLib_Part {
 
     void setUp(QabLib_Host& host);
     void restart();
+    void drawWatchError(QabLib_Graphics& g);
     void drawWindow(QabLib_Graphics& g);
     void drawBackLog(QabLib_Graphics& g);
     void trace();
 
+    StoryWatch watch_;
+    std::string watchError_;
     std::array<int32_t, 64> t_{};
     std::array<int32_t, 64> p_{};
     std::array<int32_t, 8> ef_{};

@@ -1,7 +1,8 @@
-// The story demo's kinds, fields and operations, one line each.
+// The scripting samples' kinds (the story demo and the event demo), fields and operations.
 #include "samples/story/StoryKinds.h"
 
 #include "platform/engine/Registry.h"
+#include "samples/story/QabLib_EventDemo.h"
 #include "samples/story/StoryDemo.h"
 
 namespace tamago {
@@ -12,6 +13,10 @@ void registerAdventureKinds(Registry& registry) {
         .field("firstEventer", &StoryDemo::firstEventer)
         .field("holdFrames", &StoryDemo::holdFrames)
         .field("fadeSpeed", &StoryDemo::fadeSpeed);
+    registry.add<QabLib_EventDemo>("QabLib_EventDemo")
+        .field("script", &QabLib_EventDemo::script)
+        .field("firstEventer", &QabLib_EventDemo::firstEventer)
+        .field("talkSpeed", &QabLib_EventDemo::talkSpeed);
 }
 
 }  // namespace tamago

@@ -1,4 +1,4 @@
-// Registration of the story demo's scene kinds.
+// Registration of the scripting samples' scene kinds: the story demo and the event demo.
 #pragma once
 
 namespace tamago {

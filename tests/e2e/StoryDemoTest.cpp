@@ -115,22 +115,6 @@ TEST_P(StoryDemoScene, PlaysThroughTheBranchToTheCredits) {
     EXPECT_GT(dark, roll->width * roll->height / 4 * 9 / 10) << "on black";
 }
 
-TEST(StoryText, CharacterReferencesTurnBackIntoTheCharacters) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"&#x4F60;&#x597D;", "你好"},
-        {"a&#x1F95A;b",
-         "a\xF0\x9F\xA5\x9A"
-         "b"},
-        {"&#x4F60", "&#x4F60"},                // no closing ";"
-        {"&#x;", "&#x;"},                      // no digits
-        {"&#xD800;", "&#xD800;"},              // a surrogate is no character
-        {"&#x110000;", "&#x110000;"},          // beyond Unicode
-        {"&#x0000000041;", "&#x0000000041;"},  // too long to be a reference
-        {"100% &amp; %is:2:x%ie", "100% &amp; %is:2:x%ie"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(StoryDemo::decodeReferences(in), out) << in;
-}
-
 INSTANTIATE_TEST_SUITE_P(Headless, StoryDemoScene,
                          ::testing::Values(Branch{"Roll", 363, 1, false}, Branch{"Pray", 467, 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });

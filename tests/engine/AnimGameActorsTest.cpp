@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Registry.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Ui.h"
 #include "tests/engine/AnimTestSupport.h"
@@ -248,6 +249,47 @@ TEST(AnimCanvasOnOff, IntegerOpensAndTheClipDisablesTheCanvas) {
     fx.frames(1);
     EXPECT_FALSE(canvas.enabled());
     EXPECT_TRUE(a.isInState("Leave"));
+}
+
+// The pan: a frame step sets the trigger (as the round does on a tap) and that same frame's drawing
+// shows the new state's first key: frame step, then the animation pass, then drawing.
+class TapOnFrame : public Component {
+  public:
+    uint64_t at = 0;
+    void update() override {
+        if (engine().frame() == at) object().get<Animator>()->setTrigger("Push");
+    }
+};
+struct DrawnHeights : DrawPass {
+    SceneObject* watched = nullptr;
+    std::vector<std::pair<uint64_t, float>> seen;  // (frame, local y when drawn)
+    int order() const override { return draw_order::kWorld; }
+    void draw(Engine& engine, RenderDevice*) override {
+        seen.emplace_back(engine.frame(), watched->localPosition().y);
+    }
+};
+
+TEST(AnimPan, ATriggerSetInAFrameStepShowsInThatFramesDrawing) {
+    ActorFixture fx;
+    fx.engine->registry().add<TapOnFrame>("TapOnFrame");
+    Animator& pan = fx.actor(R"({
+      "parameters": [{"name": "Push", "type": "trigger"}],
+      "states": [{"name": "Rest", "clip": "rest"}, {"name": "Push", "clip": "push"}],
+      "transitions": [{"from": "*", "to": "Push", "when": [{"param": "Push"}]},
+                      {"from": "Push", "to": "Rest", "exitTime": 1}],
+      "clips": {"rest": {"length": 1, "loop": true, "tracks": [{"property": "position.y", "keys": [[0, 0]]}]},
+                "push": {"frameRate": 60, "timeIn": "frames", "length": 6,
+                         "tracks": [{"property": "position.y", "keys": [[0, 3], [6, 0]]}]}}})");
+    pan.object().add<TapOnFrame>().at = 5;
+    DrawnHeights drawn;
+    drawn.watched = &pan.object();
+    fx.engine->addDrawPass(&drawn);
+    fx.frames(7);
+    ASSERT_GE(drawn.seen.size(), 6u);
+    EXPECT_EQ(drawn.seen[3], (std::pair<uint64_t, float>{4, 0})) << "at rest before the tap";
+    EXPECT_EQ(drawn.seen[4], (std::pair<uint64_t, float>{5, 3})) << "raised in the tap's own frame";
+    EXPECT_EQ(drawn.seen[5].first, 6u);
+    EXPECT_NEAR(drawn.seen[5].second, 2.5f, 1e-4);
 }
 
 }  // namespace

@@ -41,15 +41,22 @@ TEST(AudioNullDevice, LoopingNeverEndsUntilStopped) {
     EXPECT_EQ(dev.busyChannels(), 0);
 }
 
-TEST(AudioNullDevice, PausedClockStandsStill) {
+// A pause (an ad over the game, the app in the background) cuts effects off for good, so nothing
+// replays its last moments out of silence when the pause ends; loops hold their place and go on.
+TEST(AudioNullDevice, APauseEndsOneShotSoundsAndHoldsLoops) {
     NullAudioDevice dev;
-    const Voice v = dev.play(request(clipOf("se", 0.1)));
+    const Voice effect = dev.play(request(clipOf("se", 0.5)));
+    const Voice tune = dev.play(request(clipOf("bgm", 2.0), true, true));
+    dev.update(1.0 / 60);
     dev.setPaused(true);
+    EXPECT_FALSE(dev.isPlaying(effect));
+    EXPECT_TRUE(dev.isPlaying(tune));
+    EXPECT_EQ(dev.busyChannels(), 1);
     for (int i = 0; i < 60; ++i) dev.update(1.0 / 60);
-    EXPECT_TRUE(dev.isPlaying(v));
     dev.setPaused(false);
-    for (int i = 0; i < 7; ++i) dev.update(1.0 / 60);
-    EXPECT_FALSE(dev.isPlaying(v));
+    EXPECT_FALSE(dev.isPlaying(effect)) << "what the pause cut off stays off";
+    EXPECT_TRUE(dev.isPlaying(tune));
+    EXPECT_NE(dev.play(request(clipOf("se", 0.1))), kNoVoice) << "effects play again after the pause";
 }
 
 TEST(AudioNullDevice, AllChannelsBusyRefusesFurtherSounds) {

@@ -118,6 +118,7 @@ TEST(AudioWav, RefusesMalformedFiles) {
              return riff({f, dataChunk({1, 2})});
          }},
     };
+    TempDir dir;
     for (const auto& c : cases) {
         const auto bytes = c.bytes();
         // A copy of exactly the file's size, so a read past the end shows under the sanitizers.
@@ -126,6 +127,13 @@ TEST(AudioWav, RefusesMalformedFiles) {
         std::string error;
         EXPECT_EQ(parseWav(exact, "bad", error), nullptr) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+        // The same file on disk, whose headers only are read, is refused by the same check.
+        const auto file = dir.path() / "bad.wav";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::string onDisk;
+        EXPECT_EQ(probeClipFile(file, "bad", onDisk), nullptr) << c.what;
+        EXPECT_EQ(onDisk, error) << c.what;
     }
 }
 
@@ -145,8 +153,13 @@ TEST(AudioWav, LoadsClipsByNameAndByPathThroughSceneReferences) {
     EXPECT_EQ(byName->pcm(), WavFormat{}.samples);  // read from the file on first use
     EXPECT_EQ(byName->frames(), WavFormat{}.samples.size());
 
-    EXPECT_EQ(f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/broken.wav"}}, error),
-              nullptr);
+    // A damaged sound is said once and loads as a silent clip of no length, so its scene plays on.
+    auto broken = f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/broken.wav"}}, error);
+    ASSERT_TRUE(broken) << error;
+    EXPECT_EQ(broken->frames(), 0u);
+    EXPECT_EQ(loadClip(*f.engine, "broken", error)->frames(), 0u);
+    EXPECT_EQ(f.engine->contentProblems(),
+              std::vector<std::string>{"cannot play audio/broken.wav: no format chunk; it stays silent"});
     EXPECT_EQ(loadClip(*f.engine, "missing", error), nullptr);
     EXPECT_EQ(error, "no such resource");
     EXPECT_EQ(f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "se06"}, {"volume", 1}}, error),

@@ -181,7 +181,7 @@ TEST(SpriteRects, MustBeWholeNumbersInsideThePicture) {
          "sprite rect [0,2147483647,1,1] lies outside the 32x16 picture"},
         {{{"sprite", "p.png"}, {"rect", {30, 0, 4, 4}}},
          "sprite rect [30,0,4,4] lies outside the 32x16 picture"},
-        {{{"sprite", "bomb.png"}}, "it declares 60000x60000 pixels, more than 8192 a side"},
+        {{{"sprite", "bomb.png"}}, ""},  // damaged, not wrongly named: left out (below)
         {{{"sprite", 5}}, "\"sprite\" must name a picture resource"},
     };
     for (const auto& c : cases) {
@@ -190,6 +190,16 @@ TEST(SpriteRects, MustBeWholeNumbersInsideThePicture) {
         EXPECT_EQ(sprite != nullptr, c.error.empty()) << c.ref.dump();
         EXPECT_EQ(error, c.error) << c.ref.dump();
     }
+    // The picture bomb draws nothing, and is said once however often it is named.
+    std::string error;
+    const auto bombSprite =
+        engine.assets().load<Sprite>(nlohmann::json{{"sprite", "bomb.png"}, {"ppu", 50}}, error);
+    ASSERT_TRUE(bombSprite);
+    EXPECT_EQ(bombSprite->texture->resolve(), nullptr);
+    EXPECT_EQ(
+        engine.contentProblems(),
+        std::vector<std::string>{
+            "cannot draw bomb.png: it declares 60000x60000 pixels, more than 8192 a side; it is left out"});
 }
 
 }  // namespace

@@ -26,11 +26,12 @@ TEST_P(FrameClockDue, RunsTheFramesTheRefreshesHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Timelines, FrameClockDue,
-    ::testing::Values(RefreshCase{"60 Hz display", {0, 1, 2, 3}, {1, 1, 1, 1}},
-                      RefreshCase{"120 Hz display", {0, 0.5, 1, 1.5, 2}, {1, 0, 1, 0, 1}},
-                      RefreshCase{"30 Hz display", {0, 2, 4}, {1, 2, 2}},
-                      RefreshCase{"jitter: a refresh a little early still counts", {0, 0.9, 2.05, 2.8}, {1, 1, 1, 1}},
-                      RefreshCase{"a stall runs a few frames, then drops the backlog", {0, 30, 31}, {1, 4, 1}}),
+    ::testing::Values(
+        RefreshCase{"60 Hz display", {0, 1, 2, 3}, {1, 1, 1, 1}},
+        RefreshCase{"120 Hz display", {0, 0.5, 1, 1.5, 2}, {1, 0, 1, 0, 1}},
+        RefreshCase{"30 Hz display", {0, 2, 4}, {1, 2, 2}},
+        RefreshCase{"jitter: a refresh a little early still counts", {0, 0.9, 2.05, 2.8}, {1, 1, 1, 1}},
+        RefreshCase{"a stall runs a few frames, then drops the backlog", {0, 30, 31}, {1, 4, 1}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A window whose clock runs at 75 Hz, reading the clock and sleeping as SdlWindowPlatform does.

@@ -1,5 +1,6 @@
 // Engine services: the input script, the system language, the key-value store, input folding, random.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -12,6 +13,11 @@
 
 namespace tamago::test {
 namespace {
+
+std::string readText(const std::filesystem::path& p) {
+    const auto bytes = readFileBytes(p);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
 
 TEST(InputScriptParse, ReadsEveryEventAndTapsReleaseInTheNextFrame) {
     InputScript s;
@@ -37,6 +43,27 @@ TEST(InputScriptParse, ReadsEveryEventAndTapsReleaseInTheNextFrame) {
     EXPECT_FLOAT_EQ(s.events[1].y, 20);
 }
 
+TEST(InputScriptParse, ReadsFingersHeaderLinesAndPointersDraggedOffTheScreen) {
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(InputScript::parse(
+        "#@ options --seed 3\n#@tamago\nat 2 touch 4 down 1 2\nat 3 touch 4 move -5 2.5\n"
+        "at 4 touch 4 up -5 2.5\nat 5 press 0 0\nat 6 move -1 -2\nat 7 release -1 -2 finger 4\n",
+        s, err))
+        << err;
+    EXPECT_EQ(s.header, (std::vector<std::string>{"options --seed 3", "tamago"}));
+    using K = ScriptEvent::Kind;
+    ASSERT_EQ(s.events.size(), 6u);
+    EXPECT_EQ(s.events[0].kind, K::TouchDown);
+    EXPECT_EQ(s.events[0].touchId, 4);
+    EXPECT_EQ(s.events[1].kind, K::TouchMove);
+    EXPECT_EQ(s.events[1].x, -5.0);
+    EXPECT_EQ(s.events[2].kind, K::TouchUp);
+    EXPECT_EQ(s.events[5].kind, K::Release);
+    EXPECT_EQ(s.events[5].y, -2.0);
+    EXPECT_EQ(s.events[5].touchId, 4);
+}
+
 TEST(InputScriptParse, RejectsBadLinesWithTheirNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"tap 1 2", "line 1: expected \"at FRAME ...\""},
@@ -45,6 +72,13 @@ TEST(InputScriptParse, RejectsBadLinesWithTheirNumber) {
         {"\nat 4", "line 2: expected an event after the frame number"},
         {"at 4 tap 1", "line 1: tap needs two coordinates of 0 or more"},
         {"at 4 tap -1 5", "line 1: tap needs two coordinates of 0 or more"},
+        {"at 4 press 1 -5", "line 1: press needs two coordinates of 0 or more"},
+        {"at 4 move 1", "line 1: move needs two coordinates"},
+        {"at 4 touch 1 down -1 5", "line 1: touch down needs two coordinates of 0 or more"},
+        {"at 4 touch 1 lift 1 5", "line 1: touch expects down, move or up, not \"lift\""},
+        {"at 4 touch down 1 5", "line 1: touch needs a finger number and down, move or up"},
+        {"at 4 press 1 5 hand 2",
+         "line 1: unexpected \"hand\" (only \"finger N\" may follow the coordinates)"},
         {"at 4 key space", "line 1: only \"key escape\" is known"},
         {"at 4 jump", "line 1: unknown event \"jump\""},
         {"at 4 tap 1 2 3", "line 1: unexpected \"3\""},
@@ -144,6 +178,8 @@ TEST(DataFolder, FollowsXdg) {
     EXPECT_EQ(defaultDataDir(env), "/home/u/.local/share/tamago");
     vars["XDG_DATA_HOME"] = "/data";
     EXPECT_EQ(defaultDataDir(env), "/data/tamago");
+    vars = {{"XDG_DATA_HOME", "relative"}, {"HOME", ""}};
+    EXPECT_EQ(defaultDataDir(env), "") << "no folder of the user's, rather than one under the current folder";
 }
 
 TEST(KeyValueStore, SurvivesARestart) {
@@ -158,6 +194,51 @@ TEST(KeyValueStore, SurvivesARestart) {
     EXPECT_EQ(again.getInt("BgmVolume", 100), 40);
     EXPECT_EQ(again.getInt("ManualCount"), 1);
     EXPECT_FALSE(again.hasKey("SeVolume"));
+}
+
+// A settings file that is not one the store writes is kept aside before anything replaces it (never
+// over an earlier copy), and said once; the store then runs on its defaults and saves as usual.
+TEST(KeyValueStore, AFileItDoesNotWriteIsKeptAsideAndToldOnce) {
+    TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    dir.write("prefs.json.damaged", "an earlier copy");
+    dir.write("prefs.json", "{\"BgmVolume\": 4");  // cut short
+    ::testing::internal::CaptureStderr();
+    Prefs p(file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tamago: the settings file " + file.string() +
+                  " is not one this game writes (not a JSON object); a copy is kept as prefs.json.damaged.2; "
+                  "using the defaults\n");
+    EXPECT_EQ(readText(dir.path() / "prefs.json.damaged.2"), "{\"BgmVolume\": 4");
+    EXPECT_EQ(readText(dir.path() / "prefs.json.damaged"), "an earlier copy");
+    EXPECT_EQ(p.getInt("BgmVolume", 100), 100);
+    EXPECT_TRUE(p.setInt("BgmVolume", 40));
+    ::testing::internal::CaptureStderr();
+    Prefs again(file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "what the store wrote is its own";
+    EXPECT_EQ(again.getInt("BgmVolume"), 40);
+}
+
+// Files are made as open() would make them under the user's umask; the player's own are private.
+TEST(KeyValueStore, FilesFollowTheUsersUmask) {
+    const struct {
+        mode_t mask;
+        unsigned asked, got;
+    } cases[] = {{022, 0666, 0644},
+                 {077, 0666, 0600},
+                 {002, 0666, 0664},
+                 {002, kPrivateFile, 0600},
+                 {027, kPrivateFile, 0600}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const mode_t old = ::umask(c.mask);
+        const bool written = writeFileAtomically(dir.path() / "f", std::string("x"), c.asked);
+        ::umask(old);
+        ASSERT_TRUE(written);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir.path() / "f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.got) << std::oct << "umask " << c.mask << ", asked " << c.asked;
+    }
 }
 
 TEST(KeyValueStore, FailedWriteLeavesTheOldFileIntact) {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
+#include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "lib/core/QabLib_SaveRecord.h"
 #include "tests/game/GameTestSupport.h"
@@ -80,7 +82,7 @@ TEST_F(GameDataManagerTest, FirstStartCreatesAZeroSaveFile) {
     ASSERT_EQ(plain.size(), 8192u);
     EXPECT_TRUE(allZero(plain));
     EXPECT_EQ(GameDataManager::gdMaxScore, 0);
-    for (int d = 0; d < 42; ++d) EXPECT_FALSE(store().checkEggGetFlag(d)) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d) EXPECT_FALSE(store().checkEggGetFlag(d)) << "dish " << d;
 }
 
 TEST_F(GameDataManagerTest, SavedRecordHoldsBestScoreAndDishWordsBigEndian) {
@@ -102,7 +104,8 @@ TEST_F(GameDataManagerTest, SavedRecordHoldsBestScoreAndDishWordsBigEndian) {
 
     start();  // a new run reads it back
     EXPECT_EQ(GameDataManager::gdMaxScore, 1234);
-    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 41) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d)
+        EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 41) << "dish " << d;
 }
 
 // The game's Save and Load and the library codec that the fuzzer and the benchmark drive are one path:
@@ -128,34 +131,116 @@ TEST_F(GameDataManagerTest, GamePathAndSharedSaveCodecReadEachOthersFiles) {
     QabSaveRecord written;
     written.score = 999;
     QabLib_GSystem::flagOn(written.flags, 112);
-    written.flags[99] = -1;
+    QabLib_GSystem::flagOn(written.flags, 141);
     testing::writeFile(saveFile(), encodeSaveFile(keys, written));
     start();
     EXPECT_EQ(GameDataManager::gdMaxScore, 999);
-    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 12) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d)
+        EXPECT_EQ(store().checkEggGetFlag(d), d == 12 || d == 41) << "dish " << d;
     ASSERT_TRUE(store().Save());
     EXPECT_EQ(decodeSaveFile(keys, testing::readFile(saveFile())).flags, written.flags);
 }
 
-TEST_F(GameDataManagerTest, LoadClampsTheStoredScoreAndTakesFlagWordsAsTheyAre) {
+// A stored score out of range is clamped as ever; it, and a flag outside the dishes, are values no save
+// writes, so the file is told as damaged, and a flag no save sets is not taken.
+TEST_F(GameDataManagerTest, LoadClampsTheStoredScoreAndTellsValuesNoSaveWrites) {
     const struct {
         uint32_t stored;
         int32_t loaded;
-    } cases[] = {{123456, 99999}, {0xFFFFFFFFu, 0}, {99999, 99999}, {7, 7}};
+        bool strayFlag;
+        bool damaged;
+    } cases[] = {{123456, 99999, false, true},
+                 {0xFFFFFFFFu, 0, false, true},
+                 {99999, 99999, false, false},
+                 {7, 7, false, false},
+                 {7, 7, true, true}};
     for (const auto& c : cases) {
         Bytes plain(8192, 0);
         testing::putWord(plain, 0, c.stored);
-        testing::putWord(plain, 4 + 4 * 3, 1u << 9);       // flag 105: dish 5
-        testing::putWord(plain, 4 + 4 * 99, 0x80000000u);  // the last word, outside the dishes
+        testing::putWord(plain, 4 + 4 * 3, 1u << 9);  // flag 105: dish 5
+        if (c.strayFlag)
+            testing::putWord(plain, 4 + 4 * 99, 0x80000000u);  // the last word, outside the dishes
         writeSavedPlain(plain);
         const Bytes before = testing::readFile(saveFile());
+        fs::remove(saveFile().string() + ".damaged");
         start();
         EXPECT_EQ(GameDataManager::gdMaxScore, c.loaded) << "stored " << c.stored;
         EXPECT_TRUE(store().checkEggGetFlag(5)) << "stored " << c.stored;
         EXPECT_FALSE(store().checkEggGetFlag(4)) << "stored " << c.stored;
+        EXPECT_EQ(GameDataManager::saveWasDamaged(), c.damaged) << "stored " << c.stored;
         EXPECT_EQ(testing::readFile(saveFile()), before) << "a load writes nothing";
         store().Save();
-        EXPECT_EQ(wordAt(savedPlain(), 4 + 4 * 99), 0x80000000u) << "flag words are kept whole";
+        EXPECT_EQ(wordAt(savedPlain(), 4 + 4 * 99), 0u) << "a flag no save sets is not taken";
+        EXPECT_EQ(wordAt(savedPlain(), 0), uint32_t(c.loaded)) << "stored " << c.stored;
+    }
+}
+
+// Every byte of a genuine save flipped in turn: CBC turns the flipped byte's block to noise and flips
+// one bit of the next, so all values still decrypt unless the flip lies in their block or the one
+// before. Each position is told as damaged; what the load takes is always the value saved, or
+// nothing where the file no longer vouches for it; no position passes for progress it is not.
+TEST(GameDataManagerSweep, EveryFlippedByteKeepsTheValuesOrIsToldNoneSilentlyWrong) {
+    const QabSaveKeySettings keys{testing::kPassPhrase, testing::kSalt};
+    QabSaveRecord saved;
+    saved.score = 4321;
+    for (int d : {0, 5, 17, 41}) QabLib_GSystem::flagOn(saved.flags, 100 + d);
+    const Bytes genuine = encodeSaveFile(keys, saved);
+    ASSERT_FALSE(GameDataManager::readProgress(keys, genuine).damaged);
+    int allKept = 0, toldPartly = 0, silentlyWrong = 0, wrongValue = 0;
+    for (size_t p = 0; p < genuine.size(); ++p) {
+        Bytes file = genuine;
+        file[p] ^= 0x01;
+        const QabSaveFileReading r = GameDataManager::readProgress(keys, file);
+        const bool same = r.record.score == saved.score && r.record.flags == saved.flags;
+        bool onlyTrue = r.record.score == saved.score || r.record.score == 0;
+        for (size_t k = 0; k < saved.flags.size(); ++k)
+            onlyTrue = onlyTrue && (r.record.flags[k] == saved.flags[k] || r.record.flags[k] == 0);
+        if (!r.damaged && !same) ++silentlyWrong;
+        if (!onlyTrue) ++wrongValue;
+        if (r.damaged && same) ++allKept;
+        if (r.damaged && !same) ++toldPartly;
+        EXPECT_TRUE(r.damaged) << "byte " << p;
+        EXPECT_TRUE(onlyTrue) << "byte " << p << " gives score " << r.record.score;
+        if (p >= 32) {
+            EXPECT_TRUE(same) << "byte " << p << " lies past the blocks that hold values";
+        }
+    }
+    std::printf(
+        "flipped-byte sweep: %d of 8192 keep every value, %d keep part and are told, %d silently "
+        "wrong, %d take a wrong value\n",
+        allKept, toldPartly, silentlyWrong, wrongValue);
+    EXPECT_EQ(silentlyWrong, 0);
+    EXPECT_EQ(wrongValue, 0);
+}
+
+// Through the store: a flip in the values' blocks or far from them is told and kept aside, and the
+// load keeps what still decrypts.
+TEST_F(GameDataManagerTest, AFlippedByteIsKeptAsideAndWhatStillDecryptsIsKept) {
+    start();
+    store().SetGameScore(4321);
+    for (int d : {0, 5, 17, 41}) store().onEggGetFlag(d);
+    ASSERT_TRUE(store().Save());
+    const Bytes genuine = testing::readFile(saveFile());
+    const struct {
+        size_t at;
+        int32_t best;
+        bool dishesKept;
+    } cases[] = {{0, 0, false}, {17, 4321, false}, {40, 4321, true}, {400, 4321, true}, {8191, 4321, true}};
+    for (const auto& c : cases) {
+        Bytes file = genuine;
+        file[c.at] ^= 0x01;
+        testing::writeFile(saveFile(), file);
+        fs::remove(saveFile().string() + ".damaged");
+        ::testing::internal::CaptureStderr();
+        start();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("is damaged"), std::string::npos) << "byte " << c.at << ": " << told;
+        EXPECT_EQ(testing::readFile(saveFile().string() + ".damaged"), file) << "byte " << c.at;
+        EXPECT_EQ(GameDataManager::gdMaxScore, c.best) << "byte " << c.at;
+        for (int d : {0, 5, 17, 41}) EXPECT_EQ(store().checkEggGetFlag(d), c.dishesKept) << "byte " << c.at;
+        for (int d : {1, 21, 40}) EXPECT_FALSE(store().checkEggGetFlag(d)) << "byte " << c.at;
+        ASSERT_TRUE(store().Save());
+        testing::writeFile(saveFile(), genuine);
     }
 }
 
@@ -171,8 +256,29 @@ TEST_F(GameDataManagerTest, TruncatedFileKeepsTheBlocksItStillHas) {
 
     start();
     EXPECT_EQ(GameDataManager::gdMaxScore, 321);
-    for (int d = 0; d < 42; ++d)
+    for (int d = 0; d < kEggDishCount; ++d)
         EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 1 || d == 28) << "dish " << d;
+}
+
+// Whichever dish a short file holds, the last one of the table included, it counts as progress: the
+// save's idea of which flags are dishes is the table's.
+TEST_F(GameDataManagerTest, TruncatedFileHoldingAnyOneDishKeepsIt) {
+    for (int dish = 0; dish < kEggDishCount; ++dish) {
+        const int flag = kDishFlagBase + dish;
+        Bytes plain(8192, 0);
+        testing::putWord(plain, 0, 321);
+        testing::putWord(plain, 4 + 4 * static_cast<size_t>(flag / 32), 1u << (flag % 32));
+        writeSavedPlain(plain);
+        Bytes cipher = testing::readFile(saveFile());
+        cipher.resize(416);  // 26 whole blocks: the score and every flag word
+        testing::writeFile(saveFile(), cipher);
+
+        start();
+        fs::remove(saveFile().string() + ".damaged");  // each file is copied aside afresh
+        EXPECT_EQ(GameDataManager::gdMaxScore, 321) << "dish " << dish;
+        for (int d = 0; d < kEggDishCount; ++d)
+            EXPECT_EQ(store().checkEggGetFlag(d), d == dish) << "file holds dish " << dish << ", dish " << d;
+    }
 }
 
 TEST_F(GameDataManagerTest, ForeignOrShortFilesLoadWithoutHarm) {
@@ -338,14 +444,17 @@ TEST_F(GameDataManagerTest, DamagedFileIsCopiedAsideToldOnceAndNotTakenAsProgres
          false,
          "(it is 0 bytes long, not 8192); a copy is kept as savedataa.sav.damaged; progress starts fresh"},
         {"random", Bytes(8192, 0x5A), 0, false, "(it holds bytes that no save writes)"},
-        {"a flipped bit", flipped, 0, false, "(it holds bytes that no save writes)"},
+        {"a flipped bit", flipped, 321, true,
+         "(it holds bytes that no save writes); a copy is kept as savedataa.sav.damaged; the progress it "
+         "still holds is kept"},
         {"truncated after the fields", Bytes(genuine.begin(), genuine.begin() + 416), 321, true,
          "(it is 416 bytes long, not 8192); a copy is kept as savedataa.sav.damaged; the progress it still "
          "holds is kept"},
         {"one byte too long", longer, 321, true, "(it is 8193 bytes long, not 8192)"},
         // Six whole blocks of noise: nothing after the fields to check, but flags no save sets.
         {"short noise", Bytes(100, 0x5A), 0, false,
-         "(it is 100 bytes long, not 8192); a copy is kept as savedataa.sav.damaged; progress starts fresh"},
+         "(it is 100 bytes long, not 8192 and holds bytes that no save writes); a copy is kept as "
+         "savedataa.sav.damaged; progress starts fresh"},
     };
     const fs::path copy = saveFile().string() + ".damaged";
     for (const auto& c : cases) {
@@ -441,16 +550,30 @@ TEST_F(GameDataManagerTest, ASecondWriterWaitsBrieflyThenSavesNothing) {
     EXPECT_TRUE(store().Save());
 }
 
+// The save and its damaged copies are the player's own: readable by them alone, whatever the umask.
+TEST_F(GameDataManagerTest, TheSaveAndItsCopiesArePrivate) {
+    const mode_t old = ::umask(002);
+    testing::writeFile(saveFile(), Bytes(100, 1));
+    start();
+    store().SetGameScore(5);
+    ::umask(old);
+    for (const fs::path& file : {saveFile(), fs::path(saveFile().string() + ".damaged")}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+}
+
 TEST_F(GameDataManagerTest, StartUpRemovesTheTemporariesOfAKilledSave) {
     start();
     store().SetGameScore(12);
     const Bytes saved = testing::readFile(saveFile());
-    for (const char* name : {".savedataa.sav.Qx81aZ", ".savedataa.sav.000000"})
-        testing::writeFile(data() / name, Bytes(100, 7));
+    const char* leftovers[] = {".savedataa.sav.Qx81aZ", ".savedataa.sav.000000", ".prefs.json.aB3dE9",
+                               ".savedataa.sav.damaged.x1Y2z3", ".savedataa.sav.damaged.2.Q0q0Q0"};
+    for (const char* name : leftovers) testing::writeFile(data() / name, Bytes(100, 7));
     testing::writeFile(data() / "notes.txt", {'k'});
     start();
-    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.Qx81aZ"));
-    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.000000"));
+    for (const char* name : leftovers) EXPECT_FALSE(fs::exists(data() / name)) << name;
     EXPECT_TRUE(fs::exists(data() / "notes.txt"));
     EXPECT_EQ(testing::readFile(saveFile()), saved);
 }

@@ -2,6 +2,8 @@
 // offer, declined, a video that fails or is closed early, and a watched one that restores the egg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/game/RoundTestSupport.h"
 
 namespace tamago::roundtest {
@@ -236,6 +238,46 @@ TEST(RoundEnd, ASecondBreakCannotHappenWhileBroken) {
     rig.gm->damegeCountUp();
     EXPECT_EQ(rig.gm->damegeCount, 4);
     EXPECT_TRUE(rig.soundsPlayed().empty());
+}
+
+// Watches the offered video to the end and runs until the egg is whole again.
+void continueByVideo(RoundRig& rig) {
+    ASSERT_TRUE(untilQuestion(rig));
+    rig.window->AdsPlay();
+    rig.ads.finishVideo(true);
+    for (int f = 0; f < 2400 && rig.gm->damegeCount != 0; ++f) rig.frame();
+    ASSERT_EQ(rig.gm->damegeCount, 0);
+    rig.frame();
+    ASSERT_STREQ(rig.gm->phase(), "playing");
+}
+
+TEST(RoundEnd, TheNewRecordMarkComparesWithTheBestFromBeforeTheRoundAlsoAfterAContinue) {
+    const struct {
+        int best, first, second;
+        bool firstRecord, secondRecord;
+    } cases[] = {
+        {0, 90, 90, true, true},  // the second break at the score the first one stored
+        {50, 90, 95, true, true},    {100, 90, 95, false, false},
+        {100, 90, 120, false, true}, {100, 100, 100, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "best " << c.best << ", breaks at " << c.first << " and " << c.second);
+        RoundRig rig({.videoLoaded = true});
+        rig.frames(2);
+        GameDataManager::gdMaxScore = c.best;
+        rig.gm->guardCount = c.first;
+        breakEgg(rig);
+        EXPECT_EQ(GameDataManager::gdMaxScoreUpdateFlag, c.firstRecord);
+        continueByVideo(rig);
+        if (testing::Test::HasFatalFailure()) return;
+        rig.gm->guardCount = c.second;
+        for (int i = 0; i < 4; ++i) rig.strike(2);
+        ASSERT_TRUE(rig.gm->captureFlag) << "the second break ends the round";
+        EXPECT_EQ(GameDataManager::gdNowScore, c.second);
+        EXPECT_EQ(GameDataManager::gdMaxScoreUpdateFlag, c.secondRecord);
+        EXPECT_EQ(GameDataManager::gdMaxScore, std::max({c.best, c.first, c.second}));
+    }
 }
 
 }  // namespace

@@ -94,5 +94,29 @@ TEST(RoundPause, RetryAndTitleLeaveAtFullSpeedWithTheRectangleHidden) {
     }
 }
 
+TEST(RoundPause, RetryOrTitleFromThePauseAfterABreakWithoutAnOfferWinsOverTheWayToTheResult) {
+    struct Case {
+        const char* scene;
+        void (GameMainController::*exit)();
+    };
+    for (const Case c : {Case{"game_main", &GameMainController::RetryGameScreen},
+                         Case{"game_title", &GameMainController::ReturnTitleScreen}}) {
+        RoundRig rig;  // no video loaded: the break leaves for the result half a second later
+        rig.frames(2);
+        rig.holdScheduler();
+        for (int i = 0; i < 4; ++i) rig.strike(2);
+        ASSERT_TRUE(rig.gm->captureFlag) << c.scene;
+        rig.background();
+        rig.frame();
+        ASSERT_FLOAT_EQ(rig.engine->time().timeScale(), 0) << c.scene;
+        (rig.gm->*c.exit)();
+        for (int f = 0; f < 45; ++f) {  // past the half second the way to the result had left
+            rig.frame();
+            ASSERT_EQ(SceneChangeManager::SceneName(), c.scene) << "frame " << f;
+        }
+        EXPECT_FLOAT_EQ(SceneChangeManager::fadeTime, 0.5f) << c.scene;
+    }
+}
+
 }  // namespace
 }  // namespace tamago::roundtest

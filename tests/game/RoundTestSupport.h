@@ -14,7 +14,7 @@
 
 #include "app/Kinds.h"
 #include "game/ads/AdsManager.h"
-#include "game/ads/RewardVideoScript.h"
+#include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"

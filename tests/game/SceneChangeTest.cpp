@@ -13,7 +13,8 @@
 #include "game/shell/ManagerObjectScript.h"
 #include "game/shell/SceneChangeManager.h"
 #include "game/shell/ShellKinds.h"
-#include "game/shell/TitleButtons.h"
+#include "game/title/TitleButtons.h"
+#include "game/title/TitleKinds.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Button.h"
@@ -46,6 +47,7 @@ class SceneChangeTest : public ::testing::Test {
         engine = std::make_unique<Engine>(config, nullptr);
         registerQabAudioKinds(engine->registry());
         registerShellKinds(engine->registry());
+        registerTitleKinds(engine->registry());
         registerProgressKinds(engine->registry());
         registerAdsManagerKinds(engine->registry());
         ASSERT_EQ(engine->loadSceneNow("one"), "");

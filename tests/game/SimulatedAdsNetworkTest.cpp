@@ -101,6 +101,28 @@ TEST_F(SimulatedAdsNetworkTest, ClosingEarlyEarnsNothing) {
     EXPECT_EQ(events, (std::vector<std::string>{"loaded", "closed"}));
 }
 
+// Ending the program with a full-screen ad up frees all the network held (its close callbacks once
+// held the shared state they live in).
+TEST_F(SimulatedAdsNetworkTest, EndingWithAFullScreenAdShownFreesItsState) {
+    for (const char* shown : {"rewarded", "interstitial"}) {
+        make({SimulatedAdsConfig::Fill::Fill, 0, 5});
+        std::shared_ptr<AdInterstitial> ad = network->CreateInterstitial("unit");
+        ad->LoadAd({});
+        video().LoadAd({}, "unit");
+        frames(1);
+        if (std::string(shown) == "rewarded")
+            video().Show();
+        else
+            ad->Show();
+        frames(2);
+        ASSERT_TRUE(network->fullScreenShowing()) << shown;
+        const std::weak_ptr<const void> state = network->sharedState();
+        ad.reset();
+        network.reset();
+        EXPECT_TRUE(state.expired()) << shown << " on screen";
+    }
+}
+
 TEST_F(SimulatedAdsNetworkTest, ShowingAVideoThatIsNotLoadedOrAlreadyShownFailsAtOnce) {
     make({SimulatedAdsConfig::Fill::Fill, 0, 1});
     video().Show();

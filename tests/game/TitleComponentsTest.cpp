@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "game/progress/GameDataManager.h"
-#include "game/shell/GameTitleControllerScript.h"
 #include "game/shell/SceneChangeManager.h"
 #include "game/shell/ShellKinds.h"
-#include "game/shell/TitleButtons.h"
+#include "game/title/GameTitleControllerScript.h"
+#include "game/title/TitleButtons.h"
+#include "game/title/TitleKinds.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessPlatform.h"
 #include "platform/engine/anim/Animator.h"
@@ -57,6 +58,7 @@ TEST(GameTitleController, BannerCounterStopsAtTen) {
 TEST(SpriteButtonScript, PressAndReleasePlayTheirTriggersAndAClickCallsTheList) {
     Engine engine(EngineConfig{}, nullptr);
     registerShellKinds(engine.registry());  // before the components are added, so they carry their kinds
+    registerTitleKinds(engine.registry());
     SceneObject& o = engine.createObject("Egg");
     auto& anim = o.add<Animator>();
     anim.controller = onController(engine);

@@ -170,14 +170,22 @@ TEST_F(GSystemFilesTest, ShortSaveFileKeepsTheBlocksItHas) {
     EXPECT_EQ(parseSaveRecord(Bytes{}).flags, (std::array<int32_t, 100>{}));
 }
 
-// Genuine or damaged, and what a damaged file still vouches for: only the fields in its complete
-// leading blocks, and nothing once it holds a byte that no save writes.
+// Genuine or damaged, and what a damaged file still vouches for: the fields whose block and the block
+// before it are whole and hold only what the rule admits; noise anywhere else costs no field.
 TEST_F(GSystemFilesTest, SaveFileReadingTellsGenuineFromDamaged) {
     QabSaveRecord record;
     record.score = 321;
     record.flags[3] = 0x30;
     record.flags[99] = -1;
+    QabSaveFieldRule rule;  // as a game narrows it: a score of 0-99999, flags only in words 3 and 99
+    rule.scoreMin = 0;
+    rule.scoreMax = 99999;
+    for (size_t k = 0; k < rule.flagBits.size(); ++k) rule.flagBits[k] = k == 3 || k == 99 ? ~0u : 0u;
     const Bytes genuine = encodeSaveFile(gs(), record);
+    QabSaveRecord outOfRange = record;
+    outOfRange.score = 100000;
+    Bytes headFlip = genuine;
+    headFlip[17] ^= 0x01;  // block 1 (words 3-6) to noise, one bit of block 2
     auto cut = [&](size_t n) { return Bytes(genuine.begin(), genuine.begin() + static_cast<ptrdiff_t>(n)); };
     Bytes tailFlip = genuine;
     tailFlip[5000] ^= 0x01;  // decrypts to noise in blocks 312 and 313, far from the fields
@@ -201,21 +209,26 @@ TEST_F(GSystemFilesTest, SaveFileReadingTellsGenuineFromDamaged) {
         {"every field", cut(416), true, "is 416 bytes long, not 8192", 321, 0x30, -1},
         {"a partial last block", cut(1000), true, "is 1000 bytes long, not 8192", 321, 0x30, -1},
         {"longer", longer, true, "is 8195 bytes long, not 8192", 321, 0x30, -1},
-        {"a flipped bit", tailFlip, true, "holds bytes that no save writes", 0, 0, 0},
+        {"a flipped bit", tailFlip, true, "holds bytes that no save writes", 321, 0x30, -1},
+        {"a flipped bit among the values", headFlip, true, "holds bytes that no save writes", 321, 0, -1},
+        {"a score out of range", encodeSaveFile(gs(), outOfRange), true, "holds bytes that no save writes",
+         100000, 0x30, -1},
         {"random", Bytes(8192, 0xA5), true, "holds bytes that no save writes", 0, 0, 0},
         {"a stray plain byte", gs().bytesToAESEncodeBytes(strayPlain, true), true,
-         "holds bytes that no save writes", 0, 0, 0},
+         "holds bytes that no save writes", 321, 0x30, 0},
         {"short and foreign", Bytes(1000, 0xA5), true,
          "is 1000 bytes long, not 8192 and holds bytes that no save writes", 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const QabSaveFileReading r = readSaveFileBytes(gs(), c.bytes);
+        const QabSaveFileReading r = readSaveFileBytes(gs(), c.bytes, rule);
         EXPECT_EQ(r.damaged, c.damaged) << c.what;
         EXPECT_EQ(r.why, c.why) << c.what;
         EXPECT_EQ(r.record.score, c.score) << c.what;
         EXPECT_EQ(r.record.flags[3], c.word3) << c.what;
         EXPECT_EQ(r.record.flags[99], c.word99) << c.what;
-        EXPECT_EQ(decodeSaveFile(gs(), c.bytes).flags, r.record.flags) << c.what;
+        if (!c.damaged) {
+            EXPECT_EQ(decodeSaveFile(gs(), c.bytes).flags, r.record.flags) << c.what;
+        }
     }
 }
 

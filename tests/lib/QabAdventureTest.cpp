@@ -28,7 +28,6 @@ TEST_F(QabAdventureTest, EachCommandSetsTheLayersState) {
              EXPECT_EQ(a.flashTimer, 6);
              EXPECT_EQ(a.flashColorNum, 0);
          }},
-        {"vibration 20", [](auto& a, auto&) { EXPECT_EQ(a.quakeLevel, 2); }},
         {"disp_mode 1", [](auto& a, auto&) { EXPECT_EQ(a.nowDisplayMode, 1); }},
         {"talk_sound 0, 3",
          [](auto& a, auto&) {
@@ -190,8 +189,9 @@ TEST_F(QabAdventureTest, FadeEndsTheTurnAndRecordsTypeAndColour) {
 }
 
 TEST_F(QabAdventureTest, NumbersOutsideTheArraysStopTheEventer) {
-    const char* scripts[] = {"set_bg 4, \"x\"", "quake 5", "change_face 2, 0, 0", "on_face 0, 64, 0, 0",
-                             "move_anime 9, 0, 0, 1"};
+    // The assembler refuses the first three: they are written as raw code and operands.
+    const char* scripts[] = {"op 523\n.u8 4\n.str \"x\"", "op 500\n.u16 5", "op 528\n.u16 0, 64, 0, 0",
+                             "change_face 2, 0, 0", "move_anime 9, 0, 0, 1"};
     for (const char* s : scripts) {
         rig = std::make_unique<AdventureRig>(gs());
         start(std::string(s) + "\nset_int 5, 1");
@@ -372,6 +372,50 @@ TEST_F(QabAdventureTest, TouchRunsTheTelopEightTimesAsFast) {
     gs().setClicked();
     ad().Roll_Telop();
     EXPECT_EQ(ad().telopData[0][1], 27);
+}
+
+TEST_F(QabAdventureTest, VibrationLeavesTheScreenAndARunningShakeAlone) {
+    struct Case {
+        const char* script;
+        int draws;  // frames drawn (each one shake step) before the vibration's frame
+        int32_t level, timer;
+    };
+    const Case cases[] = {
+        {"vibration 20\n    wait 0", 0, 0, 0},  // it used to start a shake of level 2
+        {"quake 1\n    vibration 20\n    wait 0", 0, 1, 0},
+        {"quake 3\n    wait 1\n    vibration 20\n    wait 0", 2, 3, 2},
+    };
+    for (const Case& c : cases) {
+        rig = std::make_unique<AdventureRig>(gs());
+        start(c.script);
+        for (int i = 0; i < 3; ++i) {
+            ad().mainProc(false);
+            if (i < c.draws) ad().drawBefore();
+        }
+        EXPECT_EQ(ad().quakeLevel, c.level) << c.script;
+        EXPECT_EQ(ad().quakeTimer, c.timer) << c.script;
+    }
+}
+
+TEST_F(QabAdventureTest, TalkAutoLeavesTheAdvanceCounterRunning) {
+    struct Case {
+        const char* script;
+        int framesBefore;  // frames of the first setting before the command
+        int32_t count;     // autoNextCount right after the command's frame
+    };
+    gs().fps = 30;
+    const Case cases[] = {
+        {"talk_auto 500\n    wait 7\n    talk_auto 1000\n    wait 0", 8,
+         9},  // the counter used to restart at 0
+        {"talk_auto 1000\n    wait 0", 0, 1},
+    };
+    for (const Case& c : cases) {
+        rig = std::make_unique<AdventureRig>(gs());
+        start(c.script);
+        for (int i = 0; i <= c.framesBefore; ++i) ad().mainProc(false);
+        EXPECT_EQ(ad().autoNextTime, 30) << c.script;
+        EXPECT_EQ(ad().autoNextCount, c.count) << c.script;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // action priorities and one-shots, gliding, hit rectangles, and mirrored sprites on a screenshot.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "lib/core/QabAnimeRecord.h"
 #include "lib/core/QabLib_Animation.h"
 #include "lib/core/QabLib_Image.h"
@@ -54,6 +56,22 @@ TEST(QabAnimeRecord, ScaleMultipliesModulesByItsWholePartAndOffsetsByItself) {
         EXPECT_EQ(a->spriteData[1], c.spriteX);
         EXPECT_EQ(a->spriteData[2], c.spriteY);
     }
+}
+
+// Offsets scaled past 16 bits stop at its ends (they once overflowed the conversion); a scale that is
+// not a number is refused.
+TEST(QabAnimeRecord, ScaledOffsetsStopAtTheEndsOfSixteenBits) {
+    Bytes b = smallRecord();
+    ASSERT_EQ(parseQabAnimeRecord(b, 0, 1)->spriteData[1], -3) << "the fixture's x offset sits at byte 24";
+    b[24] = 0x80, b[25] = 0x00;  // x -32768
+    b[26] = 0x7F, b[27] = 0xFF;  // y 32767
+    const auto a = parseQabAnimeRecord(b, 0, 2);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->spriteData[1], INT16_MIN);
+    EXPECT_EQ(a->spriteData[2], INT16_MAX);
+    std::string why;
+    EXPECT_FALSE(parseQabAnimeRecord(b, 0, std::nanf(""), &why));
+    EXPECT_NE(why.find("the scale"), std::string::npos) << why;
 }
 
 TEST(QabAnimeRecord, MalformedRecordsAreRefusedWithTheirReason) {

@@ -1,5 +1,6 @@
 // The library's sound player: fades counted in fixed steps, the effect pool, names, mixer levels.
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
@@ -76,10 +77,10 @@ TEST(QabAudio, SilentUntilTheVolumesArrive) {
     EXPECT_NEAR(f.mixerDb("BGMVolume"), -6.0206f, 1e-4f);
     EXPECT_NEAR(f.mixerDb("SEVolume"), -20, 1e-4f);
     f.engine.runFrame();
-    // The linear volume and the BGM group's level both apply.
-    EXPECT_FLOAT_EQ(f.rec.gainOf(f.qa->bgmSource->voice()), 0.25f);
+    // Each slider applies once, as its group's level: 50 is -6 dB, 10 is -20 dB.
+    EXPECT_FLOAT_EQ(f.rec.gainOf(f.qa->bgmSource->voice()), 0.5f);
     f.qa->PlaySE("se06");
-    EXPECT_FLOAT_EQ(f.rec.plays().back().gain, 0.1f * 0.1f);
+    EXPECT_FLOAT_EQ(f.rec.plays().back().gain, 0.1f);
 }
 
 struct FadeCase {
@@ -212,6 +213,28 @@ TEST(QabAudio, PlayBgmCountChoosesLoopOrOnceAndABlankOnlyStops) {
     EXPECT_EQ(f.rec.plays().size(), 2u);
 }
 
+// The effects slider scales every effect alike: the player's own and the sources scenes hold
+// themselves (the egg's guard clang, the restore sparkle), at each position of the slider.
+TEST(QabAudio, TheEffectsSliderScalesEverySourceOfTheSEGroupAlike) {
+    QabAudioFixture f;
+    SceneObject& egg = f.engine.createObject("Tamago");
+    auto own = std::make_unique<AudioSource>();
+    own->clip = clipOf("guard", 2.0);
+    own->playOnAwake = false;
+    own->outputGroup = "SE";
+    auto* guard = static_cast<AudioSource*>(&egg.addComponent(std::move(own)));
+    for (const auto& [percent, dB] :
+         std::vector<std::pair<int, float>>{{100, 0}, {50, -6.02f}, {25, -12.04f}}) {
+        f.qa->SetSEVolume(percent);
+        f.qa->PlaySE("se06");
+        const float player = f.rec.plays().back().gain;
+        guard->Play();
+        const float scene = f.rec.plays().back().gain;
+        EXPECT_FLOAT_EQ(player, scene) << percent;
+        EXPECT_NEAR(20 * std::log10(player), dB, 0.01) << percent;
+    }
+}
+
 TEST(QabAudio, TheEleventhSimultaneousEffectIsDroppedAndAFinishedSourceIsReused) {
     QabAudioFixture f;
     f.qa->SetSEVolume(50);
@@ -221,7 +244,8 @@ TEST(QabAudio, TheEleventhSimultaneousEffectIsDroppedAndAFinishedSourceIsReused)
     EXPECT_EQ(f.rec.plays().size(), 10u) << "the eleventh request never reached the device";
     for (auto* s : f.qa->seSources) {
         EXPECT_TRUE(s->isPlaying());
-        EXPECT_EQ(s->volume, 0.5f);
+        EXPECT_NEAR(20 * std::log10(s->finalGain()), -6.02, 0.01)
+            << "the slider's 50 once, as the SE group's level";
     }
     for (int i = 0; i < 10; ++i) f.engine.runFrame();  // se01 has ended
     AudioSource* first = f.qa->seSources[0];

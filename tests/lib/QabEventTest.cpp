@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "lib/script/Utf16.h"
 #include "tests/lib/QabScriptFixture.h"
 
 namespace tamago::test {
@@ -338,7 +339,7 @@ const BadCodeCase kBadCode[] = {
     {"CodeRunsOut", "    set_int 1, 1\n", "the code ends"},
     {"OperandCutOff", "    op 12\n    .u16 1\n    .u8 0\n", "the code ends"},
     {"StringPastTheCode", "    op 22\n    .u16 40\n    .bytes 41 42\n", "runs past the code"},
-    {"BlockBeyondTheTable", "    jump 3, 0\n", "block 3 of a table of 0"},
+    {"BlockBeyondTheTable", "    op 2\n    .u8 3\n    .i16 0\n", "block 3 of a table of 0"},
     {"VariableOutsideTheBank", "    set_int 32, 1\n", "int variable 32 of 32"},
     {"NegativeVariable", "    set_int -1, 1\n", "int variable -1"},
     {"FlagOutsideTheWords", "    ef_on 128\n", "flag 128 outside 4 flag words"},
@@ -447,11 +448,12 @@ TEST_F(QabScriptTest, ASubEventHoldsItsStarterUntilItFinishes) {
     EXPECT_EQ(t[2], 1);
     ev.playAll();
     EXPECT_EQ(t[1], 1);
-    EXPECT_EQ(t[3], 1) << "once a sub-event has ended, later ones are passed over";
-    EXPECT_EQ(activeCount(), 1);
+    EXPECT_EQ(t[3], 1);
+    EXPECT_EQ(activeCount(), 2) << "a later start_sub_event starts the sub-event again";
+    EXPECT_EQ(ev.nowSubEvent, 1);
 }
 
-TEST_F(QabScriptTest, DeleteAllEndsEverythingAndPassesLaterSubEventsOver) {
+TEST_F(QabScriptTest, DeleteAllEndsEverythingAndTheSubEventState) {
     writeMain("m.ev", "    wait 0\n");
     ev.setEventer("m.ev", "main");
     ev.setEventer("m.ev", "main");
@@ -466,7 +468,7 @@ TEST_F(QabScriptTest, ASubEventThatStopsOnAnErrorReleasesItsStarter) {
         "sub.ev",
         "eventer \"main\"\n    start_sub_event \"\", \"sub\", 0\n    start_sub_event \"\", \"sub\", 0\n"
         "    set_int 1, 1\n    wait 0\n"
-        "eventer \"sub\"\n    jump 9, 0\n");
+        "eventer \"sub\"\n    op 2\n    .u8 9\n    .i16 0\n");
     ASSERT_EQ(ev.setEventer("sub.ev", "main"), 0);
     ev.playAll();
     ev.playAll();
@@ -547,6 +549,140 @@ TEST_F(QabScriptTest, CheckFlagApi) {
     EXPECT_FALSE(ev.checkFlag_API(1000)) << "a flag beyond the words is not set";
     EXPECT_TRUE(ev.Strcmp("a", "b"));
     EXPECT_FALSE(ev.Strcmp("a", "a"));
+}
+
+// --- mends: a reused slot's wait, sub-events one after another --------------------------------
+
+TEST_F(QabScriptTest, AnEventerInAReusedSlotWaitsItsOwnCount) {
+    struct Case {
+        const char* what;
+        int turnsBeforeDelete;  // turns the slot's last owner spent in its wait 99 (-1: no last owner)
+    };
+    const Case cases[] = {
+        {"last owner deleted mid-wait", 3}, {"last owner deleted at once", 1}, {"a fresh slot", -1}};
+    for (const Case& c : cases) {
+        ev.deleteAllEventer();
+        t[1] = 0;
+        writeScript("w.ev",
+                    "eventer \"long\"\n    wait 99\n    finish\n"
+                    "eventer \"short\"\n    wait 5\n    set_int 1, 1\n    wait 0\n");
+        if (c.turnsBeforeDelete >= 0) {
+            ASSERT_EQ(ev.setEventer("w.ev", "long"), 0);
+            for (int i = 0; i < c.turnsBeforeDelete; ++i) ev.playAll();
+            ev.deleteEventer(0);
+        }
+        ASSERT_EQ(ev.setEventer("w.ev", "short"), 0) << c.what;
+        int turns = 0;
+        while (t[1] == 0 && turns < 200) {
+            ev.playAll();
+            ++turns;
+        }
+        EXPECT_EQ(turns, 7) << c.what << ": wait 5 holds the turn it is reached and five more";
+    }
+}
+
+TEST_F(QabScriptTest, SubEventsRunOneAfterAnother) {
+    struct Case {
+        const char* what;
+        const char* main;
+        int runsOfSub;    // t[2]: how often the sub-event ran
+        int32_t reached;  // t[1]: the main eventer's last mark
+    };
+    const Case cases[] = {
+        {"start, wait, then a second one",
+         "    start_sub_event \"\", \"sub\", 0\n    start_sub_event \"\", \"sub\", 0\n    set_int 1, 1\n"
+         "    start_sub_event \"\", \"sub\", 0\n    start_sub_event \"\", \"sub\", 0\n    set_int 1, 2\n",
+         2, 2},
+        {"two different sub-events",
+         "    start_sub_event \"\", \"sub\", 0\n    start_sub_event \"\", \"sub\", 0\n"
+         "    start_sub_event \"\", \"other\", 0\n    start_sub_event \"\", \"other\", 0\n    set_int 1, 3\n",
+         2, 3},
+        {"one started without waiting, a later one started",
+         "    start_sub_event \"\", \"sub\", 0\n    wait 8\n    start_sub_event \"\", \"other\", 0\n"
+         "    start_sub_event \"\", \"other\", 0\n    set_int 1, 4\n",
+         2, 4},
+    };
+    for (const Case& c : cases) {
+        ev.deleteAllEventer();
+        t[1] = t[2] = 0;
+        writeScript("sub.ev", std::string("eventer \"main\"\n") + c.main +
+                                  "    wait 0\n"
+                                  "eventer \"sub\"\n    wait 2\n    add_int 2, 1, 0, 9\n    finish\n"
+                                  "eventer \"other\"\n    wait 1\n    add_int 2, 1, 0, 9\n    finish\n");
+        ASSERT_EQ(ev.setEventer("sub.ev", "main"), 0);
+        for (int i = 0; i < 40; ++i) ev.playAll();
+        EXPECT_EQ(t[2], c.runsOfSub) << c.what;
+        EXPECT_EQ(t[1], c.reached) << c.what;
+        EXPECT_EQ(activeCount(), 1) << c.what << ": only the main eventer is left";
+    }
+}
+
+TEST(ScriptText, CharacterReferencesTurnBackIntoTheCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"&#x4F60;&#x597D;", "你好"},
+        {"a&#x1F95A;b",
+         "a\xF0\x9F\xA5\x9A"
+         "b"},
+        {"&#x4F60", "&#x4F60"},                // no closing ";"
+        {"&#x;", "&#x;"},                      // no digits
+        {"&#xD800;", "&#xD800;"},              // a surrogate is no character
+        {"&#x110000;", "&#x110000;"},          // beyond Unicode
+        {"&#x0000000041;", "&#x0000000041;"},  // too long to be a reference
+        {"100% &amp; %is:2:x%ie", "100% &amp; %is:2:x%ie"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(decodeCharacterReferences(in), out) << in;
+}
+
+TEST_F(QabScriptTest, ScriptErrorsNameTheirSourceLine) {
+    struct Case {
+        const char* what;
+        const char* body;  // eventer "second" of fail.evs, from line 5 on
+        bool withMap;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"a read past the end", "    set_int 1, 1\n    wait 1\n    op 12\n", true, "fail.evs:7:"},
+        {"a block beyond the table", "    op 2\n    .u8 3\n    .i16 0\n", true, "fail.evs:5:"},
+        {"calls nested too deep", "top:\n    call_block top, 0\n", true, "fail.evs:6:"},
+        {"a turn without end", "top:\n    set_int 1, 1\n    jump top, 0\n", true, "fail.evs:"},
+        {"a read past the end, no map", "    set_int 1, 1\n    wait 1\n    op 12\n", false, "), byte 12:"},
+    };
+    for (const Case& c : cases) {
+        ev.deleteAllEventer();
+        ev.log.clear();
+        const std::string source =
+            std::string("eventer \"first\"\n    wait 0\n\neventer \"second\"\n") + c.body;
+        evasm::AssembleOptions options;
+        options.fileName = "fail.evs";
+        const auto r = evasm::assemble(source, options);
+        ASSERT_FALSE(r.error) << r.error->text();
+        const std::string name = std::string("fail") + (c.withMap ? "m" : "n") + ".ev";
+        writeResource("bin/" + name, r.bytes);
+        if (c.withMap)
+            writeResource("bin/" + name + ".map", std::vector<uint8_t>(r.lineMap.begin(), r.lineMap.end()));
+        ASSERT_EQ(ev.setEventer(name, "second"), 0) << c.what;
+        for (int i = 0; i < 4 && ev.isEventActive[0]; ++i) ev.playAll();
+        ASSERT_EQ(ev.log.size(), 1u) << c.what;
+        EXPECT_NE(ev.log[0].find(c.where), std::string::npos) << c.what << ": " << ev.log[0];
+    }
+}
+
+TEST_F(QabScriptTest, AnyUnicodeTextReachesTheOwnerAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"蛋蛋", "早安，廚房！"},               // Traditional Chinese, most of it not in Shift-JIS
+        {"たまご", "おはよう"},                 // Shift-JIS as it is
+        {"a\xF0\x9F\xA5\x9A", "&#x41; stays"},  // beyond the BMP; a written reference is text
+    };
+    for (const auto& [title, text] : cases) {
+        ev.deleteAllEventer();
+        ev.messages.clear();
+        writeScript("u.ev", std::string("eventer \"") + title + "\"\n    talk \"" + title + "\", \"" + text +
+                                "\"\n    wait 0\n");
+        ASSERT_EQ(ev.setEventer("u.ev", title), 0) << title;
+        ev.playAll();
+        ASSERT_EQ(ev.messages.size(), 1u) << title;
+        EXPECT_EQ(ev.messages[0], std::string(title) + "|" + text);
+    }
 }
 
 }  // namespace

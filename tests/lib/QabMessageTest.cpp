@@ -332,5 +332,87 @@ TEST_F(MessageTest, SurrogatePairsCountAsTwoUnits) {
     EXPECT_EQ(m.row(0), "a\xF0\x9F\x8D\xB3");
 }
 
+// --- wrapping ------------------------------------------------------------------------------------
+
+TEST_F(MessageTest, AutomaticWrappingKeepsTheBackLogCentringAndShakeRunsRight) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> log;  // the rows the back log receives
+        std::vector<int> x;            // getDrawX of rows 0 and 1 once all is shown
+        std::array<int32_t, 2> shakeOfRow1;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJKLM", {"ABCDEF", "GHIJKL", "M"}, {20, 20}, {0, 0}},
+        {"ABCDEFGH%hIJ", {"ABCDEF", "GHIJ"}, {20, 300 - 40 / 2}, {0, 0}},
+        {"ABCDEFG%vsHI%veJK", {"ABCDEF", "GHIJK"}, {20, 20}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        MonoMessage w;
+        w.fastInit(nullptr, 3, 20, 100, 300, 40);
+        w.setLineSizeMax(50);  // the seventh character of a row starts a new one
+        w.setBackLog(4);
+        w.setMessage("T", c.text);
+        for (int i = 0; i < 10 && w.isActive; ++i) w.messageProc(0, false);
+        ASSERT_FALSE(w.isActive) << c.text;
+        EXPECT_EQ(*w.getBackLog(1), c.log) << c.text;
+        EXPECT_EQ((std::vector<int>{w.getDrawX(0), w.getDrawX(1)}), c.x) << c.text;
+        if (c.shakeOfRow1[1] > 0) {
+            ASSERT_EQ(w.vibCount[1], 1) << c.text;
+            EXPECT_EQ(w.vibPos[1][0], c.shakeOfRow1) << c.text;
+        }
+    }
+}
+
+TEST_F(MessageTest, WrappingFollowsJapaneseAndChineseLineBreakingRules) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // six characters fit a row; the seventh starts a new one unless it may not start a row
+        {"あいうえおか！きく", {"あいうえおか！", "きく", ""}},
+        {"あいうえおか、。きく", {"あいうえおか、。", "きく", ""}},
+        {"あいうえおかっ", {"あいうえおかっ", "", ""}},
+        {"あいうえおかーき", {"あいうえおかー", "き", ""}},
+        {"我們一起去吧，好嗎", {"我們一起去吧，", "好嗎", ""}},
+        {"あいうえお「かき」", {"あいうえお", "「かき」", ""}},  // an opening bracket never ends a row
+        {"あいうえおかきく", {"あいうえおか", "きく", ""}},
+    };
+    for (const Case& c : cases) {
+        MonoMessage w;
+        w.fastInit(nullptr, 3, 20, 100, 300, 40);
+        w.setLineSizeMax(50);
+        w.setBackLog(4);
+        w.setMessage("T", c.text);
+        for (int i = 0; i < 10 && w.isActive; ++i) w.messageProc(0, false);
+        EXPECT_EQ((std::vector<std::string>{w.row(0), w.row(1), w.row(2)}), c.rows) << c.text;
+        std::vector<std::string> logged;
+        for (const auto& r : c.rows)
+            if (!r.empty()) logged.push_back(r);
+        EXPECT_EQ(*w.getBackLog(1), logged) << c.text << ": the look-ahead breaks the rows the same way";
+    }
+}
+
+TEST_F(MessageTest, ColourRunsPastCharacter255ColourTheCharactersTheyName) {
+    struct Case {
+        int before;  // plain characters before the run
+        std::string expectRun;
+    };
+    const Case cases[] = {{300, "XY"}, {256, "XY"}, {250, "XY"}, {0, "XY"}};
+    for (const Case& c : cases) {
+        MonoMessage w;
+        w.fastInit(nullptr, 1, 0, 0, 0, 40);
+        w.setLineSizeMax(1 << 20);
+        w.setColor(9, 255);
+        w.setMessage("T", std::string(size_t(c.before), 'a') + "%is:3:XY%iebb");
+        w.messageProc(0, false);
+        w.drawMessage();
+        std::vector<std::string> red;
+        for (const auto& d : w.drawn)
+            if (d.find(" 255,0,0") != std::string::npos) red.push_back(d.substr(0, d.find('@')));
+        EXPECT_EQ(red, std::vector<std::string>{c.expectRun}) << c.before << " characters before the run";
+    }
+}
+
 }  // namespace
 }  // namespace tamago::test

@@ -294,5 +294,55 @@ TEST_F(SelectListTest, AnInactiveListNeitherScrollsNorSelects) {
     EXPECT_EQ(at(), std::make_pair(0, 0));
 }
 
+TEST_F(SelectListTest, EnteringOverAnItemReplacesItWithoutRaisingTheCount) {
+    struct Case {
+        int capacity;
+        std::vector<int> entries;  // item numbers given to entryItem (-1 appends)
+        int count;
+    };
+    const Case cases[] = {
+        {3, {-1, -1, -1, 0, 1, 2, 0}, 3},  // overwriting a full list used to count past its capacity
+        {3, {-1, 0, 0}, 1},
+        {3, {-1, -1, 1}, 2},
+        {3, {-1, 1}, 2},
+        {2, {-1, -1, -1}, 2},
+    };
+    for (const Case& c : cases) {
+        list.fastInit(c.capacity, 1, 1);
+        for (size_t i = 0; i < c.entries.size(); ++i) list.entryItem(c.entries[i], "n" + std::to_string(i));
+        EXPECT_EQ(list.itemNumber, c.count)
+            << "capacity " << c.capacity << ", " << c.entries.size() << " entries";
+        EXPECT_LE(list.itemNumber, c.capacity);
+    }
+}
+
+TEST_F(SelectListTest, TouchThatAnExtraItemSwitchedOffComesBackWhenTheListCloses) {
+    struct Case {
+        const char* what;
+        bool tapExtra;
+        bool close;
+        bool touchAfter;
+    };
+    const Case cases[] = {
+        {"an extra item tapped, the list closed", true, true, true},
+        {"an extra item tapped, the list still open", true, false, false},
+        {"an item of the grid chosen, the list closed", false, true, true},
+    };
+    for (const Case& c : cases) {
+        gs().enableTouch();
+        make(3, 1);
+        list.setExItemNumber(1);
+        list.entryExItem(0, "Back");
+        list.setExRect(0, 300, 300, 50, 50);
+        const int x = c.tapExtra ? 320 : 50, y = c.tapExtra ? 320 : 15;
+        press(x, y);
+        frame();
+        release(x, y);
+        EXPECT_GE(frame(), 0) << c.what;
+        if (c.close) list.endProc();
+        EXPECT_EQ(gs().isEnableTouch, c.touchAfter) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tamago::test

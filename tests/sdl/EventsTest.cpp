@@ -103,14 +103,15 @@ TEST_F(Events, OtherButtonsAndRepeatedPressesAreIgnored) {
     EXPECT_EQ(t.input[0].type, T::PointerDown);
 }
 
-TEST_F(Events, EscapeIsBackAndF11AsksForFullscreen) {
+TEST_F(Events, EscapeIsBackF11AsksForFullscreenAndF12ForABugReport) {
     auto t = send({key(SDLK_ESCAPE), key(SDLK_AC_BACK)});
     ASSERT_EQ(t.input.size(), 2u);
     EXPECT_EQ(t.input[0].type, T::Back);
     std::vector<InputEvent> in;
     std::vector<AppEvent> app;
     EXPECT_EQ(tr.translate(key(SDLK_F11), in, app), SdlEventTranslator::Action::ToggleFullscreen);
-    EXPECT_TRUE(in.empty());
+    EXPECT_EQ(tr.translate(key(SDLK_F12), in, app), SdlEventTranslator::Action::Report);
+    EXPECT_TRUE(in.empty()) << "neither reaches the game, so a recording does not hold them";
 }
 
 TEST_F(Events, FocusAndMinimisingPauseOnceAndResumeOnce) {

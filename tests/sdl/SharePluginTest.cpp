@@ -2,6 +2,8 @@
 // the desktop's clipboard, pictures folder and notice, and the trace of headless runs.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <fstream>
 #include <map>
 
@@ -70,6 +72,7 @@ TEST(DesktopShare, TextToTheClipboardPictureIntoThePicturesFolderAndANotice) {
     home.write("cache/share.png", "not really a picture, only bytes to copy");
     std::string clipboard;
     const std::string pictures = home.str("Pictures");
+    const std::string homePath = home.path().string();
     DesktopShareTarget target(
         rig.engine(),
         [&](const std::string& t) {
@@ -78,6 +81,7 @@ TEST(DesktopShare, TextToTheClipboardPictureIntoThePicturesFolderAndANotice) {
         },
         [&](const char* name) -> const char* {
             if (std::string(name) == "XDG_PICTURES_DIR") return pictures.c_str();
+            if (std::string(name) == "HOME") return homePath.c_str();
             return nullptr;
         });
     target.share(rig.engine(), {"12回成功！ #tag https://example.org", home.path() / "cache/share.png"});
@@ -87,11 +91,61 @@ TEST(DesktopShare, TextToTheClipboardPictureIntoThePicturesFolderAndANotice) {
     std::ifstream in(target.lastPicture());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
               "not really a picture, only bytes to copy");
-    EXPECT_NE(target.notice().find(target.lastPicture().string()), std::string::npos) << target.notice();
+    // The folder under "~" and the file name on lines of their own: a narrow screen breaks the notice
+    // between them, never inside a name.
+    EXPECT_EQ(target.notice(), "シェアする文をコピーしました\n画像の保存先：\n~/Pictures/Tamago/\n" +
+                                   target.lastPicture().filename().string());
     target.share(rig.engine(), {"again", std::nullopt});
     EXPECT_TRUE(target.lastPicture().empty());
     EXPECT_EQ(target.notice(), "シェアする文をコピーしました")
         << "in the player's language (Japanese by default)";
+}
+
+// Links planted in the pictures folder under the names a share would take are never followed, and a
+// taken name is never written over: the picture goes under the next free name, or nowhere.
+TEST(DesktopShare, PlantedLinksAreNeverFollowedAndTakenNamesNeverOverwritten) {
+    namespace fs = std::filesystem;
+    WorldRig rig(64, 96);
+    TempDir home;
+    home.write("cache/share.png", "picture bytes");
+    const std::string pictures = home.str("Pictures");
+    const fs::path folder = fs::path(pictures) / "Tamago", outside = home.path() / "outside";
+    fs::create_directories(folder);
+    fs::create_directories(outside);
+    // The names of this second and the next, in case the clock ticks over during the test.
+    auto plant = [&](int names) {
+        const std::time_t now = std::time(nullptr);
+        for (std::time_t t : {now, now + 1}) {
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+            for (int n = 1; n <= names; ++n) {
+                const std::string name =
+                    std::string("tamago-") + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+                std::error_code ec;
+                fs::create_symlink(outside / name, folder / name, ec);
+            }
+        }
+    };
+    DesktopShareTarget target(
+        rig.engine(), [](const std::string&) { return true; },
+        [&](const char* name) -> const char* {
+            return std::string(name) == "XDG_PICTURES_DIR" ? pictures.c_str() : nullptr;
+        });
+    plant(1);
+    target.share(rig.engine(), {"text", home.path() / "cache/share.png"});
+    ASSERT_FALSE(target.lastPicture().empty());
+    EXPECT_FALSE(fs::is_symlink(target.lastPicture())) << target.lastPicture();
+    EXPECT_NE(target.lastPicture().filename().string().find("-2.png"), std::string::npos)
+        << target.lastPicture();
+    EXPECT_TRUE(fs::is_empty(outside)) << "a dangling link was followed out of the folder";
+
+    plant(99);
+    target.share(rig.engine(), {"text", home.path() / "cache/share.png"});
+    EXPECT_TRUE(target.lastPicture().empty()) << "every name taken: " << target.lastPicture();
+    EXPECT_NE(target.notice().find("画像を保存できませんでした"), std::string::npos) << target.notice();
+    EXPECT_TRUE(fs::is_empty(outside));
 }
 
 TEST(TraceShare, HeadlessSharesAreRecordedWithTextAndPicturePath) {

@@ -2,6 +2,8 @@
 // script is wrong.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,12 @@ TEST(Evasm, OperandsAreBigEndianWithShiftJisStrings) {
         {"text_shadow -1", {0x02, 0x05, 0xFF, 0xFF}},
         {"text_shadow 0, 1, 2, 3", {0x02, 0x05, 0, 0, 0, 1, 0, 2, 0, 3}},
         {"set_telop [\"a\", \"■\"]", {0x02, 0x1C, 0, 2, 0, 1, 'a', 0, 2, 0x81, 0xA1}},
-        {"set_telop 5, [\"a\", \"■\"]", {0x02, 0x1C, 0, 5, 0, 1, 'a', 0, 2, 0x81, 0xA1}},
+        {"set_telop 2, [\"a\", \"■\"]", {0x02, 0x1C, 0, 2, 0, 1, 'a', 0, 2, 0x81, 0xA1}},
+        {"talk \"\", \"x\xF0\x9F\x8D\xB3\"",
+         {0, 22, 0, 0, 0, 10, 'x', '&', '#', 'x', '1', 'F', '3', '7', '3', ';'}},
+        {"talk \"\", \"&#x41;&\"",
+         {0, 22, 0, 0, 0, 12, '&', '#', 'x', '2', '6', ';', '#', 'x', '4', '1', ';', '&'}},
+        {"talk \"\", \"母们\"", {0, 22, 0, 0, 0, 10, 0x95, 0xEA, '&', '#', 'x', '4', 'E', 'E', 'C', ';'}},
         {"op 600", {0x02, 0x58}},
         {".u8 1, 2", {1, 2}},
         {".i16 -2", {0xFF, 0xFE}},
@@ -70,7 +77,9 @@ TEST(Evasm, OperandsAreBigEndianWithShiftJisStrings) {
         {".bytes 0a ff 12", {0x0A, 0xFF, 0x12}},
     };
     for (const Case& c : cases) {
-        const Bytes file = assembled(std::string("eventer \"m\"\n    ") + c.line + "\n");
+        // Ten blocks, all at offset 0, for the block numbers of check_number.
+        const Bytes file = assembled(
+            std::string("eventer \"m\"\n.blocks 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n    ") + c.line + "\n");
         EXPECT_EQ(codeOf(file), c.code) << c.line;
         expectRoundTrip(file, c.line);
     }
@@ -82,9 +91,17 @@ std::string everyCommand() {
     for (const Command& c : commands()) {
         s += "    " + std::string(c.name);
         bool first = true;
-        for (Operand op : c.operands) {
+        for (size_t i = 0; i < c.operands.size(); ++i) {
+            const Operand op = c.operands[i];
             s += first ? " " : ", ";
             first = false;
+            // Shake levels, fade types, layers and face positions have ranges of their own.
+            const std::string name(c.name);
+            if ((i == 0 && (name == "quake" || name == "fad" || name.ends_with("_bg"))) ||
+                (i == 1 && (name == "on_face" || name == "move_face"))) {
+                s += "3";
+                continue;
+            }
             switch (op) {
                 case Operand::U8:
                     s += "200";
@@ -176,8 +193,6 @@ TEST(Evasm, ErrorsNameLineAndColumn) {
         {"eventer \"m\"\n    set_int 1,\n", "2:15: expected int32"},
         {"eventer \"m\"\n    talk \"a\", \"b\", 3\n", "2:18: unexpected ',' after the operands"},
         {"eventer \"m\"\n    talk \"open\n", "2:10: string is not closed"},
-        {"eventer \"m\"\n    talk \"\", \"x\xF0\x9F\x8D\xB3\"\n",
-         "2:14: text has a character with no Shift-JIS form"},
         {"eventer \"m\"\na:\na:\n", "3:1: label 'a' defined twice"},
         {"eventer \"m\"\n    null\n.blocks a\n", "3:1: .blocks must come first in its eventer"},
         {"eventer \"m\"\n    .bytes 0g\n", "2:12: expected two hex digits"},
@@ -204,6 +219,113 @@ TEST(Evasm, MalformedFilesAreRefusedWithAReason) {
         {{1, 'a', 0x0A, 0, 0, 0, 7, 0, 2, 0, 3}, "the block table of \"a\" runs past its record"},
     };
     for (const Case& c : cases) EXPECT_EQ(disassemble(c.bytes).error, c.error);
+}
+
+TEST(Evasm, ScriptsThatWouldGoWrongAreRefusedAtTheirLine) {
+    struct Case {
+        const char* source;  // the body of eventer "m" (line 2 on)
+        const char* error;
+    };
+    const Case cases[] = {
+        // telop lists
+        {"    set_telop [\"a\", \"■\", \"b\"]\n",
+         "t.evs:2:21: the end mark \"■\" must be the last text of set_telop"},
+        {"    set_telop 5, [\"a\", \"■\"]\n", "t.evs:2:15: set_telop counts 5 lines but gives 2"},
+        // blocks and eventers that do not exist
+        {"    jump 3, 0\n", "t.evs:2:10: block 3 does not exist (the eventer has 0)"},
+        {"a:\n    call_block 1, 0\n", "t.evs:3:16: block 1 does not exist (the eventer has 1)"},
+        {"    check_number [0]\n", "t.evs:2:19: block 0 does not exist (the eventer has 0)"},
+        {"    start_sub_event \"\", \"helper\", 0\n", "t.evs:2:25: no eventer \"helper\" in this file"},
+        {"    change_event \"\", \"nope\", 0\n", "t.evs:2:22: no eventer \"nope\" in this file"},
+        // operands out of their range
+        {"    quake 5\n", "t.evs:2:11: shake level 5 out of range 0..4"},
+        {"    fad 23, 0\n", "t.evs:2:9: fade type 23 out of range 0..22"},
+        {"    set_bg 4, \"x\"\n", "t.evs:2:12: background layer 4 out of range 0..3"},
+        {"    on_face 0, 64, 0, 0\n", "t.evs:2:16: face position 64 out of range 0..63"},
+        {"    wait -1\n", "t.evs:2:10: uint16 -1 out of range 0..65535"},
+        // markup of message texts
+        {"    talk \"\", \"ab%q\"\n", "t.evs:2:17: unknown markup tag '%q'"},
+        {"    talk \"\", \"ab%ix\"\n", "t.evs:2:17: unknown markup tag '%ix'"},
+        {"    talk \"\", \"%is:3\"\n", "t.evs:2:15: markup tag cut off at the end of the text"},
+        {"    talk \"\", \"ab%\"\n", "t.evs:2:17: markup tag cut off at the end of the text"},
+        {"    talk \"\", \"%is:21:x%ie\"\n", "t.evs:2:19: colour 21 out of range 0..20"},
+        {"    talk \"\", \"%is:x:y\"\n", "t.evs:2:19: colour is not a number"},
+        {"    talk \"\", \"%ps:300:\"\n", "t.evs:2:19: effect number 300 out of range 0..255"},
+        {"    talk \"\", \"たまご%fc:0:2\"\n", "t.evs:2:18: markup tag cut off at the end of the text"},
+        {"    talk \"\", \"%vx\"\n", "t.evs:2:15: unknown markup tag '%vx'"},
+        // names
+        {"    quake LOUD\n", "t.evs:2:11: unknown name 'LOUD'"},
+        {".const A 1\n.const A 2\n", "t.evs:3:8: 'A' defined twice"},
+        {".command quake 600\n", "t.evs:2:10: command 'quake' is already defined"},
+        {".command glow 501\n", "t.evs:2:15: code 501 belongs to the library's commands"},
+        {".command glow 600 float\n", "t.evs:2:19: unknown operand type 'float' (u8 u16 i16 i32 str label)"},
+        {".include \"missing.evh\"\n", "t.evs:2:10: cannot read 'missing.evh'"},
+    };
+    AssembleOptions options;
+    options.fileName = "t.evs";
+    options.readFile = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    for (const Case& c : cases) {
+        const auto r = assemble(std::string("eventer \"m\"\n") + c.source, options);
+        ASSERT_TRUE(r.error) << c.source;
+        EXPECT_EQ(r.error->text(), c.error) << c.source;
+    }
+    // More than the format holds: a label commands cannot reach, and more eventers than the count byte.
+    std::string blocks = "eventer \"m\"\n    jump l256, 0\n";
+    for (int i = 0; i <= 256; ++i) blocks += "l" + std::to_string(i) + ":\n";
+    const auto far = assemble(blocks, options);
+    ASSERT_TRUE(far.error);
+    EXPECT_EQ(far.error->text(), "t.evs:2:10: label 'l256' is block 256: commands reach blocks 0-255 only");
+    std::string eventers;
+    for (int i = 0; i < 256; ++i) eventers += "eventer \"e" + std::to_string(i) + "\"\n";
+    const auto many = assemble(eventers, options);
+    ASSERT_TRUE(many.error);
+    EXPECT_EQ(many.error->text(), "t.evs:256:1: more than 255 eventers in one file");
+}
+
+TEST(Evasm, CharactersTheEncodingChangesAreWarnedAbout) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"100\xC2\xA5", {"t.evs:2:18: warning: '\xC2\xA5' is stored in Shift-JIS as '\\'"}},
+        {"a\xE3\x80\x9C"
+         "b",
+         {"t.evs:2:16: warning: '\xE3\x80\x9C' is stored in Shift-JIS as '\xEF\xBD\x9E'"}},
+        {"\xE3\x81\x9F\xE3\x81\xBE\xEF\xBD\x9E", {}},  // the full-width tilde stays itself
+    };
+    AssembleOptions options;
+    options.fileName = "t.evs";
+    for (const Case& c : cases) {
+        const auto r = assemble(std::string("eventer \"m\"\n    talk \"\", \"") + c.text + "\"\n", options);
+        ASSERT_FALSE(r.error) << r.error->text();
+        std::vector<std::string> got;
+        for (const auto& w : r.warnings) got.push_back(w.text());
+        EXPECT_EQ(got, c.warnings) << c.text;
+    }
+}
+
+TEST(Evasm, NamesIncludesAndASceneOwnCommandsAssembleAsNumbers) {
+    const std::map<std::string, std::string> files = {
+        {"dir/names.evh", ".const MUM 0\n.const EGG 1\n.include \"more.evh\"\n"},
+        {"dir/more.evh", ".const SKY 7\n.command glow 600 u16, str, label\n"},
+    };
+    AssembleOptions options;
+    options.fileName = "dir/story.evs";
+    options.readFile = [&](const std::string& path) -> std::optional<std::string> {
+        const auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    };
+    const auto named = assemble(
+        ".include \"names.evh\"\neventer \"m\"\ntop:\n    move_face EGG, SKY, 3\n    glow MUM, \"x\", top\n",
+        options);
+    ASSERT_FALSE(named.error) << named.error->text();
+    const auto plain = assemble(
+        "eventer \"m\"\ntop:\n    move_face 1, 7, 3\n    op 600\n    .u16 0\n    .str \"x\"\n    .u8 0\n");
+    ASSERT_FALSE(plain.error) << plain.error->text();
+    EXPECT_EQ(named.bytes, plain.bytes);
+    EXPECT_EQ(named.lineMap, "evasm line map\n0 0 dir/story.evs:4\n0 8 dir/story.evs:5\n");
 }
 
 }  // namespace

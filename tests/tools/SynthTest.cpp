@@ -16,6 +16,7 @@
 #include "tools/synth/src/Loudness.h"
 #include "tools/synth/src/Render.h"
 #include "tools/synth/src/Score.h"
+#include "tools/synth/src/Spectrum.h"
 #include "tools/synth/src/Wav.h"
 
 namespace fs = std::filesystem;
@@ -243,7 +244,7 @@ TEST(Synth, NormalisesToItsLoudnessTargetUnderTheCeiling) {
     // A group sets the target from the shared table.
     Score grouped = parseScore("group music\n");
     EXPECT_EQ(grouped.group, "music");
-    EXPECT_DOUBLE_EQ(grouped.loudnessLufs, -16.0);
+    EXPECT_DOUBLE_EQ(grouped.loudnessLufs, -22.0);
     EXPECT_THROW(parseScore("group loud\n"), ParseError);
 }
 
@@ -333,7 +334,7 @@ TEST(BuiltSounds, EveryScoreNamesAGroupAndNothingClips) {
         EXPECT_FALSE(b.group.empty()) << b.name;
         EXPECT_LE(b.peakDb, -0.95) << b.name;
         if (b.group == "music") {
-            EXPECT_NEAR(b.lufs, -16.0, 0.5) << b.name;
+            EXPECT_NEAR(b.lufs, -22.0, 0.5) << b.name;
             EXPECT_GE(b.seconds, 20.0) << b.name;
             EXPECT_LE(b.seconds, 40.0) << b.name;
             EXPECT_LE(seamStep(b.samples), typicalLargeStep(b.samples, 0.99)) << b.name;
@@ -342,9 +343,44 @@ TEST(BuiltSounds, EveryScoreNamesAGroupAndNothingClips) {
             EXPECT_LT(lowShare(b.samples, kSampleRate), 0.35) << b.name;
             EXPECT_EQ(silentHoles(b.samples, kSampleRate, 0.005, 0.001, true), 0) << b.name;
         } else {
-            EXPECT_LE(b.seconds, 1.5) << b.name;
+            EXPECT_LE(b.seconds, 2.0) << b.name;
         }
     }
+}
+
+// A phone's speaker plays little under 300 Hz: every effect keeps most of its energy above it, and the
+// shout, the super strike and the break still read through a speaker that starts at 800 Hz.
+TEST(BuiltSounds, EffectsCarryOnAPhoneSpeaker) {
+    int effects = 0;
+    for (const Built& b : builtSounds()) {
+        if (b.group == "music") continue;
+        const SpectrumFigures f = spectrumFigures(b.samples, kSampleRate);
+        EXPECT_GE(f.above300, 0.6) << b.name;
+        if (b.name == "se11" || b.name == "se07" || b.name == "se14") {
+            EXPECT_GE(f.above800, 0.35) << b.name;
+        }
+        ++effects;
+    }
+    EXPECT_GE(effects, 18);
+}
+
+// The guarded clang is a struck iron pan, not a bell: bright, its energy mostly above 800 Hz, each part
+// dying away exponentially (the body slowly, the highs fast) and ringing out before the file ends.
+TEST(BuiltSounds, TheGuardRingsLikeStruckIron) {
+    const auto sounds = builtSounds();
+    auto it = std::find_if(sounds.begin(), sounds.end(), [](const Built& b) { return b.name == "guard"; });
+    ASSERT_NE(it, sounds.end());
+    const SpectrumFigures f = spectrumFigures(it->samples, kSampleRate);
+    EXPECT_GE(f.band2to8, 0.15);
+    EXPECT_GE(f.centroid, 1500.0);
+    EXPECT_GE(f.above800, 0.5);
+    EXPECT_NEAR(f.decayLow, 1.2, 0.3) << "the body rings about 1.2 s";
+    EXPECT_NEAR(f.decayHigh, 0.3, 0.15) << "the highs about 0.3 s";
+    // Not cut off: the last 10 ms are 50 dB under the loudest sample.
+    double tail = 0;
+    for (size_t i = it->samples.size() - kSampleRate / 100; i < it->samples.size(); ++i)
+        tail = std::max(tail, double(std::abs(it->samples[i])));
+    EXPECT_LT(dbfs(tail), dbfs(peakOf(it->samples)) - 50);
 }
 
 // Impacts are the loudest effects, in the room and on a phone; interface sounds the quietest.
@@ -357,8 +393,11 @@ TEST(BuiltSounds, GroupsKeepTheirLoudnessOrder) {
             it->second.first = std::min(it->second.first, v);
             it->second.second = std::max(it->second.second, v);
         };
-        widen(span, b.group, b.lufs);
-        widen(phone, b.group, b.phone);
+        // A ring (the guarded clang dies away over two seconds) is as loud as the moment it is struck;
+        // its integrated loudness, taken over the whole ring, says little about that.
+        const bool rings = b.group != "music" && b.seconds > 1.5;
+        widen(span, b.group, rings ? loudestMoment(b.samples, kSampleRate) : b.lufs);
+        widen(phone, b.group, rings ? loudestMoment(b.samples, kSampleRate, 1, true) : b.phone);
     }
     ASSERT_TRUE(span.count("impact") && span.count("alert") && span.count("sparkle") && span.count("ui"));
     for (const char* quieter : {"alert", "sparkle", "ui"})
@@ -372,7 +411,9 @@ TEST(BuiltSounds, GroupsKeepTheirLoudnessOrder) {
     EXPECT_GT(target["impact"], target["alert"]);
     EXPECT_GT(target["impact"], target["sparkle"]);
     EXPECT_GT(target["alert"], target["ui"]);
-    EXPECT_DOUBLE_EQ(target["music"], -16.0);
+    // The tunes sit well under the effects, so a hit stands over the music in the same moment.
+    EXPECT_DOUBLE_EQ(target["music"], -22.0);
+    EXPECT_GE(target["ui"] - target["music"], 5.0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: evasm SOURCE.evs OUTPUT.ev     assemble a script\n"
+    "usage: evasm SOURCE.evs OUTPUT.ev     assemble a script (and write its line map OUTPUT.ev.map)\n"
     "       evasm -d FILE.ev [OUTPUT.evs]  print an event file as a script\n"
     "       evasm --check SOURCE.evs       assemble, print back, assemble again: the bytes must match\n";
 
@@ -40,9 +41,17 @@ int assembleFile(const std::string& src, tamago::evasm::AssembleResult& result) 
         std::cerr << "evasm: cannot read " << src << "\n";
         return 1;
     }
-    result = tamago::evasm::assemble(text);
+    tamago::evasm::AssembleOptions options;
+    options.fileName = src;
+    options.readFile = [](const std::string& path) -> std::optional<std::string> {
+        std::string t;
+        if (!readAll(path, t)) return std::nullopt;
+        return t;
+    };
+    result = tamago::evasm::assemble(text, options);
+    for (const auto& w : result.warnings) std::cerr << w.text() << "\n";
     if (result.error) {
-        std::cerr << src << ":" << result.error->text() << "\n";
+        std::cerr << result.error->text() << "\n";
         return 1;
     }
     return 0;
@@ -81,7 +90,9 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0][0] != '-') {
         tamago::evasm::AssembleResult result;
         if (assembleFile(args[0], result)) return 1;
-        if (!writeAll(args[1], std::string(result.bytes.begin(), result.bytes.end()))) {
+        // The line map beside the file lets the interpreter name the source line of a script error.
+        if (!writeAll(args[1], std::string(result.bytes.begin(), result.bytes.end())) ||
+            !writeAll(args[1] + ".map", result.lineMap)) {
             std::cerr << "evasm: cannot write " << args[1] << "\n";
             return 1;
         }

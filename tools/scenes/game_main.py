@@ -1,5 +1,6 @@
 # Writes assets/scenes/game_main.json: the round's scene, every object at the paths the round
-# controller looks for. Edit here and run `python3 tools/scenes/game_main.py`, then commit both.
+# controller looks for. Edit here and run `python3 tools/scenes/game_main.py`, then commit both;
+# `make test` (scripts/check-generated) fails while the committed scene differs from what this writes.
 import json
 import os
 def sp(path, pivot=None, **kw):
@@ -29,6 +30,8 @@ def obj(name, pos=None, comps=None, children=None, active=None, scale=None, rect
 def R(anchored=(0, 0), size=(100, 100), amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
     return {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(anchored),
             "sizeDelta": list(size), "pivot": list(pivot)}
+# Every canvas keeps its whole reference area on screen, by width or by height, whichever limits.
+FIT = {"kind": "CanvasFitScript"}
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0], "sizeDelta": [0, 0], "pivot": [0.5, 0.5]}
 def img(path, color=None, raycast=False, **kw):
     c = {"kind": "Image", "sprite": sp(path), "raycastTarget": raycast}
@@ -138,6 +141,7 @@ objects = [
     # --- the round's HUD: score in the top band, the pause button
     # The panel follows the screen's safe area, so the top band stays clear of a notch.
     obj("Canvas", None, [{"kind": "Canvas", "sortOrder": 1, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+        FIT,
                          {"kind": "GraphicRaycaster"},
                          {"kind": "SetCanvasBounds", "m_TargetPanels": [{"object": "Canvas/Panel"}]}], [
         obj("Panel", rect=FULL, children=[
@@ -153,21 +157,25 @@ objects = [
         ])]),
     # --- the pause canvas
     obj("CanvasStop", None, [{"kind": "Canvas", "sortOrder": 5, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+        FIT,
                              {"kind": "GraphicRaycaster"}], [
         obj("Dim", rect=FULL, comps=[{"kind": "Image", "color": [0.1, 0.06, 0.03, 0.55], "raycastTarget": True}]),
-        # The rectangle ad (444 units tall at the canvas's width) is centred while paused: the panel's
-        # title and the resume button sit above it, retry and back-to-title below it.
-        obj("PausePanel", rect=R((0, 208), (520, 640)), comps=[img("art/round/pause_panel.png"),
+        # The rectangle ad is centred while paused: at most 568 × 474 units (300 × 250 at the ad's
+        # density of 1 on a small landscape window), 444 units tall on most screens. The card with the
+        # heading and the resume button sits above it and retry and back-to-title below it, every button
+        # clear of the ad by more than 24 px on every shape (57 units here, 45 needed at the smallest scale).
+        obj("PausePanel", rect=R((0, 390), (520, 320)), comps=[img("art/round/pause_panel.png"),
                                                               {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"}]),
-        obj("Resume", rect=R((0, 300), (400, 112)), comps=button("art/round/pause_resume",
+        obj("Resume", rect=R((0, 350), (400, 112)), comps=button("art/round/pause_resume",
             [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClickRestart")])),
-        obj("Retry", rect=R((0, -292), (400, 112)), comps=button("art/round/pause_retry",
+        obj("Retry", rect=R((0, -350), (400, 112)), comps=button("art/round/pause_retry",
             [call("GameMain", "GameMainController", "RetryGameScreen")])),
-        obj("Title", rect=R((0, -422), (400, 112)), comps=button("art/round/pause_title",
+        obj("Title", rect=R((0, -480), (400, 112)), comps=button("art/round/pause_title",
             [call("GameMain", "GameMainController", "ReturnTitleScreen")])),
     ], active=False),
     # --- the start canvas: the manual picture and "tap to start"
     obj("GameStartCanvas", None, [{"kind": "Canvas", "sortOrder": 3, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+        FIT,
                                   {"kind": "CanvasGroup"}, anim("start_canvas")], [
         obj("Dim", rect=FULL, comps=[{"kind": "Image", "color": [1, 0.965, 0.878, 0.55]}]),
         obj("GaomeStartImage", rect=R((0, 68), (560, 720)), comps=[img("GameManualImage.png")]),
@@ -177,6 +185,7 @@ objects = [
     # --- the continue-by-video window
     obj("RewardCanvas", None, [
         {"kind": "Canvas", "sortOrder": 10, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+        FIT,
         {"kind": "CanvasGroup"}, {"kind": "GraphicRaycaster", "enabled": False},
         {"kind": "RewardVideoScript", "feather": {"component": "RewardFeather", "kind": "ParticleSystem"},
          "tamago": {"object": "RewardCanvas/FallRoot/FallTamago"}, "white": {"object": "RewardCanvas/White"},

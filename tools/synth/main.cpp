@@ -13,6 +13,7 @@
 #include "tools/synth/src/Loudness.h"
 #include "tools/synth/src/Render.h"
 #include "tools/synth/src/Score.h"
+#include "tools/synth/src/Spectrum.h"
 #include "tools/synth/src/Wav.h"
 
 namespace {
@@ -36,6 +37,16 @@ void report(const std::string& name, std::span<const float> samples, int rate, b
     if (details)
         std::printf("  below 200 Hz %3.0f %%  holes %d", 100 * lowShare(samples, rate),
                     silentHoles(samples, rate, 0.005, 0.001, loop));
+    // Where the energy sits and how it dies away; tunes are long and loop, so they keep to loudness.
+    if (!loop) {
+        const SpectrumFigures f = spectrumFigures(samples, rate);
+        std::printf("  >300 Hz %3.0f %%  >800 Hz %3.0f %%  2-8 kHz %3.0f %%  centroid %5.0f Hz",
+                    100 * f.above300, 100 * f.above800, 100 * f.band2to8, f.centroid);
+        std::printf("  loudest 400 ms %6.1f LUFS", loudestMoment(samples, rate));
+        auto decay = [](double s) { return s > 0 ? s : 0.0; };
+        std::printf("  decay %.2f s (body %.2f s, highs %.2f s)", decay(f.decay), decay(f.decayLow),
+                    decay(f.decayHigh));
+    }
     if (score && score->hasLoudnessTarget()) {
         std::printf("  target %.1f (%s)", score->loudnessLufs,
                     score->group.empty() ? "own" : score->group.c_str());

@@ -34,6 +34,9 @@ class AudioDevice {
     virtual void update(double seconds) = 0;
     // The app went to the background (true) or came back.
     virtual void setPaused(bool paused) = 0;
+    // The frame's sound requests are all in (called last in every frame). A device that renders in
+    // step with the frames, as a recording does, mixes the frame's sound here.
+    virtual void endFrame() {}
 
     virtual int channelCount() const = 0;
     virtual int busyChannels() const = 0;

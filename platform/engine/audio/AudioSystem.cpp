@@ -41,6 +41,7 @@ void AudioSystem::afterFrame(Engine& engine) {
             s->voice_ = kNoVoice;
         }
     });
+    device_->endFrame();
 }
 
 void AudioSystem::onAppPause(Engine&, bool paused) {

@@ -63,9 +63,17 @@ void NullAudioDevice::update(double seconds) {
     }
 }
 
+// A pause stops every one-shot sound (what it cut off never plays on when the pause ends) and holds
+// the loops, the music among them, where they are.
 void NullAudioDevice::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    if (paused)
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].voice != kNoVoice && !slots_[i].loop) {
+                slots_[i] = Slot{};
+                stopChannel(int(i));
+            }
     pauseChannels(paused);
 }
 

@@ -23,6 +23,7 @@ class NullAudioDevice : public AudioDevice {
     bool isPlaying(Voice voice) const override;
     void setGain(Voice voice, float gain) override;
     void update(double seconds) override;
+    // Pausing ends one-shot voices and holds looping ones.
     void setPaused(bool paused) override;
     int channelCount() const override { return int(slots_.size()); }
     int busyChannels() const override;

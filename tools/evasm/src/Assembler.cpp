@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "lib/script/Utf16.h"
 #include "tools/evasm/src/Commands.h"
 #include "tools/evasm/src/Evasm.h"
 #include "tools/evasm/src/Sjis.h"
@@ -12,7 +13,8 @@
 namespace tamago::evasm {
 
 std::string Diagnostic::text() const {
-    return std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    return (file.empty() ? "" : file + ":") + std::to_string(line) + ":" + std::to_string(column) + ": " +
+           message;
 }
 
 namespace {
@@ -22,7 +24,11 @@ struct Failure {
 };
 
 [[noreturn]] void failAt(int line, int column, std::string message) {
-    throw Failure{{line, column, std::move(message)}};
+    throw Failure{{line, column, std::move(message), {}}};
+}
+
+[[noreturn]] void failIn(const std::string& file, int line, int column, std::string message) {
+    throw Failure{{line, column, std::move(message), file}};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,19 +174,38 @@ std::vector<Token> lex(std::string_view line, int lineNo) {
 
 struct Fixup {
     size_t at;
-    std::string label;
+    std::string label;  // empty for a block given by number
     int line, column;
+    std::string file;
+    int64_t number = 0;
 };
 
 struct BlockEntry {
     std::string label;  // empty for a raw offset
     int64_t offset = 0;
     int line = 0, column = 0;
+    std::string file;
+};
+
+// A start of an eventer of this file (file operand ""), checked once every eventer is known.
+struct EventerRef {
+    std::string name;  // UTF-8
+    int line, column;
+    std::string file;
+};
+
+struct MapEntry {
+    size_t offset;
+    std::string file;
+    int line;
 };
 
 struct Eventer {
-    std::string name;
+    std::string name;      // Shift-JIS
+    std::string utf8Name;  // as written
     int line = 0;
+    std::string file;
+    std::vector<MapEntry> map;
     std::vector<uint8_t> code;
     std::vector<BlockEntry> declared;  // .blocks
     std::vector<std::string> defined;  // labels in the order they appear
@@ -190,8 +215,8 @@ struct Eventer {
 
 class LineParser {
   public:
-    LineParser(std::vector<Token> toks, int line, int endColumn)
-        : toks_(std::move(toks)), line_(line), endColumn_(endColumn) {}
+    LineParser(std::vector<Token> toks, int line, int endColumn, const std::map<std::string, int64_t>* names)
+        : toks_(std::move(toks)), line_(line), endColumn_(endColumn), names_(names) {}
 
     bool atEnd() const { return at_ >= toks_.size(); }
     const Token& peek() const { return toks_[at_]; }
@@ -212,7 +237,18 @@ class LineParser {
     void end() {
         if (!atEnd()) failAt(line_, column(), "unexpected '" + peek().text + "' after the operands");
     }
+    // A number, or the name of a constant.
     int64_t integer(int64_t lo, int64_t hi, const char* what) {
+        if (!atEnd() && peek().kind == Tok::Ident && names_) {
+            const Token& t = toks_[at_++];
+            const auto it = names_->find(t.text);
+            if (it == names_->end()) failAt(line_, t.column, "unknown name '" + t.text + "'");
+            if (it->second < lo || it->second > hi)
+                failAt(line_, t.column,
+                       std::string(what) + " " + t.text + " (" + std::to_string(it->second) +
+                           ") out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+            return it->second;
+        }
         const Token& t = take(Tok::Int, what);
         if (t.value < lo || t.value > hi)
             failAt(line_, t.column,
@@ -227,6 +263,7 @@ class LineParser {
     size_t at_ = 0;
     int line_;
     int endColumn_;
+    const std::map<std::string, int64_t>* names_;
 };
 
 void put(std::vector<uint8_t>& out, int64_t v, int bytes) {
@@ -234,54 +271,82 @@ void put(std::vector<uint8_t>& out, int64_t v, int bytes) {
         out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
 }
 
-std::string sjisOf(const std::string& utf8, int line, int column) {
-    auto s = utf8ToSjis(utf8);
-    if (!s) failAt(line, column, "text has a character with no Shift-JIS form");
-    return *s;
-}
+// Value ranges the interpreter gives some operands beyond their type: (command, operand index).
+struct OperandRange {
+    std::string_view command;
+    size_t operand;
+    int64_t lo, hi;
+    const char* what;
+};
+constexpr OperandRange kRanges[] = {
+    {"quake", 0, 0, 4, "shake level"},         {"fad", 0, 0, 22, "fade type"},
+    {"set_bg", 0, 0, 3, "background layer"},   {"move_bg", 0, 0, 3, "background layer"},
+    {"scale_bg", 0, 0, 3, "background layer"}, {"disparea_bg", 0, 0, 3, "background layer"},
+    {"on_face", 1, 0, 63, "face position"},    {"move_face", 1, 0, 63, "face position"},
+};
 
-void putString(std::vector<uint8_t>& out, const Token& t, int line) {
-    const std::string s = sjisOf(t.text, line, t.column);
-    if (s.size() > 0xFFFF) failAt(line, t.column, "text longer than 65535 bytes");
-    put(out, static_cast<int64_t>(s.size()), 2);
-    out.insert(out.end(), s.begin(), s.end());
-}
+constexpr std::string_view kTelopEnd = "\xE2\x96\xA0";  // "■"
+
+// The message window's markup: "%" and a letter, some letters with arguments ended by ":".
+// Colour numbers index the window's table of 21 colours; effect, character, eye and mouth numbers
+// keep their low 8 bits.
+constexpr int64_t kColourMax = 20, kByteMax = 255;
 
 class Assembler {
   public:
-    std::vector<uint8_t> run(std::string_view source) {
+    explicit Assembler(const AssembleOptions& options) : options_(options) {}
+
+    AssembleResult run(std::string_view source) {
+        files_.push_back(options_.fileName);
+        parseSource(source, options_.fileName, 0);
+        AssembleResult r;
+        r.files = files_;
+        r.bytes = layout();
+        r.warnings = std::move(warnings_);
+        r.lineMap = lineMap();
+        return r;
+    }
+
+  private:
+    void parseSource(std::string_view source, const std::string& file, int depth) {
         int lineNo = 0;
         size_t start = 0;
+        const std::string saved = file_;
+        file_ = file;
         while (start <= source.size()) {
             size_t end = source.find('\n', start);
             if (end == std::string_view::npos) end = source.size();
             const std::string_view line = source.substr(start, end - start);
             ++lineNo;
-            parseLine(line, lineNo);
+            try {
+                parseLine(line, lineNo, depth);
+            } catch (Failure& f) {
+                if (f.d.file.empty()) f.d.file = file;
+                throw;
+            }
             if (end == source.size()) break;
             start = end + 1;
         }
-        return layout();
+        file_ = saved;
     }
 
-  private:
     Eventer& current(int line, int column) {
         if (eventers_.empty()) failAt(line, column, "a command before the first 'eventer'");
         return eventers_.back();
     }
 
-    void parseLine(std::string_view line, int lineNo) {
+    void parseLine(std::string_view line, int lineNo, int depth) {
         auto toks = lex(line, lineNo);
         if (toks.empty()) return;
-        LineParser p(std::move(toks), lineNo, columnOf(line, line.size()));
+        LineParser p(std::move(toks), lineNo, columnOf(line, line.size()), &constants_);
         if (p.peek().kind == Tok::Ident) {
             const Token head = p.take(Tok::Ident, "a name");
             if (p.accept(Tok::Colon)) {
                 defineLabel(head, lineNo);
                 if (p.atEnd()) return;
-                statement(p.take(Tok::Ident, "a command"), p);
+                statement(p.take(Tok::Ident, "a command"), p, depth);
             } else {
-                statement(head, p);
+                statement(head, p, depth);
             }
         } else {
             failAt(lineNo, p.column(), "expected a command, a label or 'eventer'");
@@ -296,9 +361,89 @@ class Assembler {
         e.defined.push_back(t.text);
     }
 
-    void statement(const Token& head, LineParser& p) {
+    std::string sjisOf(const std::string& utf8, int line, int column) {
+        auto s = utf8ToSjis(utf8);
+        if (!s) failAt(line, column, "text is not UTF-8");
+        for (const Substitution& sub : s->substitutions)
+            warnings_.push_back(
+                {line, column + 1 + charIndex(utf8, sub.at),
+                 "warning: '" + sub.written + "' is stored in Shift-JIS as '" + sub.read + "'", file_});
+        return std::move(s->bytes);
+    }
+
+    static int charIndex(const std::string& utf8, size_t at) {
+        int n = 0;
+        for (size_t i = 0; i < at && i < utf8.size(); ++i)
+            if ((static_cast<uint8_t>(utf8[i]) & 0xC0) != 0x80) ++n;
+        return n;
+    }
+
+    void putString(std::vector<uint8_t>& out, const Token& t, int line) {
+        const std::string s = sjisOf(t.text, line, t.column);
+        if (s.size() > 0xFFFF) failAt(line, t.column, "text longer than 65535 bytes");
+        put(out, static_cast<int64_t>(s.size()), 2);
+        out.insert(out.end(), s.begin(), s.end());
+    }
+
+    void directive(const std::string& word, const Token& head, LineParser& p, int depth) {
+        const int line = p.line();
+        if (word == ".const") {
+            const Token& name = p.take(Tok::Ident, "the constant's name");
+            if (name.text.front() == '.') failAt(line, name.column, "a name cannot start with '.'");
+            const int64_t value = p.integer(std::numeric_limits<int32_t>::min(), 0xFFFFFFFFLL, "value");
+            p.end();
+            if (constants_.count(name.text)) failAt(line, name.column, "'" + name.text + "' defined twice");
+            constants_[name.text] = value;
+            return;
+        }
+        if (word == ".include") {
+            const Token& path = p.take(Tok::Str, "the file's name");
+            p.end();
+            if (!options_.readFile) failAt(line, path.column, "no files can be included here");
+            if (depth >= 8) failAt(line, path.column, "includes nested deeper than 8");
+            std::string resolved = path.text;
+            if (!resolved.empty() && resolved.front() != '/') {
+                const size_t slash = file_.rfind('/');
+                if (slash != std::string::npos) resolved = file_.substr(0, slash + 1) + resolved;
+            }
+            const auto text = options_.readFile(resolved);
+            if (!text) failAt(line, path.column, "cannot read '" + resolved + "'");
+            files_.push_back(resolved);
+            parseSource(*text, resolved, depth + 1);
+            return;
+        }
+        if (word == ".command") {
+            const Token& name = p.take(Tok::Ident, "the command's name");
+            if (findCommand(name.text) || own_.count(name.text))
+                failAt(line, name.column, "command '" + name.text + "' is already defined");
+            const int col = p.column();
+            const int64_t code = p.integer(0, 65535, "command code");
+            if (code < 28 || findCommand(static_cast<uint16_t>(code)))
+                failAt(line, col, "code " + std::to_string(code) + " belongs to the library's commands");
+            Command c{static_cast<uint16_t>(code), {}, {}};
+            while (p.accept(Tok::Comma) || (!p.atEnd() && p.peek().kind == Tok::Ident)) {
+                const Token& type = p.take(Tok::Ident, "an operand type");
+                static const std::map<std::string, Operand> kTypes = {
+                    {"u8", Operand::U8},   {"u16", Operand::U16}, {"i16", Operand::I16},
+                    {"i32", Operand::I32}, {"str", Operand::Str}, {"label", Operand::Block}};
+                const auto it = kTypes.find(type.text);
+                if (it == kTypes.end())
+                    failAt(line, type.column,
+                           "unknown operand type '" + type.text + "' (u8 u16 i16 i32 str label)");
+                c.operands.push_back(it->second);
+            }
+            p.end();
+            own_[name.text] = std::move(c);
+            return;
+        }
+        failAt(line, head.column, "unknown directive '" + word + "'");
+    }
+
+    void statement(const Token& head, LineParser& p, int depth) {
         const int line = p.line();
         const std::string& word = head.text;
+        if (word == ".const" || word == ".include" || word == ".command")
+            return directive(word, head, p, depth);
         if (word == "eventer") {
             const Token& name = p.atEnd() || p.peek().kind != Tok::Ident
                                     ? p.take(Tok::Str, "the eventer's name")
@@ -309,7 +454,9 @@ class Assembler {
             if (eventers_.size() >= 255) failAt(line, head.column, "more than 255 eventers in one file");
             Eventer e;
             e.name = sjisOf(name.text, line, name.column);
+            e.utf8Name = name.text;
             e.line = line;
+            e.file = file_;
             eventers_.push_back(std::move(e));
             return;
         }
@@ -318,12 +465,12 @@ class Assembler {
             if (!e.code.empty() || !e.defined.empty() || !e.declared.empty())
                 failAt(line, head.column, ".blocks must come first in its eventer");
             do {
-                if (!p.atEnd() && p.peek().kind == Tok::Ident) {
+                if (!p.atEnd() && p.peek().kind == Tok::Ident && !constants_.count(p.peek().text)) {
                     const Token& t = p.take(Tok::Ident, "a label");
-                    e.declared.push_back({t.text, 0, line, t.column});
+                    e.declared.push_back({t.text, 0, line, t.column, file_});
                 } else {
                     const int col = p.column();
-                    e.declared.push_back({"", p.integer(-32768, 32767, "block offset"), line, col});
+                    e.declared.push_back({"", p.integer(-32768, 32767, "block offset"), line, col, file_});
                 }
             } while (p.accept(Tok::Comma));
             p.end();
@@ -353,30 +500,168 @@ class Assembler {
             while (!p.atEnd()) put(e.code, p.take(Tok::Int, "a byte").value, 1);
             return;
         }
+        if (!word.empty() && word.front() == '.')
+            failAt(line, head.column, "unknown directive '" + word + "'");
+        e.map.push_back({e.code.size(), file_, line});
         if (word == "op") {
             put(e.code, p.integer(0, 65535, "command code"), 2);
             p.end();
             return;
         }
         const Command* cmd = findCommand(word);
+        if (!cmd) {
+            const auto it = own_.find(word);
+            if (it != own_.end()) cmd = &it->second;
+        }
         if (!cmd) failAt(line, head.column, "unknown command '" + word + "'");
         put(e.code, cmd->code, 2);
-        bool first = true;
-        for (Operand op : cmd->operands) {
-            if (!first) p.comma();
-            first = false;
-            operand(e, op, p);
+        std::vector<Token> strs;
+        for (size_t i = 0; i < cmd->operands.size(); ++i) {
+            if (i > 0) p.comma();
+            const int col = p.column();
+            const size_t before = e.code.size();
+            operand(e, cmd->operands[i], p, strs);
+            for (const OperandRange& r : kRanges) {
+                if (r.command != word || r.operand != i) continue;
+                int64_t v = 0;
+                for (size_t b = before; b < e.code.size(); ++b) v = (v << 8) | e.code[b];
+                if (v < r.lo || v > r.hi)
+                    failAt(line, col,
+                           std::string(r.what) + " " + std::to_string(v) + " out of range " +
+                               std::to_string(r.lo) + ".." + std::to_string(r.hi));
+            }
         }
         p.end();
+        if (cmd->code == 22 && strs.size() == 2) checkMarkup(strs[1], line);
+        if ((cmd->code == 6 || cmd->code == 7 || cmd->code == 8) && strs.size() == 2 && strs[0].text.empty())
+            starts_.push_back({strs[1].text, line, strs[1].column, file_});
+    }
+
+    // The markup of a message text, as the adventure message window reads it.
+    void checkMarkup(const Token& t, int line) {
+        const std::u16string text = toUtf16(t.text);
+        // Columns: the opening quote, then one per character (UTF-16 units of the BMP).
+        auto colOf = [&](size_t i) { return t.column + 1 + charIndex(t.text, utf8Offset(t.text, i)); };
+        auto cutOff = [&](size_t at) {
+            failAt(line, colOf(at), "markup tag cut off at the end of the text");
+        };
+        // The decimal number up to ":" starting at `i`; moves `i` behind the ":".
+        auto number = [&](size_t& i, size_t tagAt, int64_t max, const char* what) {
+            const size_t colon = text.find(u':', i + 1);
+            if (i >= text.size() || colon == std::u16string::npos) cutOff(tagAt);
+            const std::u16string_view digits = std::u16string_view(text).substr(i, colon - i);
+            int64_t v = 0;
+            bool ok = !digits.empty() && digits.size() <= 9;
+            for (char16_t c : digits) {
+                if (c < u'0' || c > u'9') ok = false;
+                v = v * 10 + (c - u'0');
+            }
+            if (!ok) failAt(line, colOf(i), std::string(what) + " is not a number");
+            if (v > max)
+                failAt(
+                    line, colOf(i),
+                    std::string(what) + " " + std::to_string(v) + " out of range 0.." + std::to_string(max));
+            i = colon + 1;
+        };
+        for (size_t i = 0; i < text.size();) {
+            if (text[i] != u'%') {
+                ++i;
+                continue;
+            }
+            const size_t at = i;
+            if (i + 1 >= text.size()) cutOff(at);
+            const char16_t letter = text[i + 1];
+            i += 2;
+            auto second = [&]() -> char16_t {
+                if (i >= text.size()) cutOff(at);
+                return text[i++];
+            };
+            switch (letter) {
+                case u'r':
+                case u'w':
+                case u'c':
+                case u'k':
+                case u'F':
+                case u'S':
+                case u'h':
+                case u'%':
+                    break;
+                case u'i': {
+                    const char16_t k = second();
+                    if (k == u's') {
+                        if (i >= text.size()) cutOff(at);
+                        ++i;  // the separator
+                        number(i, at, kColourMax, "colour");
+                    } else if (k != u'e') {
+                        failAt(line, colOf(at),
+                               "unknown markup tag '%i" + toUtf8(std::u16string(1, k)) + "'");
+                    }
+                    break;
+                }
+                case u'v': {
+                    const char16_t k = second();
+                    if (k != u's' && k != u'e')
+                        failAt(line, colOf(at),
+                               "unknown markup tag '%v" + toUtf8(std::u16string(1, k)) + "'");
+                    break;
+                }
+                case u'p': {
+                    const char16_t k = second();
+                    if (i >= text.size()) cutOff(at);
+                    ++i;
+                    if (k == u's') {
+                        number(i, at, kByteMax, "effect number");
+                    } else if (k == u'b') {
+                        const size_t colon = text.find(u':', i + 1);
+                        if (i >= text.size() || colon == std::u16string::npos) cutOff(at);
+                        i = colon + 1;
+                    } else {
+                        failAt(line, colOf(at),
+                               "unknown markup tag '%p" + toUtf8(std::u16string(1, k)) + "'");
+                    }
+                    break;
+                }
+                case u'f': {
+                    const char16_t k = second();
+                    if (k != u'c')
+                        failAt(line, colOf(at),
+                               "unknown markup tag '%f" + toUtf8(std::u16string(1, k)) + "'");
+                    if (i >= text.size()) cutOff(at);
+                    ++i;
+                    number(i, at, kByteMax, "character");
+                    number(i, at, kByteMax, "eye");
+                    number(i, at, kByteMax, "mouth");
+                    break;
+                }
+                default:
+                    failAt(line, colOf(at),
+                           "unknown markup tag '%" + toUtf8(std::u16string(1, letter)) + "'");
+            }
+        }
+    }
+
+    // The byte offset in UTF-8 text of UTF-16 unit `unit`.
+    static size_t utf8Offset(const std::string& utf8, size_t unit) {
+        size_t units = 0, i = 0;
+        while (i < utf8.size() && units < unit) {
+            const auto c = static_cast<uint8_t>(utf8[i]);
+            const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+            units += n == 4 ? 2 : 1;
+            i += n;
+        }
+        return i;
     }
 
     void block(Eventer& e, LineParser& p) {
         if (!p.atEnd() && p.peek().kind == Tok::Ident) {
             const Token& t = p.take(Tok::Ident, "a label");
-            e.fixups.push_back({e.code.size(), t.text, p.line(), t.column});
+            e.fixups.push_back({e.code.size(), t.text, p.line(), t.column, file_});
             e.code.push_back(0);
         } else {
-            put(e.code, p.integer(0, 255, "block number"), 1);
+            const int col = p.column();
+            const int64_t n = p.integer(0, 255, "block number");
+            e.fixups.push_back({e.code.size(), "", p.line(), col, file_, n});
+            put(e.code, n, 1);
         }
     }
 
@@ -393,7 +678,7 @@ class Assembler {
         return out;
     }
 
-    void operand(Eventer& e, Operand op, LineParser& p) {
+    void operand(Eventer& e, Operand op, LineParser& p, std::vector<Token>& strs) {
         auto& out = e.code;
         switch (op) {
             case Operand::U8:
@@ -408,9 +693,12 @@ class Assembler {
             case Operand::I32:
                 put(out, p.integer(std::numeric_limits<int32_t>::min(), 0xFFFFFFFFLL, "int32"), 4);
                 break;
-            case Operand::Str:
-                putString(out, p.take(Tok::Str, "a string"), p.line());
+            case Operand::Str: {
+                const Token& t = p.take(Tok::Str, "a string");
+                strs.push_back(t);
+                putString(out, t, p.line());
                 break;
+            }
             case Operand::Block:
                 block(e, p);
                 break;
@@ -440,16 +728,22 @@ class Assembler {
             }
             case Operand::Telop: {
                 int64_t count = -1;
-                if (!p.atEnd() && p.peek().kind == Tok::Int) {
+                int countCol = 0;
+                if (!p.atEnd() && p.peek().kind != Tok::Open) {
+                    countCol = p.column();
                     count = p.integer(0, 65535, "line count");
                     p.comma();
                 }
-                const int col = p.column();
                 const auto lines = strings(p, 65535);
-                if (count < 0) count = static_cast<int64_t>(lines.size());
-                if (static_cast<int64_t>(lines.size()) > count)
-                    failAt(p.line(), col, "more texts than the line count");
-                put(out, count, 2);
+                for (size_t i = 0; i + 1 < lines.size(); ++i)
+                    if (lines[i].text == kTelopEnd)
+                        failAt(p.line(), lines[i].column,
+                               "the end mark \"■\" must be the last text of set_telop");
+                if (count >= 0 && count != static_cast<int64_t>(lines.size()))
+                    failAt(p.line(), countCol,
+                           "set_telop counts " + std::to_string(count) + " lines but gives " +
+                               std::to_string(lines.size()));
+                put(out, static_cast<int64_t>(lines.size()), 2);
                 for (const auto& s : lines) putString(out, s, p.line());
                 break;
             }
@@ -469,7 +763,12 @@ class Assembler {
 
     // Resolves labels to block numbers and lays the file out: count, names, index, records.
     std::vector<uint8_t> layout() {
-        if (eventers_.empty()) failAt(1, 1, "no eventer in the file");
+        if (eventers_.empty()) failIn(options_.fileName, 1, 1, "no eventer in the file");
+        for (const EventerRef& r : starts_) {
+            const bool known = std::any_of(eventers_.begin(), eventers_.end(),
+                                           [&](const Eventer& e) { return e.utf8Name == r.name; });
+            if (!known) failIn(r.file, r.line, r.column, "no eventer \"" + r.name + "\" in this file");
+        }
         std::vector<std::vector<uint8_t>> records;
         for (Eventer& e : eventers_) {
             std::vector<int64_t> offsets;
@@ -480,8 +779,10 @@ class Assembler {
                     continue;
                 }
                 const auto it = e.labels.find(b.label);
-                if (it == e.labels.end()) failAt(b.line, b.column, "label '" + b.label + "' is not defined");
-                if (number.count(b.label)) failAt(b.line, b.column, "label '" + b.label + "' listed twice");
+                if (it == e.labels.end())
+                    failIn(b.file, b.line, b.column, "label '" + b.label + "' is not defined");
+                if (number.count(b.label))
+                    failIn(b.file, b.line, b.column, "label '" + b.label + "' listed twice");
                 number[b.label] = offsets.size();
                 offsets.push_back(static_cast<int64_t>(it->second));
             }
@@ -491,20 +792,30 @@ class Assembler {
                 offsets.push_back(static_cast<int64_t>(e.labels[l]));
             }
             for (const Fixup& f : e.fixups) {
+                if (f.label.empty()) {
+                    if (f.number >= static_cast<int64_t>(offsets.size()))
+                        failIn(f.file, f.line, f.column,
+                               "block " + std::to_string(f.number) + " does not exist (the eventer has " +
+                                   std::to_string(offsets.size()) + ")");
+                    continue;
+                }
                 const auto it = number.find(f.label);
-                if (it == number.end()) failAt(f.line, f.column, "label '" + f.label + "' is not defined");
+                if (it == number.end())
+                    failIn(f.file, f.line, f.column, "label '" + f.label + "' is not defined");
                 if (it->second > 255)
-                    failAt(f.line, f.column, "label '" + f.label + "' is block 256 or later");
+                    failIn(f.file, f.line, f.column,
+                           "label '" + f.label + "' is block " + std::to_string(it->second) +
+                               ": commands reach blocks 0-255 only");
                 e.code[f.at] = static_cast<uint8_t>(it->second);
             }
-            if (offsets.size() > 32767) failAt(e.line, 1, "too many blocks");
+            if (offsets.size() > 32767) failIn(e.file, e.line, 1, "more than 32767 blocks in one eventer");
             for (int64_t o : offsets)
-                if (o > 32767) failAt(e.line, 1, "a block starts beyond byte 32767 of its code");
+                if (o > 32767) failIn(e.file, e.line, 1, "a block starts beyond byte 32767 of its code");
             std::vector<uint8_t> rec;
             put(rec, static_cast<int64_t>(offsets.size()), 2);
             for (int64_t o : offsets) put(rec, o, 2);
             rec.insert(rec.end(), e.code.begin(), e.code.end());
-            if (rec.size() > 0xFFFF) failAt(e.line, 1, "eventer is longer than 65535 bytes");
+            if (rec.size() > 0xFFFF) failIn(e.file, e.line, 1, "eventer is longer than 65535 bytes");
             records.push_back(std::move(rec));
         }
         std::vector<uint8_t> out;
@@ -523,15 +834,31 @@ class Assembler {
         return out;
     }
 
+    std::string lineMap() const {
+        std::string out = "evasm line map\n";
+        for (size_t k = 0; k < eventers_.size(); ++k)
+            for (const MapEntry& m : eventers_[k].map)
+                out += std::to_string(k) + " " + std::to_string(m.offset) + " " +
+                       (m.file.empty() ? std::string("-") : m.file) + ":" + std::to_string(m.line) + "\n";
+        return out;
+    }
+
+    const AssembleOptions& options_;
+    std::string file_;
+    std::vector<std::string> files_;
     std::vector<Eventer> eventers_;
+    std::map<std::string, int64_t> constants_;
+    std::map<std::string, Command> own_;
+    std::vector<EventerRef> starts_;
+    std::vector<Diagnostic> warnings_;
 };
 
 }  // namespace
 
-AssembleResult assemble(std::string_view source) {
+AssembleResult assemble(std::string_view source, const AssembleOptions& options) {
     AssembleResult result;
     try {
-        result.bytes = Assembler().run(source);
+        result = Assembler(options).run(source);
     } catch (const Failure& f) {
         result.error = f.d;
     }

@@ -209,7 +209,10 @@ class EventerPrinter {
                     ++read;
                     if (*s == "\xE2\x96\xA0") break;
                 }
-                return read == *n ? *list : std::to_string(*n) + ", " + *list;
+                // A count that disagrees with the texts is refused by the assembler: such bytes
+                // print as data.
+                if (read != *n) return std::nullopt;
+                return *list;
             }
             case Operand::Shadow: {
                 auto red = r.s16();

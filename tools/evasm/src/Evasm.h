@@ -7,10 +7,17 @@
 //   .blocks a, b, 12        optional block order (labels or raw code offsets), first in an eventer
 //   op 600                  a command code the table does not know, followed by data directives:
 //   .u8 / .u16 / .i16 / .i32 values, .str "text", .bytes 0a ff ...
+//   .const NAME 12          a named number, usable wherever a number is
+//   .include "names.evh"    reads another file here (constants, commands), found beside this one
+//   .command glow 600 u16, str   a scene's own command: name, code, operand types (u8 u16 i16 i32
+//                           str label), then used like the built-in ones
+// Texts are any Unicode: characters Shift-JIS lacks are written as "&#xHHHH;" references, which the
+// interpreter reads back as the characters. Message markup in `talk` is checked as it is assembled.
 // The file is laid out as the interpreter reads it: count, names, index, then the records in order.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,16 +29,33 @@ struct Diagnostic {
     int line = 0;
     int column = 0;
     std::string message;
-    // "line:column: message"
+    std::string file;  // the file it is in; "" for a source given without a name
+    // "file:line:column: message" ("line:column: message" without a file name)
     std::string text() const;
+};
+
+struct AssembleOptions {
+    // The source's name, for diagnostics, the line map and finding included files beside it.
+    std::string fileName;
+    // Reads an included file by path; none when it cannot. Without it `.include` is refused.
+    std::function<std::optional<std::string>(const std::string& path)> readFile;
 };
 
 struct AssembleResult {
     std::vector<uint8_t> bytes;
     std::optional<Diagnostic> error;
+    // Texts the target encoding changes, and the like: the file is written all the same.
+    std::vector<Diagnostic> warnings;
+    // Which code offset of which eventer came from which source line (format below).
+    std::string lineMap;
+    // Every file read: the source (its fileName) and what it included, for a watch on them.
+    std::vector<std::string> files;
 };
 
-AssembleResult assemble(std::string_view source);
+AssembleResult assemble(std::string_view source, const AssembleOptions& options = {});
+
+// The line map written beside an event file ("<file>.map"): a first line "evasm line map", then one
+// line per command, "<eventer index> <code offset> <file>:<line>", in code order per eventer.
 
 struct DisassembleResult {
     std::string text;

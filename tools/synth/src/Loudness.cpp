@@ -109,8 +109,7 @@ double gatedLoudness(const std::vector<double>& power, int rate) {
     return lufsOf(meanAbove(lufsOf(absolute) - 10.0));
 }
 
-double measure(std::span<const float> samples, int rate, int channels, bool phone) {
-    if (channels < 1 || rate < 1) return kSilenceLufs;
+std::vector<double> kWeightedPower(std::span<const float> samples, int rate, int channels, bool phone) {
     const size_t frames = samples.size() / size_t(channels);
     std::vector<double> power(frames, 0.0);
     for (int ch = 0; ch < channels; ++ch) {
@@ -124,7 +123,12 @@ double measure(std::span<const float> samples, int rate, int channels, bool phon
             power[i] += y * y;
         }
     }
-    return gatedLoudness(power, rate);
+    return power;
+}
+
+double measure(std::span<const float> samples, int rate, int channels, bool phone) {
+    if (channels < 1 || rate < 1) return kSilenceLufs;
+    return gatedLoudness(kWeightedPower(samples, rate, channels, phone), rate);
 }
 
 }  // namespace
@@ -135,6 +139,19 @@ double integratedLoudness(std::span<const float> samples, int sampleRate, int ch
 
 double phoneLoudness(std::span<const float> samples, int sampleRate, int channels) {
     return measure(samples, sampleRate, channels, true);
+}
+
+double loudestMoment(std::span<const float> samples, int sampleRate, int channels, bool phone) {
+    if (channels < 1 || sampleRate < 1) return kSilenceLufs;
+    const std::vector<double> power = kWeightedPower(samples, sampleRate, channels, phone);
+    const size_t block = size_t(std::lround(0.4 * sampleRate)), step = size_t(std::lround(0.1 * sampleRate));
+    if (power.size() <= block) return gatedLoudness(power, sampleRate);
+    std::vector<double> prefix(power.size() + 1, 0.0);
+    for (size_t i = 0; i < power.size(); ++i) prefix[i + 1] = prefix[i] + power[i];
+    double loudest = 0;
+    for (size_t start = 0; start + block <= power.size(); start += step)
+        loudest = std::max(loudest, (prefix[start + block] - prefix[start]) / double(block));
+    return lufsOf(loudest);
 }
 
 double lowShare(std::span<const float> mono, int sampleRate) {

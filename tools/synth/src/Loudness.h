@@ -20,6 +20,11 @@ double integratedLoudness(std::span<const float> samples, int sampleRate, int ch
 // The same after a 4th-order 300 Hz high-pass: roughly what a phone's speaker can play.
 double phoneLoudness(std::span<const float> samples, int sampleRate, int channels = 1);
 
+// The loudest 400 ms block (blocks every 100 ms), in LUFS: how loud a ringing sound is when it is
+// struck, which its integrated loudness, taken over the whole ring, understates. A sound shorter than
+// a block measures as its integrated loudness. `phone`: through the phone speaker's high-pass.
+double loudestMoment(std::span<const float> samples, int sampleRate, int channels = 1, bool phone = false);
+
 // Share (0-1) of the signal's energy below 200 Hz.
 double lowShare(std::span<const float> mono, int sampleRate);
 

@@ -344,10 +344,10 @@ struct Parser {
 
 const std::vector<LoudnessGroup>& loudnessGroups() {
     static const std::vector<LoudnessGroup> groups = {
-        {"music", -16.0},                   // the three tunes
+        {"music", -22.0},                   // the three tunes, under the effects
         {"impact", -14.0},                  // strikes, the crack, the break, the guarded clang
-        {"alert", -15.5},                   // the son's shout, the mother's anger, mood changes
-        {"sparkle", -15.5}, {"ui", -17.0},  // buttons, ticks, dings
+        {"alert", -16.0},                   // the son's shout, the mother's anger, mood changes
+        {"sparkle", -16.0}, {"ui", -16.5},  // buttons, ticks, dings
     };
     return groups;
 }

@@ -1,0 +1,8 @@
+// Registers the title screen's component kinds with the registry.
+#pragma once
+
+#include "platform/engine/Registry.h"
+
+namespace tamago {
+void registerTitleKinds(Registry& registry);
+}

@@ -1,0 +1,49 @@
+// The story scene's watch on its script (`tamago --scene story_demo --watch`): the script's sources,
+// found through the line map beside the event file, are looked at every few frames; a saved change is
+// assembled again at once, and the new event file, or the assembler's error with its position, is
+// handed to the scene.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamago {
+
+class StoryWatch {
+  public:
+    // Frames between two looks at the sources: well within a second of a save.
+    static constexpr int kPollFrames = 10;
+
+    enum class Result { None, Reloaded, Failed };
+
+    // The source file named by the first entry of a line map; none when the map names none.
+    static std::optional<std::string> sourceOfLineMap(std::string_view mapText);
+
+    // Watches `source` and the files it includes; false when it cannot be read.
+    bool begin(const std::string& source);
+    bool watching() const { return !source_.empty(); }
+    // Called once per frame; on a change of any source, assembles the script again.
+    Result poll();
+    // Assembles now, whatever the files' times.
+    Result reload();
+
+    // After Reloaded: the event file and its line map. After Failed: the error ("file:line:col: ...").
+    std::vector<uint8_t> bytes;
+    std::string lineMap;
+    std::string error;
+
+  private:
+    struct Watched {
+        std::filesystem::path path;
+        std::filesystem::file_time_type time;
+    };
+    std::string source_;
+    std::vector<Watched> files_;
+    int frames_ = 0;
+};
+
+}  // namespace tamago

@@ -1,0 +1,130 @@
+// Crash and bug reports of a window: a fault raised on purpose (TAMAGO_TEST_FAULT), F12 and
+// `tamago report` each leave reports/DATE/ in the data folder with one line saying where, and the
+// report's recording replays headless to the trace the window kept.
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/E2eSupport.h"
+
+namespace tamago::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string windowEnv(const std::string& more) {
+    return "env DISPLAY=:none SDL_VIDEODRIVER=dummy " + more;
+}
+
+std::vector<fs::path> reports(const fs::path& data) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(data / "reports", ec)) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The report's recording, replayed from a copy of the data it started from, reaches the frames the
+// window's trace holds with the same lines.
+void expectReplaysToItsTrace(const fs::path& report, TempFolder& dir, const std::string& name) {
+    const fs::path data = dir.path() / ("replay-" + name);
+    fs::copy(report / "start-data", data, fs::copy_options::recursive);
+    const std::string traceFile = dir.str(name + ".jsonl");
+    const RunResult r = runTamago({"--headless", "--input", (report / "input.txt").string(), "--data-dir",
+                                   data.string(), "--trace", traceFile});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream kept(report / "trace.jsonl"), replayed(traceFile);
+    std::string a, b;
+    size_t lines = 0;
+    while (std::getline(kept, a)) {
+        ASSERT_TRUE(std::getline(replayed, b)) << name << ": the replay ended before line " << lines + 1;
+        ASSERT_EQ(a, b) << name << ": line " << lines + 1;
+        ++lines;
+    }
+    EXPECT_GE(lines, 99u) << name;
+}
+
+TEST(Reports, AFaultAnUncaughtExceptionAndF12EachWriteAReportThatReplays) {
+    struct Case {
+        const char* name;
+        std::string env;
+        bool crashes;
+        const char* line;  // what the one line says
+        const char* why;   // and about.txt
+    };
+    TempFolder dir;
+    std::ofstream(dir.str("f12.txt")) << "at 100 key f12\n";
+    const Case cases[] = {
+        {"segv", "TAMAGO_TEST_FAULT=segv@100", true, "tamago: crashed on SIGSEGV; report written to ",
+         "why: a fatal signal (SIGSEGV)"},
+        {"abort", "TAMAGO_TEST_FAULT=abort@100", true, "tamago: crashed on SIGABRT; report written to ",
+         "why: a fatal signal (SIGABRT)"},
+        {"throw", "TAMAGO_TEST_FAULT=throw@100", true,
+         "tamago: stopped by an uncaught exception; report written to ",
+         "why: an uncaught exception: the test fault TAMAGO_TEST_FAULT=throw"},
+        {"f12", "TAMAGO_TEST_SDL_EVENTS=" + dir.str("f12.txt"), false, "tamago: report written to ",
+         "why: F12 was pressed"},
+    };
+    for (const Case& c : cases) {
+        const fs::path data = dir.path() / (std::string("data-") + c.name);
+        // The round's bot plays, so the recording holds its taps.
+        const RunResult r = runTamago(
+            {"--scene", "game_main", "--bot", "rounds=1", "--frames", "160", "--data-dir", data.string()},
+            windowEnv(c.env));
+        if (c.crashes)
+            EXPECT_NE(r.exitCode, 0) << c.name << ": " << r.output;
+        else
+            EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.output;
+        const auto found = reports(data);
+        ASSERT_EQ(found.size(), 1u) << c.name << ": " << r.output;
+        const std::string line = c.line + found[0].string() + "\n";
+        EXPECT_NE(r.output.find(line), std::string::npos) << c.name << ": expected " << line << "in\n"
+                                                          << r.output;
+        for (const char* file : {"about.txt", "input.txt", "trace.jsonl", "log.txt"})
+            EXPECT_TRUE(fs::is_regular_file(found[0] / file)) << c.name << ": " << file;
+        EXPECT_NE(slurp(found[0] / "about.txt").find(c.why), std::string::npos) << c.name;
+        if (c.crashes) {
+            EXPECT_NE(slurp(found[0] / "log.txt").find("tamago: raising the test fault"), std::string::npos)
+                << c.name << ": the log holds what the game wrote to standard error";
+        }
+        const std::string input = slurp(found[0] / "input.txt");
+        EXPECT_NE(input.find("at 100 quit\n"), std::string::npos)
+            << c.name << ": the replay ends where it did";
+        EXPECT_NE(input.find(" press "), std::string::npos) << c.name;
+        expectReplaysToItsTrace(found[0], dir, c.name);
+    }
+}
+
+TEST(Reports, TamagoReportAsksTheRunningWindow) {
+    TempFolder dir;
+    const fs::path data = dir.path() / "data";
+    EXPECT_NE(runTamago({"report", "--data-dir", data.string()}).output.find("no game window is running"),
+              std::string::npos);
+    // The window runs for about ten seconds in the background while `tamago report` asks it.
+    const std::string cmd = windowEnv("") + " " + shellQuote(std::string(TAMAGO_BINARY_DIR) + "/tamago") +
+                            " --scene game_main --frames 600 --data-dir " + shellQuote(data.string()) +
+                            " > " + shellQuote(dir.str("window.out")) + " 2>&1 &";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (int i = 0; i < 100 && !fs::exists(data / "window.pid"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const RunResult asked = runTamago({"report", "--data-dir", data.string()});
+    EXPECT_EQ(asked.exitCode, 0) << asked.output;
+    for (int i = 0; i < 300 && fs::exists(data / "window.pid"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto found = reports(data);
+    ASSERT_EQ(found.size(), 1u) << asked.output;
+    EXPECT_NE(asked.output.find("tamago: report written to " + found[0].string()), std::string::npos)
+        << asked.output;
+    EXPECT_NE(slurp(dir.str("window.out")).find("tamago: report written to " + found[0].string()),
+              std::string::npos);
+    EXPECT_NE(slurp(found[0] / "about.txt").find("why: tamago report asked for it"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tamago::e2e

@@ -1,0 +1,162 @@
+// The story scene's watch on its script: a saved change is assembled again, an include's change too,
+// and a broken save reports its position while the last good script stays what the scene has.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "lib/core/QabLib_Host.h"
+#include "lib/script/QabExLib_Adventure.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/gui/GuiPass.h"
+#include "samples/story/StoryDemo.h"
+#include "samples/story/StoryWatch.h"
+#include "tools/evasm/src/Evasm.h"
+
+namespace tamago::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoryWatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("story_watch_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Writes a file and moves its time on, as a save a moment later would.
+    void save(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::trunc) << text;
+        saves_ += 2;
+        fs::last_write_time(p, fs::file_time_type::clock::now() + std::chrono::seconds(saves_));
+    }
+    StoryWatch::Result frames(StoryWatch& w, int n) {
+        StoryWatch::Result last = StoryWatch::Result::None;
+        for (int i = 0; i < n; ++i)
+            if (const auto r = w.poll(); r != StoryWatch::Result::None) last = r;
+        return last;
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+    int saves_ = 0;
+};
+
+TEST_F(StoryWatchTest, ASavedChangeIsAssembledWithinTheNextLook) {
+    save("names.evh", ".const EGG 1\n");
+    save("s.evs", ".include \"names.evh\"\neventer \"main\"\n    wait EGG\n");
+    StoryWatch w;
+    ASSERT_TRUE(w.begin(path("s.evs")));
+    EXPECT_EQ(frames(w, 3 * StoryWatch::kPollFrames), StoryWatch::Result::None) << "nothing changed";
+
+    struct Step {
+        const char* what;
+        const char* file;
+        const char* text;
+        StoryWatch::Result result;
+        const char* error;  // part of the error, for a failed one
+    };
+    const Step steps[] = {
+        {"the script", "s.evs", ".include \"names.evh\"\neventer \"main\"\n    wait 7\n",
+         StoryWatch::Result::Reloaded, ""},
+        {"a broken save", "s.evs", ".include \"names.evh\"\neventer \"main\"\n    talk \"\", \"%q\"\n",
+         StoryWatch::Result::Failed, "s.evs:3:15: unknown markup tag '%q'"},
+        {"the mend", "s.evs", ".include \"names.evh\"\neventer \"main\"\n    wait EGG\n",
+         StoryWatch::Result::Reloaded, ""},
+        {"the included names", "names.evh", ".const EGG 2\n", StoryWatch::Result::Reloaded, ""},
+    };
+    for (const Step& s : steps) {
+        save(s.file, s.text);
+        EXPECT_EQ(frames(w, StoryWatch::kPollFrames), s.result) << s.what;
+        if (s.result == StoryWatch::Result::Failed) {
+            EXPECT_NE(w.error.find(s.error), std::string::npos) << s.what << ": " << w.error;
+            continue;
+        }
+        // What the watch hands over is what the assembler makes of the saved files.
+        evasm::AssembleOptions o;
+        o.fileName = path("s.evs");
+        o.readFile = [](const std::string& p) -> std::optional<std::string> {
+            std::ifstream in(p);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        std::ifstream in(path("s.evs"));
+        const auto expected = evasm::assemble(std::string(std::istreambuf_iterator<char>(in), {}), o);
+        ASSERT_FALSE(expected.error);
+        EXPECT_EQ(w.bytes, expected.bytes) << s.what;
+        EXPECT_EQ(w.lineMap, expected.lineMap) << s.what;
+    }
+}
+
+TEST_F(StoryWatchTest, TheSourceIsFoundThroughTheLineMap) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"evasm line map\n0 0 /src/story.evs:11\n", "/src/story.evs"},
+        {"evasm line map\n0 0 C:/src/a b.evs:3\n", "C:/src/a b.evs"},
+        {"evasm line map\n", std::nullopt},
+        {"something else\n0 0 x.evs:1\n", std::nullopt},
+        {"evasm line map\n0 0 -:4\n", std::nullopt},
+    };
+    for (const auto& [map, source] : cases) EXPECT_EQ(StoryWatch::sourceOfLineMap(map), source) << map;
+}
+
+// The story scene itself, in this process: a reload starts the first eventer again at the block it
+// was in, found in the new script's own block table.
+TEST(StoryReload, StartsAgainAtTheBlockThatWasPlaying) {
+    const fs::path data = fs::temp_directory_path() / ("story_reload_" + std::to_string(::getpid()));
+    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data}, nullptr);
+    const GuiHandle gui = installGui(engine);
+    SceneObject& o = engine.createObject("StoryDemo");
+    o.add<QabLib_Host>();
+    StoryDemo& demo = o.add<StoryDemo>();
+    demo.script = "story.ev";
+    for (int i = 0; i < 3; ++i) engine.runFrame();
+    QabExLib_Adventure& s = demo.adventure();
+
+    const std::string source = std::string(TAMAGO_SOURCE_DIR) + "/assets/events/story/story.evs";
+    std::ifstream in(source);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    evasm::AssembleOptions options;
+    options.fileName = source;
+    options.readFile = [](const std::string& p) -> std::optional<std::string> {
+        std::ifstream f(p);
+        if (!f) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    struct Case {
+        const char* what;
+        std::string edit;  // text put in front of the first eventer's first command
+        int block;         // the block the eventer is in before the reload (-1: before any)
+    };
+    const Case cases[] = {
+        {"the same script", "", 3},
+        {"a command added before the block", "    wait 1\n", 3},
+        {"before the first block", "    wait 1\n", -1},
+    };
+    for (const Case& c : cases) {
+        std::string edited = text;
+        const size_t at = edited.find("eventer \"main\"\n") + std::string("eventer \"main\"\n").size();
+        edited.insert(at, c.edit);
+        const auto r = evasm::assemble(edited, options);
+        ASSERT_FALSE(r.error) << r.error->text();
+        ASSERT_EQ(s.getEventerName(0), "main");
+        ASSERT_GT(s.blockNumber[0], 3);
+        s.readPosition[0] = c.block < 0 ? 0 : s.blockAdress[0][3] + 2;  // inside block 3
+        demo.reloadScript(r.bytes, r.lineMap);
+        ASSERT_TRUE(s.isEventActive[0]) << c.what;
+        EXPECT_EQ(s.readPosition[0], c.block < 0 ? 0 : s.blockAdress[0][3]) << c.what;
+        EXPECT_EQ(s.getPlayingCount(), 1) << c.what;
+        for (int i = 0; i < 3; ++i) engine.runFrame();
+        EXPECT_EQ(s.lastScriptError, "") << c.what;
+    }
+    std::error_code ec;
+    fs::remove_all(data, ec);
+}
+
+}  // namespace
+}  // namespace tamago::e2e

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/game_title.json: the title scene, every object at the paths the title's code
+looks for. Edit here and run `python3 tools/scenes/game_title.py`, then commit both; `make test`
+(scripts/check-generated) fails while the committed scene differs from what this writes.
+"""
+import json
+import os
+
+TITLE = "GameTitleController"
+CTRL = "GameTitleControllerScript"
+REFERENCE = [640, 960]
+VEIL = "#3d2a18"
+
+
+def ref(path):
+    return {"object": path}
+
+
+def call(target, kind, op):
+    return {"target": target, "kind": kind, "call": op}
+
+
+def title_call(op):
+    return call(TITLE, CTRL, op)
+
+
+SE = title_call("PlayButtonSE")
+
+
+def obj(name, active=None, position=None, rect=None, components=None, children=None, scale=None):
+    # The keys in the order the scene file has always had them.
+    o = {"name": name}
+    for key, value in (("active", active), ("position", position), ("rect", rect), ("components", components),
+                       ("children", children), ("scale", scale)):
+        if value is not None:
+            o[key] = value
+    return o
+
+
+def R(anchored, size, amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
+    return {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(anchored),
+            "sizeDelta": list(size), "pivot": list(pivot)}
+
+
+FULL = R((0, 0), (0, 0), (0, 0), (1, 1))
+
+
+def sprite(path, **kw):
+    return {"sprite": path, **kw}
+
+
+def image(path=None, color=None, raycast=None):
+    c = {"kind": "Image"}
+    if path:
+        c["sprite"] = sprite(path)
+    if color:
+        c["color"] = color
+    if raycast is not None:
+        c["raycastTarget"] = raycast
+    return c
+
+
+def by_language(path):
+    # The picture of the run's language: Japanese first, Traditional Chinese second.
+    return {"kind": "LangAutoChangeScript", "sprite": [sprite(path), sprite(path.replace(".png", "_cn.png"))]}
+
+
+def button(on_click, pressed=None, pressed_color="#ffffff"):
+    c = {"kind": "Button"}
+    if pressed:
+        c["pressedSprite"] = sprite(pressed)
+    c["pressedColor"] = pressed_color
+    c["onClick"] = on_click
+    return c
+
+
+def canvas(sort_order):
+    return [{"kind": "Canvas", "sortOrder": sort_order, "referenceResolution": REFERENCE, "matchWidthOrHeight": 0},
+            {"kind": "CanvasFitScript"}, {"kind": "GraphicRaycaster"}]
+
+
+def popup_animator(controller):
+    return {"kind": "Animator", "controller": {"controller": "anim/" + controller}}
+
+
+def label_button(name, anchored, size, face, label, label_size, on_click, offset, extra=()):
+    """A worded button: its face, the pressed face, and a label child that drops half the offset."""
+    comps = [image("title/%s.png" % face), button(on_click, "title/%s_pressed.png" % face), *extra,
+             {"kind": "ButtonLabelPressScript", "pressedOffset": offset}]
+    text = "title/label_%s.png" % label
+    return obj(name, rect=R(anchored, size), components=comps, children=[
+        obj("Label", rect=R((0, offset / 2), label_size), components=[image(text, raycast=False), by_language(text)]),
+    ])
+
+
+def icon_button(name, anchored, face, on_click, extra=()):
+    return obj(name, rect=R(anchored, (110, 106)),
+               components=[image("title/%s.png" % face), button(on_click, "title/%s_pressed.png" % face), *extra],
+               children=[])
+
+
+def cream_button(name, anchored, label, op):
+    return label_button(name, anchored, (240, 100), "btn_cream", label, (220, 80), [title_call(op), SE], 8)
+
+
+def veil():
+    return obj("Veil", rect=FULL, components=[image(color=VEIL, raycast=True)], children=[])
+
+
+def panel(anchored, size, picture, children):
+    path = "title/%s.png" % picture
+    return obj("Panel", rect=R(anchored, size), components=[image(path), by_language(path)], children=children)
+
+
+def slider(name, op):
+    path = "OptionCanvas/Root/Panel/" + name
+    return obj(name, rect=R((0, 80 if name == "SliderBGM" else -90), (440, 40)), components=[
+        image("title/slider_track.png"),
+        {"kind": "Slider", "value": 1, "fillRect": ref(path + "/Fill"), "handleRect": ref(path + "/Handle"),
+         "onValueChanged": [title_call(op)]},
+    ], children=[
+        obj("Fill", rect=R((4, 0), (-4, -8), (0, 0), (0, 1), (0, 0.5)),
+            components=[image(color="#ffc531", raycast=False)]),
+        obj("Handle", rect=R((0, 0), (72, 72), (0, 0.5)), components=[image("title/slider_handle.png")]),
+    ])
+
+
+START = "TitleCanvas/SafeArea/ButtonStart"
+
+objects = [
+    {"prefab": "ManagerObject"},
+    obj("Main Camera", position=[0, 0, -10], components=[
+        {"kind": "Camera", "orthographicSize": 5.69, "backgroundColor": "#fbe3c4"}, {"kind": "MainCamera"}]),
+    obj(TITLE, components=[{
+        "kind": CTRL,
+        "goOptionCanvas": ref("OptionCanvas"),
+        "goAppQuitCanvas": ref("AppQuitCanvas"),
+        "goAppStartCanvas": ref("AppStartCanvas"),
+        "goOptionSliderBGM": ref("OptionCanvas/Root/Panel/SliderBGM"),
+        "goOptionSliderSE": ref("OptionCanvas/Root/Panel/SliderSE"),
+        "goGameLoadingImage": ref("AppStartCanvas/LoadingImage"),
+        "goTamagoNormal": ref(TITLE + "/TamagoWaku/Eggs/TamagoNormal"),
+        "goTamagoGold": ref(TITLE + "/TamagoWaku/Eggs/TamagoGold"),
+        "goTamagoWaku": ref(TITLE + "/TamagoWaku"),
+    }], children=[
+        obj("title_bg_new", components=[{"kind": "SpriteRenderer", "sortingOrder": 0}]),
+        obj("TamagoWaku", position=[0, -0.05, 0], components=[
+            popup_animator("title_egg.json"),
+            {"kind": "BoxCollider2D", "size": [2.5, 3.1], "offset": [0, -0.19]},
+            {"kind": "SpriteButtonScript", "m_OnClick": [title_call("ClickTamago"), SE]},
+        ], children=[
+            obj("Frame", position=[0, -0.19, 0], components=[
+                {"kind": "SpriteRenderer", "sprite": sprite("title/waku_0.png", ppu=200), "sortingOrder": 3}]),
+            obj("Eggs", position=[0, -1.53, 0], children=[
+                obj("TamagoNormal", components=[{"kind": "SpriteRenderer", "sprite": sprite(
+                    "title/egg_normal.png", ppu=200, pivot=[0.5, 0.07]), "sortingOrder": 2}]),
+                obj("TamagoGold", active=False, components=[{"kind": "SpriteRenderer", "sprite": sprite(
+                    "title/egg_gold.png", ppu=200, pivot=[0.5, 0.07]), "sortingOrder": 2}]),
+            ]),
+        ], scale=[0.85, 0.85, 1]),
+    ]),
+    obj("TitleCanvas", components=[*canvas(0), {"kind": "SetCanvasBounds",
+                                                "m_TargetPanels": [ref("TitleCanvas/SafeArea")]}], children=[
+        obj("SafeArea", rect=FULL, components=[], children=[
+            obj("TitleLogo", rect=R((0, 235), (480, 291)), components=[
+                image("title/title_logo.png", raycast=False), by_language("title/title_logo.png")]),
+            label_button("ButtonStart", (0, -215), (420, 140), "btn_yolk", "start", (380, 100),
+                         [call(START, "title_btn_start1", "OnClickButtonStart"), SE], 12,
+                         extra=[{"kind": "title_btn_start1"}]),
+            label_button("ButtonCollection", (0, -345), (360, 120), "btn_toast", "collection", (340, 90),
+                         [call(START, "title_btn_start1", "OnClickButtonCollection"), SE], 10),
+            icon_button("ButtonOptions", (250, 330), "btn_options", [title_call("OpenOptionCanvas"), SE],
+                        extra=[{"kind": "SpriteButtonOptionScript", "goOptionCanvas": ref("OptionCanvas")}]),
+            icon_button("ButtonQuit", (-250, 330), "btn_quit", [title_call("OpenAppQuitCanvas"), SE]),
+            obj("ButtonPrivacy", rect=R((0, 48), (320, 50), (0.5, 0)), components=[
+                image("title/label_privacy.png"), by_language("title/label_privacy.png"),
+                button([call("TitleCanvas/SafeArea/ButtonPrivacy", "title_btn_privacy", "OnClickButtonPrivacy"), SE],
+                       pressed_color="#c8b8a0"),
+                {"kind": "title_btn_privacy"},
+            ]),
+        ]),
+    ]),
+    obj("OptionCanvas", components=[*canvas(20), popup_animator("title_popup.json")], children=[
+        obj("Root", rect=FULL, components=[], children=[
+            veil(),
+            panel((0, 10), (560, 640), "options_panel", [
+                slider("SliderBGM", "SetBGMVolume"),
+                slider("SliderSE", "SetSEVolume"),
+                cream_button("ButtonClose", (0, -225), "close", "CloseOptionCanvas"),
+            ]),
+        ]),
+        obj("TextVersion", rect=R((244, -290), (220, 36), pivot=(1, 0)), components=[
+            {"kind": "Text", "text": "Ver 0.1.0", "fontSize": 22, "color": "#5a3a22", "alignment": "LowerRight"}]),
+    ], scale=[0.01, 0.01, 1]),
+    obj("AppQuitCanvas", components=[*canvas(30), popup_animator("title_popup.json")], children=[
+        obj("Root", rect=FULL, components=[], children=[
+            veil(),
+            panel((0, 0), (600, 780), "quit_panel", [
+                cream_button("ButtonYes", (-140, -300), "yes", "CloseApp"),
+                cream_button("ButtonNo", (140, -300), "no", "CloseAppQuitCanvas"),
+            ]),
+        ]),
+    ]),
+    obj("AppStartCanvas", components=[*canvas(40), {"kind": "CanvasGroup"}, popup_animator("title_logo.json")],
+        children=[
+            obj("Backdrop", rect=FULL, components=[image(color="#fff6e0", raycast=True)], children=[]),
+            obj("LogoMaker", rect=R((0, 40), (480, 300)),
+                components=[image("title/logo_maker.png", raycast=False)]),
+            obj("LoadingImage", rect=R((0, 90), (320, 90), (0.5, 0), pivot=(0.5, 0)),
+                components=[image(raycast=False)]),
+        ]),
+]
+
+out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "scenes", "game_title.json")
+with open(out, "w", encoding="utf-8") as f:
+    json.dump({"frameRate": 60, "objects": objects}, f, ensure_ascii=False, indent=1)
+    f.write("\n")
