@@ -30,12 +30,12 @@ HOST  ?= 127.0.0.1
 PORT  ?= 8000
 web: deps
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build --preset $(PRESET) -j $(JOBS) --target tamago_resources
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target tamago_resources tamago codec_dump
 	@JOBS=$(JOBS) scripts/web-deps $(WEB)
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB)/game -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTAMAGO_WEB_LIBS=$(CURDIR)/$(WEB)/libs/prefix >$(WEB)/game-configure.log || \
 	  { cat $(WEB)/game-configure.log; exit 1; }
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/game -j $(JOBS) --target tamago
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/game -j $(JOBS) --target tamago codec_dump
 	@scripts/web-site $(BUILD) $(WEB)
 
 # Serves the site; HOST=0.0.0.0 make serve for a phone on the same network.
@@ -48,7 +48,7 @@ bench: build
 	@scripts/bench
 
 asan:
-	@$(MAKE) --no-print-directory test PRESET=asan BUILD=build-asan
+	@$(MAKE) --no-print-directory test PRESET=asan BUILD=build-asan WEBTEST=0
 
 package: build
 	cd $(BUILD) && cpack -G DEB

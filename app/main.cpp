@@ -90,6 +90,16 @@ std::string firstScene(const AppOptions& opt, const Resources& res) {
     return res.locate("scenes/game_title.json") ? "game_title" : "engine_demo";
 }
 
+// In a browser, the page's safe area (CSS env(safe-area-inset-*)) from the top-left; none elsewhere.
+bool pageSafeArea([[maybe_unused]] int width, [[maybe_unused]] int height,
+                  [[maybe_unused]] RectF& fromTopLeft) {
+#ifdef __EMSCRIPTEN__
+    return webSafeArea(width, height, fromTopLeft);
+#else
+    return false;
+#endif
+}
+
 // The backend's platform as the engine sees it, plus what the app adds: the pause and resume
 // notifications that the simulated full-screen ads send, and a device shape's safe area (scaled to
 // the window's size when the window is smaller than the device).
@@ -135,6 +145,9 @@ class AppPlatform : public Platform {
     int screenWidth() const override { return inner_.screenWidth(); }
     int screenHeight() const override { return inner_.screenHeight(); }
     RectF safeArea() const override {
+        // The page's safe area, from the top-left as --safe-area; the engine counts from the bottom.
+        if (RectF s; deviceW_ <= 0 && pageSafeArea(screenWidth(), screenHeight(), s))
+            return {s.x, float(screenHeight()) - s.y - s.h, s.w, s.h};
         if (deviceW_ <= 0) return inner_.safeArea();
         const float sx = float(screenWidth()) / deviceW_, sy = float(screenHeight()) / deviceH_;
         return {deviceSafe_.x * sx, deviceSafe_.y * sy, deviceSafe_.w * sx, deviceSafe_.h * sy};

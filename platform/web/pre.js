@@ -80,15 +80,24 @@ Module.preRun.push(function () {
   });
 })();
 
-// The safe area's insets in CSS pixels (top, right, bottom, left), from the page's probe element.
-Module.tamagoSafeInsets = function () {
-  const probe = document.getElementById('safe-area');
-  if (!probe) return [0, 0, 0, 0];
-  const s = getComputedStyle(probe);
-  return [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft].map(function (v) {
-    return parseFloat(v) || 0;
-  });
-};
+// The safe area's insets in CSS pixels (top, right, bottom, left), from the page's probe element; read
+// again when the page changes size or turns.
+(function () {
+  let insets = null;
+  const read = function () {
+    const probe = document.getElementById('safe-area');
+    if (!probe) return [0, 0, 0, 0];
+    const s = getComputedStyle(probe);
+    return [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft].map(function (v) {
+      return parseFloat(v) || 0;
+    });
+  };
+  for (const type of ['resize', 'orientationchange']) window.addEventListener(type, function () { insets = null; });
+  Module.tamagoSafeInsets = function () {
+    if (!insets) insets = read();
+    return insets;
+  };
+})();
 
 // A share: the Web Share API with the text and the picture where the browser takes files, otherwise
 // the text on the clipboard and the picture offered as a download.

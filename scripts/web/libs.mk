@@ -3,45 +3,48 @@
 # Run by scripts/web-deps, which passes OUT, HERE and V_<package>=<version> for every package.
 S := $(OUT)/stamps
 stamp = $(S)/$(1)_$(V_$(1))
+# A change to how the libraries are built rebuilds them.
+RULES := $(HERE)/scripts/web/libs.mk $(HERE)/scripts/web/build-lib
 LIB := $(HERE)/scripts/web/build-lib
 
 # Only what the game uses: no shared libraries, programs, tests, docs or optional codecs.
 all: $(foreach p,zlib libpng1.6 freetype libogg libvorbis mbedtls pugixml libsdl2 libsdl2-mixer libsdl2-ttf,$(call stamp,$(p)))
 
-$(call stamp,zlib):
+$(call stamp,zlib): $(RULES)
 	+@$(LIB) zlib $(V_zlib) --configure --static
 
-$(call stamp,libpng1.6): $(call stamp,zlib)
+$(call stamp,libpng1.6): $(call stamp,zlib) $(RULES)
 	+@$(LIB) libpng1.6 $(V_libpng1.6) -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
 	  -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
 
-$(call stamp,freetype): $(call stamp,zlib)
+$(call stamp,freetype): $(call stamp,zlib) $(RULES)
 	+@$(LIB) freetype $(V_freetype) -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
 	  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
-$(call stamp,libogg):
+$(call stamp,libogg): $(RULES)
 	+@$(LIB) libogg $(V_libogg) --configure --host=wasm32-unknown-linux --disable-shared --enable-static
 
-$(call stamp,libvorbis): $(call stamp,libogg)
+$(call stamp,libvorbis): $(call stamp,libogg) $(RULES)
 	+@$(LIB) libvorbis $(V_libvorbis) --configure --host=wasm32-unknown-linux --disable-shared --enable-static --disable-docs --disable-examples --disable-oggtest --with-ogg=$(OUT)/prefix
 
-$(call stamp,mbedtls):
+$(call stamp,mbedtls): $(RULES)
 	+@$(LIB) mbedtls $(V_mbedtls) -DENABLE_PROGRAMS=OFF -DENABLE_TESTING=OFF \
 	  -DUSE_SHARED_MBEDTLS_LIBRARY=OFF -DUSE_STATIC_MBEDTLS_LIBRARY=ON -DMBEDTLS_FATAL_WARNINGS=OFF
 
-$(call stamp,pugixml):
+$(call stamp,pugixml): $(RULES)
 	+@$(LIB) pugixml $(V_pugixml) -DPUGIXML_BUILD_TESTS=OFF
 
-$(call stamp,libsdl2):
-	+@$(LIB) libsdl2 $(V_libsdl2) -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+$(call stamp,libsdl2): $(RULES)
+	+@$(LIB) libsdl2 $(V_libsdl2) -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+	  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
 
-$(call stamp,libsdl2-mixer): $(call stamp,libsdl2) $(call stamp,libvorbis)
+$(call stamp,libsdl2-mixer): $(call stamp,libsdl2) $(call stamp,libvorbis) $(RULES)
 	+@$(LIB) libsdl2-mixer $(V_libsdl2-mixer) -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
 	  -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF \
 	  -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF \
 	  -DSDL2MIXER_CMD=OFF
 
-$(call stamp,libsdl2-ttf): $(call stamp,libsdl2) $(call stamp,freetype)
+$(call stamp,libsdl2-ttf): $(call stamp,libsdl2) $(call stamp,freetype) $(RULES)
 	+@$(LIB) libsdl2-ttf $(V_libsdl2-ttf) -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
 
 # Header-only: Debian's own copy, the version the desktop build uses.

@@ -52,6 +52,7 @@ class Page:
         self.next_id = 0
         self.results = {}
         self.console = []  # every console line, in order
+        self.times = []  # when each line came (time.time())
         self.lock = threading.Condition()
         threading.Thread(target=self._read, daemon=True).start()
         self.call("Runtime.enable")
@@ -69,9 +70,11 @@ class Page:
                 elif msg.get("method") == "Runtime.consoleAPICalled":
                     args = msg["params"]["args"]
                     self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+                    self.times.append(time.time())
                 elif msg.get("method") == "Runtime.exceptionThrown":
                     d = msg["params"]["exceptionDetails"]
                     self.console.append("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
+                    self.times.append(time.time())
                 self.lock.notify_all()
 
     def call(self, method, **params):
