@@ -11,7 +11,7 @@ namespace tamago {
 namespace {
 
 template <class Play>
-void playNamed(Engine& engine, const std::string& name, Play play) {
+void playNamed(Engine& engine, Play play) {
     QabLib_Audio* audio = QabLib_Audio::Instance(engine);
     if (!audio) return;
     try {
@@ -24,11 +24,11 @@ void playNamed(Engine& engine, const std::string& name, Play play) {
 }  // namespace
 
 void playSE(Engine& engine, const std::string& name) {
-    playNamed(engine, name, [&](QabLib_Audio& audio) { audio.PlaySE(name); });
+    playNamed(engine, [&](QabLib_Audio& audio) { audio.PlaySE(name); });
 }
 
 void playBGM(Engine& engine, const std::string& name, int fadeInFrames) {
-    playNamed(engine, name, [&](QabLib_Audio& audio) {
+    playNamed(engine, [&](QabLib_Audio& audio) {
         if (fadeInFrames > 0)
             audio.PlayBGMFadIn(name, fadeInFrames);
         else
