@@ -82,12 +82,16 @@ std::optional<BotOptions> parseBotOptions(const std::string& text, std::string& 
             o.acceptOffer = value == "accept";
         } else if (key == "video" && (value == "watch" || value == "skip")) {
             o.watchVideo = value == "watch";
-        } else if (key == "offer" || key == "video") {
-            error = "--bot " + key + " expects " + (key == "offer" ? "accept or decline" : "watch or skip") +
+        } else if (key == "offer" || key == "video" || key == "then") {
+            error = "--bot " + key + " expects " +
+                    (key == "offer"   ? "accept or decline"
+                     : key == "video" ? "watch or skip"
+                                      : "quit or stay") +
                     ", not \"" + value + "\"";
             return std::nullopt;
         } else {
-            error = "--bot knows reaction, jitter, miss, until, offer, video and rounds, not \"" + key + "\"";
+            error = "--bot knows reaction, jitter, miss, until, offer, video, rounds and then, not \"" + key +
+                    "\"";
             return std::nullopt;
         }
     }

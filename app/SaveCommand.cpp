@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/dishes/EggDishTexts.h"
+#include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "platform/engine/Engine.h"
@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "       tamago save set [--best N] [--unlock A,B,...] [--lock A,B,...] [--data-dir DIR] [--resources "
     "DIR]\n"
     "  N: 0-99999; dishes are numbers 0-41.\n"
-    "  A damaged save file is copied aside (savedataa.sav.damaged) before anything is written.\n";
+    "  show changes nothing on disk. A damaged save file is copied aside (savedataa.sav.damaged) before\n"
+    "  anything is written.\n";
 
 struct SaveArgs {
     bool set = false;
@@ -130,11 +131,15 @@ void printProgress(const GameDataManager& store, const fs::path& file) {
     for (int d = 0; d < kEggDishCount; ++d)
         if (store.checkEggGetFlag(d)) dishes += (dishes.empty() ? "" : " ") + std::to_string(d);
     std::printf("unlocked dishes: %s\n", dishes.empty() ? "none" : dishes.c_str());
-    std::printf("save file: %s\n", file.string().c_str());
+    std::error_code ec;
+    std::printf("save file: %s%s\n", file.string().c_str(), fs::exists(file, ec) ? "" : " (none yet)");
     if (GameDataManager::saveWasDamaged()) {
         const fs::path& copy = GameDataManager::damagedCopyPath();
         std::printf("damaged: it %s; %s\n", GameDataManager::saveDamage().c_str(),
-                    copy.empty() ? "no copy could be kept" : ("a copy is kept as " + copy.string()).c_str());
+                    GameDataManager::readOnly
+                        ? "show changes nothing: the game or save set keeps a copy before it writes"
+                    : copy.empty() ? "no copy could be kept"
+                                   : ("a copy is kept as " + copy.string()).c_str());
     }
 }
 
@@ -165,17 +170,36 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
         args->dataDir, [](const char* n) { return std::getenv(n); }, error);
     if (!dataDir) return fail(error, 2);
     config.dataDir = *dataDir;
-    if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
+    // `show` changes nothing on disk, not even by making the data folder.
+    std::error_code ec;
+    if (args->set || fs::exists(config.dataDir, ec) || fs::is_symlink(config.dataDir, ec)) {
+        if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
+    } else {
+        // Not there yet, so nothing to show; but a place where no folder can be is still said.
+        fs::path there = config.dataDir;
+        while (!there.empty() && there != there.parent_path() && !fs::exists(there, ec))
+            there = there.parent_path();
+        if (!there.empty() && fs::exists(there, ec) && !fs::is_directory(there, ec))
+            return fail("cannot use the data folder " + config.dataDir.string() + ": " + there.string() +
+                            " is a file, not a folder",
+                        kDataFolderExitCode);
+    }
     if (!Resources(config.resourceRoot).readText("settings/build.json"))
         return fail(
             "the build settings file settings/build.json is missing from " + config.resourceRoot.string(), 1);
 
     // The store's notices become this command's own lines below.
     struct QuietStore {
-        bool was = GameDataManager::printNotices;
-        QuietStore() { GameDataManager::printNotices = false; }
-        ~QuietStore() { GameDataManager::printNotices = was; }
-    } quiet;
+        bool was = GameDataManager::printNotices, wasReadOnly = GameDataManager::readOnly;
+        explicit QuietStore(bool onlyShow) {
+            GameDataManager::printNotices = false;
+            GameDataManager::readOnly = onlyShow;
+        }
+        ~QuietStore() {
+            GameDataManager::printNotices = was;
+            GameDataManager::readOnly = wasReadOnly;
+        }
+    } quiet(!args->set);
     try {
         Engine engine(config, nullptr);
         GameDataManager::BeginNewRun();
@@ -193,7 +217,7 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
             return fail("cannot read the save file " + GameDataManager::saveReadProblem(), 1);
         if (!store.holdsDataFolder() && args->set)
             return fail(refused + " (is the game running?); the save file is unchanged", 1);
-        if (!fs::exists(file))
+        if (!fs::exists(file) && args->set)
             return fail(
                 "cannot create the save file " + file.string() + (refused.empty() ? "" : ": " + refused), 1);
         if (args->set) {

@@ -129,7 +129,11 @@ std::vector<SimRound> simulateRounds(const fs::path& exe, BotOptions botOptions,
                 return {};
             }
             const int mood = c->okanState;
-            result.topStage = std::max(result.topStage, mood == 0 ? 0 : (mood == 1 || mood == 10) ? 1 : 2);
+            using M = GameMainController;
+            const int stage = mood == M::kMoodCalm                            ? 0
+                              : (mood == M::kMoodRed || mood == M::kMoodBlue) ? 1
+                                                                              : 2;
+            result.topStage = std::max(result.topStage, stage);
             result.frames = f + 1;
             if (std::string(c->phase()) == "leaving") {
                 result.score = GameDataManager::gdNowScore;

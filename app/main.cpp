@@ -357,11 +357,11 @@ int main(int argc, char** argv) {
     // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
     TraceShareTarget traceShare;
     std::unique_ptr<DesktopShareTarget> desktopShare;
-    std::unique_ptr<TracedShareTarget> tracedShare;
 #ifdef __EMSCRIPTEN__
     const auto webShare = createWebShareTarget();
     engine.setService<ShareTarget>(webShare.get());
 #else
+    std::unique_ptr<TracedShareTarget> tracedShare;
     if (opt.headless) {
         engine.setService<ShareTarget>(&traceShare);
     } else {

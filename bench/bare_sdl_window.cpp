@@ -1,7 +1,7 @@
 // The floor for a window's running cost: a bare SDL program that opens a window of the given size,
-// picks its renderer as the game does (an accelerated one with vsync when it runs on a GPU, asked in a
-// child process; else software, drawing into the window's pixels), and draws and presents the same
-// static frame 60 times a second until the given seconds have passed.
+// picks its renderer as the game does (an accelerated one with vsync when it runs on a GPU: none without
+// /dev/dri, else asked in a child process; otherwise software, drawing into the window's pixels), and draws
+// and presents the same static frame 60 times a second until the given seconds have passed.
 // bench/window_cost.sh runs it beside the game. Usage: bare_sdl_window [width height [seconds]]
 // Prints the renderer it drew with on stderr.
 #include <SDL.h>
@@ -37,6 +37,7 @@ int probe() {
 bool hardware() {
     if (const char* named = SDL_getenv("SDL_RENDER_DRIVER"); named && *named)
         return std::strcmp(named, "software") != 0;
+    if (access("/dev/dri", F_OK) != 0) return false;
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) _exit(probe());

@@ -10,6 +10,7 @@
 #include "app/Kinds.h"
 #include "app/SaveCommand.h"
 #include "bench/RecordedScreen.h"
+#include "game/progress/EggDishFlags.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animation.h"
@@ -26,7 +27,7 @@ using namespace tamago;
 
 void unlockEverything(const std::filesystem::path& data) {
     std::string all;
-    for (int i = 0; i < 42; ++i) all += (i ? "," : "") + std::to_string(i);
+    for (int i = 0; i < kEggDishCount; ++i) all += (i ? "," : "") + std::to_string(i);
     runSaveCommand({"set", "--best", "1000", "--unlock", all, "--data-dir", data.string(), "--resources",
                     TAMAGO_RESOURCES_DIR},
                    "/nonexistent/tamago");

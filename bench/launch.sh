@@ -5,8 +5,8 @@
 # of one run of each from /usr/bin/time -v.
 # Usage: bench/launch.sh [build folder] [scene] [runs]
 #   scene defaults to game_title when the build has it, else engine_demo; runs default to 21.
-#   LAUNCH_UNLOCK_ALL=1 starts from a save with every dish unlocked (the collection then has all 42
-#   dishes' pictures to show). LAUNCH_TARGET is the ratio the figure is held to (default 4; the
+#   LAUNCH_UNLOCK_ALL=1 starts from a save with every dish of the dishes' table unlocked (the collection
+#   then has all their pictures to show). LAUNCH_TARGET is the ratio the figure is held to (default 4; the
 #   collection's is 5).
 set -eu
 build=${1:-build}
@@ -25,7 +25,9 @@ width=540 height=960
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 if [ "${LAUNCH_UNLOCK_ALL:-0}" = 1 ]; then
-    "$exe" save set --best 1000 --unlock "$(seq -s, 0 41)" --data-dir "$data" >/dev/null
+    # The build's list of the dishes' table (generated/dishes.tsv): the first column is the dish number.
+    dishes=$(grep -v '^#' "$build/generated/dishes.tsv" | cut -f1 | sed 's/^0\([0-9]\)/\1/' | paste -sd, -)
+    "$exe" save set --best 1000 --unlock "$dishes" --data-dir "$data" >/dev/null
 fi
 game() { "$exe" --headless --scene "$scene" --frames 1 --size "${width}x${height}" --data-dir "$data" >/dev/null 2>&1; }
 floor() { "$bare" "$width" "$height" >/dev/null 2>&1; }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "platform/engine/Engine.h"
@@ -51,7 +52,7 @@ struct Game {
 
 std::vector<bool> dishes(const tamago::GameDataManager& store) {
     std::vector<bool> out;
-    for (int d = 0; d < 42; ++d) out.push_back(store.checkEggGetFlag(d));
+    for (int d = 0; d < tamago::kEggDishCount; ++d) out.push_back(store.checkEggGetFlag(d));
     return out;
 }
 

@@ -9,7 +9,7 @@
 #include "game/continue/FallingEgg.h"
 #include "game/continue/UiPlace.h"
 #include "game/progress/GameDataManager.h"
-#include "lib/core/QabLib_Audio.h"
+#include "game/shell/GameSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/anim/Animator.h"
@@ -34,15 +34,15 @@ void RewardVideoScript::start() {
             if (auto* w = self.get()) w->CloseCallBack();
         };
     }
-    // 2.
+    // 2. The parts the window drives: the god's animator, the black cover, its canvas group and raycaster.
     if (SceneObject* g = god.get()) godAnimator = Ref<Animator>(g->get<Animator>());
     if (SceneObject* b = black.get()) blackAlpha = Ref<UIImage>(b->get<UIImage>());
     canvasGroup = Ref<CanvasGroup>(object().get<CanvasGroup>());
     gRay = Ref<GraphicRaycaster>(object().get<GraphicRaycaster>());
-    // 3.
+    // 3. Hidden until the offer: the window and the cover transparent.
     setCanvasAlpha(0);
     if (UIImage* b = blackAlpha.get()) b->color = {0, 0, 0, 0};
-    // 4.
+    // 4. The new egg waits out of sight; once it has landed, the black fade begins.
     if (SceneObject* egg = tamago.get()) {
         for (const auto& c : egg->components())
             if (auto* fall = dynamic_cast<FallingEgg*>(c.get())) {
@@ -54,7 +54,7 @@ void RewardVideoScript::start() {
             }
         egg->setActive(false);
     }
-    // 5.
+    // 5. Where the god rests, for his descent and rise.
     if (SceneObject* g = god.get()) godPosition = localXY(*g);
 }
 
@@ -128,16 +128,7 @@ void RewardVideoScript::BlackFadeOutTrigger() {
 }
 
 void RewardVideoScript::PlayButtonSE() {
-    QabLib_Audio* audio = QabLib_Audio::Instance(engine());
-    if (!audio) return;
-    try {
-        audio->PlaySE("se01");
-    } catch (const std::invalid_argument& e) {
-        // A player without the button sound is a content error: said once, and the button still works.
-        static bool reported = false;
-        if (!reported) std::fprintf(stderr, "tamago: sound %s\n", e.what());
-        reported = true;
-    }
+    playSE(engine(), "se01");
 }
 
 // ------------------------------------------------------------------ fades and the god

@@ -1,4 +1,5 @@
-// The fixed catalogue of the 42 egg dishes: the score-to-dish rule, names, descriptions and pictures.
+// The fixed catalogue of the egg dishes (kEggDishCount, one per row of game/dishes/EggDishes.tsv): the
+// score-to-dish rule, names, descriptions and pictures.
 #pragma once
 
 #include <memory>
@@ -7,13 +8,14 @@
 #include <vector>
 
 #include "game/dishes/EggDishData.h"
+#include "game/progress/EggDishFlags.h"
 #include "platform/engine/Render.h"
 
 namespace tamago {
 
 class EggDishDataSet001 {
   public:
-    // Outer index: language (0 Japanese, 1 Traditional Chinese); inner: the 42 dishes by ID.
+    // Outer index: language (0 Japanese, 1 Traditional Chinese); inner: the dishes by ID.
     using Lists = std::vector<std::vector<EggDishData>>;
 
     static const Lists& eggData();

@@ -5,15 +5,22 @@
 #include <chrono>
 #include <cstdio>
 
+#include "game/progress/EggDishFlags.h"
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_Audio.h"
 
 namespace tamago {
 
 namespace {
-constexpr int32_t kDishFlagBase = 100;
-constexpr int32_t kEggDishFlags = 42;  // dishes 0-41
 constexpr int kDefaultVolume = 100;
+constexpr int kDamagedCopies = 20;
+
+// A damaged copy's name: savedataa.sav.damaged, then .damaged.2 ... .damaged.20.
+std::filesystem::path damagedName(const std::filesystem::path& file, int n) {
+    std::filesystem::path copy = file;
+    copy += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+    return copy;
+}
 }  // namespace
 
 void GameDataManager::awakeInstance() {
@@ -137,6 +144,10 @@ void GameDataManager::takeSaveLock() {
         lockProblem_ = "there is no data folder";
         return;
     }
+    if (readOnly) {
+        lockProblem_ = "this run only reads the save";
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string why;
@@ -152,6 +163,9 @@ void GameDataManager::takeSaveLock() {
     // A writer killed between its write and its rename leaves its temporary behind; with the lock held
     // no other writer's temporary can be among them.
     removeLeftoverTemporaries(saveFilePath(engine()));
+    removeLeftoverTemporaries(folder / "prefs.json");
+    for (int n = 1; n <= kDamagedCopies; ++n)
+        removeLeftoverTemporaries(damagedName(saveFilePath(engine()), n));
 }
 
 std::string GameDataManager::savesRefusedBecause() const {
@@ -190,7 +204,7 @@ const QabSaveFieldRule& GameDataManager::saveFieldRule() {
         r.scoreMin = 0;
         r.scoreMax = DEF_SCORE_MAX;
         std::array<int32_t, DEF_EVENT_SELECT_SAVE_MAX> dishFlags{};
-        for (int d = 0; d < kEggDishFlags; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
+        for (int d = 0; d < kEggDishCount; ++d) QabLib_GSystem::flagOn(dishFlags, kDishFlagBase + d);
         for (size_t k = 0; k < dishFlags.size(); ++k) r.flagBits[k] = static_cast<uint32_t>(dishFlags[k]);
         return r;
     }();
@@ -208,6 +222,12 @@ bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     std::string why;
     bool tooLarge = false;
     const auto bytes = sys.readDataFile(SAVE_FILE_NAME, &why, &tooLarge);
+    if (!bytes && tooLarge && readOnly) {  // damaged, and left where it is
+        saveReadProblem_.clear();
+        saveDamaged_ = true;
+        saveDamageWhy_ = why.substr(why.rfind(": it ") + 5);
+        return true;
+    }
     if (!bytes && tooLarge && saveLock_) {
         // Far past any save: moved aside whole (not read), and progress goes on from memory.
         saveReadProblem_.clear();
@@ -250,18 +270,11 @@ bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     return true;
 }
 
-// A damaged copy's name: savedataa.sav.damaged, then .damaged.2 ... .damaged.20.
-static std::filesystem::path damagedName(const std::filesystem::path& file, int n) {
-    std::filesystem::path copy = file;
-    copy += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
-    return copy;
-}
-
 // An oversize file is moved, not copied: a hard link under the first free name (a link never
 // replaces an earlier copy), then the save's own name goes.
 std::filesystem::path GameDataManager::moveOversizeAside() {
     const std::filesystem::path file = saveFilePath(engine());
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 1; n <= kDamagedCopies; ++n) {
         const std::filesystem::path copy = damagedName(file, n);
         std::error_code ec;
         std::filesystem::create_hard_link(file, copy, ec);
@@ -278,11 +291,11 @@ std::filesystem::path GameDataManager::moveOversizeAside() {
 void GameDataManager::keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh) {
     const std::filesystem::path file = saveFilePath(engine());
     std::filesystem::path kept;
-    for (int n = 1; saveLock_ && n <= 20 && kept.empty(); ++n) {
+    for (int n = 1; saveLock_ && n <= kDamagedCopies && kept.empty(); ++n) {
         const std::filesystem::path copy = damagedName(file, n);
         std::error_code ec;
         if (!std::filesystem::exists(copy, ec) && !ec) {
-            if (writeFileAtomically(copy, bytes)) kept = copy;
+            if (writeFileAtomically(copy, bytes, kPrivateFile)) kept = copy;
             break;
         }
         const auto there = readFileBytes(copy, bytes.size());

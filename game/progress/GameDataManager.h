@@ -67,6 +67,9 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     static const std::string& saveReadProblem() { return saveReadProblem_; }
     // Whether saveNotice() goes to stderr as it happens; `tamago save` words its own lines.
     static inline bool printNotices = true;
+    // Whether this run only looks (`tamago save show`): the data folder is neither locked nor changed
+    // (no save is created, no damaged copy kept, no temporary removed) and every save is refused.
+    static inline bool readOnly = false;
     // Why saves are refused this run ("" when they are not): another process holds the data folder,
     // the file there could not be read (it is never written over), or a damaged file could not be
     // copied aside.

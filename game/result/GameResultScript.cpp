@@ -8,8 +8,8 @@
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/GameSound.h"
 #include "game/shell/SceneChangeManager.h"
-#include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Layout.h"
@@ -146,7 +146,7 @@ void GameResultScript::ButtonResultSSOFF() {
 }
 
 void GameResultScript::PlayButtonSE() {
-    if (auto* audio = QabLib_Audio::Instance(engine())) audio->PlaySE("se01");
+    playSE(engine(), "se01");
 }
 
 void GameResultScript::showBanner(bool on) {

@@ -9,7 +9,7 @@
 #include "game/progress/GameDataManager.h"
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"
-#include "lib/core/QabLib_Audio.h"
+#include "game/shell/GameSound.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
@@ -61,8 +61,7 @@ void GameMainController::setGuardEffect(bool on) {
 }
 
 void GameMainController::playGameBGM(int type) {
-    if (QabLib_Audio* audio = QabLib_Audio::Instance(engine()))
-        audio->PlayBGMFadIn(type != 0 ? "bgm04" : "bgm02", 120);
+    playBGM(engine(), type != 0 ? "bgm04" : "bgm02", 120);
 }
 
 // ------------------------------------------------------------------ set-up
@@ -145,7 +144,7 @@ void GameMainController::start() {
         const float r = (w / h) / 0.5625f;
         object().setLocalScale({r, r, r});
     }
-    // 2.
+    // 2. The round runs at 60 frames a second.
     e.setTargetFrameRate(60);
     // 3. The window calls back through references that read as none once this round is gone.
     if (RewardVideoScript* window = rewardVideoScript.get()) {
@@ -164,26 +163,26 @@ void GameMainController::start() {
         ready_ = false;
         return;
     }
-    // 5.
+    // 5. The mother starts with her calm face.
     if (SceneObject* k = goOkanKao.get()) k->setActive(true);
     if (SceneObject* k = goOkanKao2.get()) k->setActive(false);
     if (SceneObject* k = goOkanKao3.get()) k->setActive(false);
-    // 6.
+    // 6. The counters of a fresh round; the first strike is due after 3 seconds.
     damegeCount = 0;
     gameTimer = 0;
     attackOnceFlag = false;
     guardCount = 0;
-    okanState = 0;
+    okanState = kMoodCalm;
     guardSelfDamege = 0;
     prevAttackTime = 0;
     nextAttackTime = 3.0;
-    // 7.
+    // 7. The egg: one of the two characters, with one of its six faces.
     tamagoCharaNum = e.random().range(0, 2);
     const int n = e.random().range(0, 6);
     GameBalanceMode = 0;
     const auto& normalFaces = goTamagoNormal->get<TamagoNormalScript>()->tamagoSpriteManager;
     setSpriteOn(goTamagoNormal.get(), normalFaces[tamagoCharaNum].tamagoNormalSprite[n]);
-    // 8.
+    // 8. No ads over the round.
     round_links::hideBannerAndRectangle(e);
     // 9. The two manual pictures take turns from round to round.
     const int m = e.prefs().getInt(kManualCount, 0);
@@ -196,9 +195,9 @@ void GameMainController::start() {
         }
     }
     e.prefs().setInt(kManualCount, m ^ 1);
-    // 10.
+    // 10. The calm music.
     playGameBGM(0);
-    // 11.
+    // 11. Nothing captured and no continue answer yet: the round may begin.
     captureFlag = false;
     rewardVideoNoSelectFlag = false;
     ready_ = true;
@@ -229,7 +228,7 @@ void GameMainController::update() {
         }
         return;
     }
-    // 2.
+    // 2. Nothing moves while the continue window waits for its answer or the screen fades.
     rewardFinish = rewardFinishCheck();
     if (!rewardFinish || round_links::isFade(e)) return;
     // 3. The start canvas: the first tap starts its animation, which switches its canvas off at the end.
@@ -247,11 +246,11 @@ void GameMainController::update() {
     const Vec2 pointer = e.input().pointerPosition();
     GameMousePosX = s * pointer.x;
     GameMousePosY = GameScreenHeight - s * pointer.y;
-    // 5.
+    // 5. Paused: nothing more this frame.
     if (e.time().timeScale() == 0) return;
-    // 6.
+    // 6. The round's clock, never below zero.
     gameTimer = std::max(gameTimer + dt, 0.0);
-    // 7.
+    // 7. This frame's strike (arm) and guard (egg) flags; the arm learns the mood for its sound.
     bool a = arm_->OkanAttackFlag;
     bool g = egg_->TamagoGuardFlag;
     traceA_ = a;
@@ -274,7 +273,7 @@ void GameMainController::update() {
         guardHojoTimer = kAssistFrames;
         guardHojoTimerFloat = 0.06666667f;
     }
-    // 9.
+    // 9. The assist window after a tap counts as a guard while it lasts.
     if (guardHojoTimer >= 1) {
         guardHojoTimer -= 1;
         g = true;
@@ -297,7 +296,7 @@ void GameMainController::update() {
     } else if (attackOnceFlag) {
         attackOnceFlag = false;
         const float h = OkanHate;
-        if (okanState >= 1)
+        if (okanState != kMoodCalm)
             if (CameraShake* shake = cameraShake.get()) shake->ShakeStart(0.1f, 0.075f, 0.075f);
         guardSelfDamege = 0;
         trigger(goTamagoAll, "TamagoAllSindouTrigger");
@@ -305,7 +304,7 @@ void GameMainController::update() {
         CheckGuardFlag(g, h);
         OkanFinishHyperMode(false);
     }
-    // 12.
+    // 12. Over-tapping, then the scheduler's next strike.
     ExcessDefence(g);
     OkanAttackInterval();
 }

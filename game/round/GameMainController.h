@@ -4,6 +4,21 @@
 //
 // Sections (one file each): GameMainController.cpp set-up and frame step; GameMainSchedule.cpp the
 // scheduler and moods; GameMainGuard.cpp guards, cracks, the end of the round and the restore.
+//
+// Glossary of kept names and spellings (scene files, animation events and traces use these names, so
+// they stay as they are):
+//   tamago         the egg (goTamago, TamagoGuardFlag); tamagoCharaNum its character, 0 or 1
+//   okan           the mother (goOkan, OkanHate her anger 0-100, okanState her mood: kMood*)
+//   hontai         her body (OkanHontaiScript: the mood animations' sounds)
+//   ude            her arm (goOkanUde, OkanUdeScript); LastUdeSpped "speed"
+//   kao            her faces (goOkanKao, goOkanKao2, goOkanKao3, OkanKaoState)
+//   musuko         the son (goMusuko, "MusukoSakebiTrigger": his shout)
+//   kara           the egg's shell (goKara); hibi its cracks ("KaraHibiState")
+//   hojo           the assist window after a tap, which counts as a guard (guardHojoTimer)
+//   tame           a charged strike ("OkanAttackTameTrigger"); sindou a shake ("TamagoAllSindouTrigger")
+//   damege         "damage" (damegeCount the cracks so far, guardSelfDamege the taps toward over-tapping)
+//   Gaome          "game" (goGaomeStartImage, the manual picture on the start canvas)
+//   Frypan/FryPan  both spellings are kept (goButtonFrypanPush, goFryPan)
 #pragma once
 
 #include <array>
@@ -33,6 +48,13 @@ class TamagoScript;
 class GameMainController : public Component {
   public:
     static constexpr int debugValue = 0;
+    // The mother's moods (okanState, mirrored in the arm's OkanAttackMode): calm; the first super
+    // stage with a red or a light-blue aura; and the second stage each of them leads to.
+    static constexpr int kMoodCalm = 0;
+    static constexpr int kMoodRed = 1;
+    static constexpr int kMoodRedSecond = 2;
+    static constexpr int kMoodBlue = 10;
+    static constexpr int kMoodBlueSecond = 11;
     // False while the broken egg waits on the continue offer or the round is being left after it.
     static inline bool rewardFinish = true;
 

@@ -8,8 +8,8 @@
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"
-#include "game/round/RoundSound.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/GameSound.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
@@ -51,7 +51,7 @@ void GameMainController::damegeCountUp() {
     if (damegeCount > 3) return;  // already broken: a second break would end the round twice
     Engine& e = engine();
     damegeCount += 1;
-    if (damegeCount < 4) playRoundSE(e, "se08");
+    if (damegeCount < 4) playSE(e, "se08");
     if (damegeCount == 4) {
         if (GameDataManager* store = GameDataManager::Instance(e)) {
             if (!bestBeforeRound_) bestBeforeRound_ = GameDataManager::gdMaxScore;
@@ -78,7 +78,7 @@ void GameMainController::damegeCountUp() {
         }
         gameEndCaptureTimer = 0.5f;
         gameEndCaptureFlag = true;
-        playRoundSE(e, "se14");
+        playSE(e, "se14");
         if (QabLib_Audio* audio = QabLib_Audio::Instance(e)) audio->StopBGMFadOut(120);
         if (SceneObject* k = goOkanKao2.get()) k->setActive(false);
         if (SceneObject* k = goOkanKao3.get()) k->setActive(false);
@@ -113,7 +113,7 @@ void GameMainController::TamagoResurrection() {
     engine().time().setTimeScale(1);
     OkanHate = 0;
     trigger(goOkan, "OkanGameEndTrigger");
-    if (QabLib_Audio* audio = QabLib_Audio::Instance(engine())) audio->PlayBGMFadIn("bgm02", 120);
+    playBGM(engine(), "bgm02", 120);
     if (RewardVideoScript* window = rewardVideoScript.get()) {
         Ref<GameMainController> self(this);
         window->SetCallback([self] {
@@ -123,7 +123,7 @@ void GameMainController::TamagoResurrection() {
 }
 
 void GameMainController::TamagoHealthMax() {
-    if (okanState > 0) {
+    if (okanState != kMoodCalm) {
         playGameBGM(0);
         lastAttackReturnMotion = 0;
         trigger(goOkan, "OkanSuperChangeReverseTrigger");
@@ -131,7 +131,7 @@ void GameMainController::TamagoHealthMax() {
     }
     delayNextAttack(3);
     damegeCount = 0;
-    okanState = 0;
+    okanState = kMoodCalm;
     trigger(goTamagoAll, "TamagoAllGameEndTrigger");
     if (Animator* egg = animatorOf(goTamago)) egg->setSpeed(1);
     if (Animator* kara = animatorOf(goKara)) kara->setInteger("KaraHibiState", 0);

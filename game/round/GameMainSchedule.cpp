@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/round/GameMainController.h"
-#include "game/round/RoundSound.h"
+#include "game/shell/GameSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/world/SpriteRenderer.h"
@@ -27,7 +27,7 @@ constexpr int kSuperStrikes = 28;
 // ------------------------------------------------------------------ strike timer
 
 int GameMainController::RhythmRow(int a, int mood) {
-    const double b = mood == 0 ? 1.0 : 0.5;
+    const double b = mood == kMoodCalm ? 1.0 : 0.5;
     const int k = static_cast<int>(16 / b);
     for (int i = 0; i < 2; ++i) {
         a -= k + kRhythm[i].weight;
@@ -55,19 +55,19 @@ void GameMainController::OkanAttackInterval() {
         traceDecision_ = "final";
     };
 
-    if (okanState == 0 || okanState == 1 || okanState == 10) {
+    if (okanState == kMoodCalm || okanState == kMoodRed || okanState == kMoodBlue) {
         if (lastAttackFlag) {
             finalStrike();
         } else {
             const int a = engine().random().range(0, 100);
             const double r = engine().random().range(0.2f, 1.0f);
-            const double b = okanState == 0 ? 1.0 : 0.5;
+            const double b = okanState == kMoodCalm ? 1.0 : 0.5;
             const int row = RhythmRow(a, okanState);
             if (row >= 0) {
                 launch(static_cast<float>(1 / b), "OkanAttackTrigger");
                 nextAttackTime = (r + kRhythm[row].base) * b;
                 traceDecision_ = row == 0 ? "row0" : "row1";
-                if (okanState != 0) {
+                if (okanState != kMoodCalm) {
                     // Saturates: a stage that never ends keeps the final strike due, without overflow.
                     OkanSuperCount = std::min(OkanSuperCount + 1, kSuperStrikes + 1);
                     if (OkanSuperCount > kSuperStrikes) lastAttackFlag = true;
@@ -86,8 +86,8 @@ void GameMainController::OkanAttackInterval() {
         } else if (lastAttackFlag) {
             finalStrike();
         } else {
-            launch(5, okanState == 11 ? "OkanAttackTameTrigger" : "OkanAttackSlowTrigger");
-            nextAttackTime = okanState == 11 ? 0.65 : 0.3;
+            launch(5, okanState == kMoodBlueSecond ? "OkanAttackTameTrigger" : "OkanAttackSlowTrigger");
+            nextAttackTime = okanState == kMoodBlueSecond ? 0.65 : 0.3;
             traceDecision_ = "fast";
         }
     }
@@ -103,7 +103,7 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
     Random& random = engine().random();
     const int a = random.range(0, 100);
 
-    if (okanState == 0) {
+    if (okanState == kMoodCalm) {
         if (OkanHate > static_cast<float>(a)) {
             OkanSuperCount = 0;
             trigger(goOkan, "OkanSuperChangeTrigger");
@@ -114,7 +114,7 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
             for (auto* list : {&auraImage, &lastEffect})
                 for (const auto& ref : *list)
                     if (SpriteRenderer* s = ref.get()) s->color = {tint.r, tint.g, tint.b, s->color.a};
-            okanState = red ? 1 : 10;
+            okanState = red ? kMoodRed : kMoodBlue;
             traceMoodChange_ = okanState;
             OkanHate = 100;
             setOkanHyperChangeEtc();
@@ -126,9 +126,9 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
             trigger(goMusuko, "MusukoSakebiTrigger");
             OkanHate = std::min(OkanHate + 20, 100.0f);
             delayNextAttack(2);
-            playRoundSE(engine(), "se11");
+            playSE(engine(), "se11");
         }
-        if (okanState != 0 || OkanHate == _OkanHateOld) return;
+        if (okanState != kMoodCalm || OkanHate == _OkanHateOld) return;
         auto faces = [&](bool one, bool two, bool three) {
             if (SceneObject* k = goOkanKao.get()) k->setActive(one);
             if (SceneObject* k = goOkanKao2.get()) k->setActive(two);
@@ -140,25 +140,25 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
         } else if (OkanHate < 40) {
             faces(false, true, false);
             if (!shouted && OkanKaoState != 1) {
-                playRoundSE(engine(), "se12");
+                playSE(engine(), "se12");
                 OkanKaoState = 1;
             }
         } else if (OkanHate < 99) {
             faces(false, false, true);
             if (!shouted && OkanKaoState != 2) {
-                playRoundSE(engine(), "se12");
+                playSE(engine(), "se12");
                 OkanKaoState = 2;
             }
         }
         return;
     }
-    if (okanState == 1)
-        OkanSuperMode(2);
-    else if (okanState == 10)
-        OkanSuperMode(11);
-    else if (okanState == 2)
+    if (okanState == kMoodRed)
+        OkanSuperMode(kMoodRedSecond);
+    else if (okanState == kMoodBlue)
+        OkanSuperMode(kMoodBlueSecond);
+    else if (okanState == kMoodRedSecond)
         OkanSuperSpecialMode(28);
-    else if (okanState == 11)
+    else if (okanState == kMoodBlueSecond)
         OkanSuperSpecialMode(27);
 }
 
@@ -204,8 +204,8 @@ void GameMainController::OkanFinishHyperMode(bool /*_guardFlag*/) {
     if (damegeCount > 3 || lastAttackFlag || lastAttackReturnMotion < 1) return;
     trigger(goOkan, "OkanSuperChangeReverseTrigger");
     delayNextAttack(4);
-    okanState = 0;
-    traceMoodChange_ = 0;
+    okanState = kMoodCalm;
+    traceMoodChange_ = kMoodCalm;
     OkanHate = 0;
     lastAttackReturnMotion = 0;
     playGameBGM(0);

@@ -2,7 +2,8 @@
 // camera shake and the falling egg.
 #include "game/round/RoundActors.h"
 
-#include "game/round/RoundSound.h"
+#include "game/round/GameMainController.h"
+#include "game/shell/GameSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
 
@@ -18,23 +19,23 @@ void dipPan(const Ref<SceneObject>& pan) {
 }  // namespace
 
 void OkanUdeScript::PlayEffectShock01SE() {
-    playRoundSE(engine(), OkanAttackMode != 0 ? "se07" : "se06");
+    playSE(engine(), OkanAttackMode != GameMainController::kMoodCalm ? "se07" : "se06");
     dipPan(goFryPan);
 }
 
 void OkanUdeScript::PlayEffectShock01TameSE() {
-    playRoundSE(engine(), "se16");
+    playSE(engine(), "se16");
     dipPan(goFryPan);
 }
 
 void OkanHontaiScript::PlaySEHyperChange() {
-    playRoundSE(engine(), "se04");
+    playSE(engine(), "se04");
 }
 void OkanHontaiScript::PlaySEHyperReverse() {
-    playRoundSE(engine(), "se05");
+    playSE(engine(), "se05");
 }
 void OkanHontaiScript::PlaySESuperChangeSecondStart() {
-    playRoundSE(engine(), "se15");
+    playSE(engine(), "se15");
 }
 
 // ------------------------------------------------------------------ crack overlay

@@ -7,6 +7,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/GameSound.h"
 #include "game/shell/SceneChangeManager.h"
 #include "lib/core/QabLib_Audio.h"
 #include "platform/engine/Engine.h"
@@ -118,7 +119,7 @@ void GameTitleControllerScript::stepLogo() {
     Animator* anim = logo->get<Animator>();
     if (anim && anim->getInteger("On") == 0) {
         anim->setInteger("On", 1);
-        if (QabLib_Audio* audio = QabLib_Audio::Instance()) audio->PlayBGM("bgm01", 0);
+        playBGM(engine(), "bgm01");
     }
     if (auto* canvas = logo->get<Canvas>(); canvas && canvas->enabled()) return;
     logo->setActive(false);
@@ -188,13 +189,7 @@ void GameTitleControllerScript::CloseApp() {
 }
 
 void GameTitleControllerScript::PlayButtonSE() {
-    QabLib_Audio* audio = QabLib_Audio::Instance();
-    if (!audio) return;
-    try {
-        audio->PlaySE("se01");
-    } catch (const std::invalid_argument&) {
-        // A build without its effects plays nothing.
-    }
+    playSE(engine(), "se01");
 }
 
 }  // namespace tamago

@@ -24,11 +24,11 @@ bool QabLib_GSystem::SaveDataFile(std::string_view fileName, std::span<const uin
 }
 
 // Always flushed to disk before the rename, whatever `flashFlag` says: a save must never be left
-// truncated by a crash or a full disk.
+// truncated by a crash or a full disk. Readable by the user alone.
 bool QabLib_GSystem::SaveDataFileSafe(std::string_view fileName, std::span<const uint8_t> buffer, bool) {
     std::error_code ec;
     std::filesystem::create_directories(engine_.dataDir(), ec);
-    return writeFileAtomically(dataPath(engine_, fileName), buffer);
+    return writeFileAtomically(dataPath(engine_, fileName), buffer, kPrivateFile);  // the player's own
 }
 
 bool QabLib_GSystem::LoadDataFile(std::string_view fileName, std::span<uint8_t> buffer, bool doCreate) {

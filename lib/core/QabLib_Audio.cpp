@@ -101,7 +101,8 @@ void QabLib_Audio::PlayBGMSuper(const std::string& bgmName, int32_t count, float
         bgmSource->Stop();
         bgmSource->clip = it->second;
         bgmSource->loop = count == 0;
-        bgmSource->Play();
+        // The stand-in of music the resource folder lacks has no frames: silence, told at its load.
+        if (it->second->frames() > 0) bgmSource->Play();
     }
     nowPlayingBGM = bgmName;
 }
@@ -206,6 +207,7 @@ void QabLib_Audio::PlaySE(int32_t seName) {
 void QabLib_Audio::PlaySE(const std::string& seName) {
     auto it = seDict.find(seName);
     if (it == seDict.end()) throw std::invalid_argument(seName + " not found");
+    if (it->second->frames() == 0) return;  // the stand-in of a sound the resource folder lacks
     AudioSource* source = nullptr;
     for (AudioSource* s : seSources)
         if (!s->isPlaying()) {

@@ -16,6 +16,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Resources.h"
 
 namespace tamago {
 
@@ -216,7 +217,9 @@ struct FieldCodec<Ref<T>> {
     }
 };
 
-// {"sprite": "art/x.png"}, {"controller": "anim/x.json"}, {"clip": "audio/x.wav"} or null.
+// {"sprite": "art/x.png"}, {"controller": "anim/x.json"}, {"clip": "audio/x.wav"} or null. A kind with
+// a stand-in (`AssetKind<T>::standIn`, sounds) takes it when its file cannot be loaded, and the scene
+// loads; any other kind's fault fails the scene.
 template <class T>
 requires requires {
     AssetKind<T>::key;
@@ -251,9 +254,15 @@ bool FieldCodec<std::shared_ptr<T>>::decode(const Json& j, std::shared_ptr<T>& o
         return ctx.fail(path, std::string("expected {\"") + key + "\": \"<path>\"}, found " + j.dump());
     std::string error;
     auto asset = loadContextAssets(ctx).template load<T>(j, error);
-    if (!asset)
-        return ctx.fail(path,
-                        "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error));
+    if (!asset) {
+        if constexpr (requires { AssetKind<T>::standIn(ctx.engine, j, error); }) {
+            out = AssetKind<T>::standIn(ctx.engine, j, error);
+            return true;
+        } else {
+            return ctx.fail(path,
+                            "cannot load " + j[key].get<std::string>() + (error.empty() ? "" : ": " + error));
+        }
+    }
     out = std::move(asset);
     return true;
 }

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace tamago {
@@ -107,7 +110,24 @@ std::string describeReadError(const std::filesystem::path& path, const FileReadE
     return path.string() + ": " + error.reason;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+namespace {
+
+// The process's umask as it is now: from /proc, which reads it without changing it; elsewhere by setting
+// and restoring it.
+mode_t userMask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                         unsigned permissions) {
     std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
@@ -121,7 +141,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
         else
             done += static_cast<size_t>(n);
     }
-    ok = ok && ::fchmod(fd, 0644) == 0 && (!gFlushToDisk || ::fsync(fd) == 0);
+    ok = ok && ::fchmod(fd, static_cast<mode_t>(permissions) & ~userMask() & 0777) == 0 &&
+         (!gFlushToDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -135,13 +156,15 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     return true;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& text) {
-    return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& text, unsigned permissions) {
+    return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                               permissions);
 }
 
-bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool* taken) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool* taken,
+                  unsigned permissions) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          static_cast<mode_t>(permissions & 0777));
     if (taken) *taken = fd < 0 && errno == EEXIST;
     if (fd < 0) return false;
     bool ok = true;

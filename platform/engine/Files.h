@@ -33,8 +33,13 @@ std::string describeReadError(const std::filesystem::path& path, const FileReadE
 // over `path` and flushes the folder, so a crash, a full disk or a power cut leaves either the old
 // file or the new one, never a truncated one. Answers false (and leaves any old file untouched) when
 // any step fails.
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+// The file gets `permissions` less the user's umask, as a file made by open() would: 0666 for most,
+// kPrivateFile for what is the user's own (the save and its copies).
+inline constexpr unsigned kPrivateFile = 0600;
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                         unsigned permissions = 0666);
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& text,
+                         unsigned permissions = 0666);
 // Whether writeFileAtomically and syncFolder flush to disk (on unless turned off). Only programs that
 // write thousands of throwaway files to a memory file system (the fuzzers) turn it off.
 void setFlushToDisk(bool on);
@@ -44,7 +49,8 @@ bool syncFolder(const std::filesystem::path& folder);
 // Creates `path` as a new file holding `bytes`: never over an existing file and never through a link,
 // even a dangling one (O_EXCL | O_NOFOLLOW). False when the name is taken (`taken` then says so) or the
 // write fails; a half-written file is removed.
-bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool* taken = nullptr);
+bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool* taken = nullptr,
+                  unsigned permissions = 0666);
 // Removes the temporaries that a writer killed between its write and its rename left beside `path`;
 // answers how many. Call it only while no other writer of `path` can run (under a FolderLock).
 int removeLeftoverTemporaries(const std::filesystem::path& path);

@@ -77,8 +77,11 @@ class UndrawableTexture final : public Texture {
     int w_, h_;
 };
 
-// A picture known by its size until a device first draws it; then it is read, decoded and uploaded
-// once. A file that has gone or does not decode draws nothing.
+}  // namespace
+
+// A picture known by its size until a device first draws it; then it is read, decoded and uploaded.
+// A file that has gone or does not decode draws nothing. Graphics may release the pixels of one not
+// drawn lately; it is then decoded again when next drawn.
 class DeferredPicture final : public Texture {
   public:
     DeferredPicture(const Graphics& graphics, std::filesystem::path file, int w, int h)
@@ -86,27 +89,83 @@ class DeferredPicture final : public Texture {
     int width() const override { return w_; }
     int height() const override { return h_; }
     const Texture* resolve() const override {
+        lastUse_ = graphics_.engine_.frame();
         if (!tried_) {
             tried_ = true;
             if (auto bytes = readFileBytes(file_))
                 if (auto image = graphics_.decode(*bytes); image && image->width == w_ && image->height == h_)
                     texture_ = graphics_.upload(*image);
-            if (!texture_)
+            if (texture_)
+                graphics_.pictureDecoded(*this);
+            else
                 graphics_.tellUndrawable(file_, "it does not decode as the picture its header names");
         }
         return texture_ ? texture_->resolve() : nullptr;
     }
     bool pending() const override { return !tried_; }
 
+    size_t bytes() const { return texture_ ? size_t(w_) * size_t(h_) * 4 : 0; }
+    uint64_t lastUse() const { return lastUse_; }
+    void release() const {
+        texture_.reset();
+        tried_ = false;
+    }
+
   private:
     const Graphics& graphics_;
     std::filesystem::path file_;
     int w_, h_;
     mutable bool tried_ = false;
+    mutable uint64_t lastUse_ = 0;
     mutable std::shared_ptr<Texture> texture_;
 };
 
-}  // namespace
+size_t Graphics::decodedPictureBytes() const {
+    size_t total = 0;
+    for (auto& w : decoded_)
+        if (auto p = w.lock()) total += static_cast<const DeferredPicture&>(*p).bytes();
+    return total;
+}
+
+size_t Graphics::decodedPictures() const {
+    size_t n = 0;
+    for (auto& w : decoded_)
+        if (auto p = w.lock()) n += static_cast<const DeferredPicture&>(*p).bytes() > 0;
+    return n;
+}
+
+void Graphics::pictureDecoded(const Texture& picture) const {
+    decoded_.erase(std::remove_if(decoded_.begin(), decoded_.end(),
+                                  [&](const std::weak_ptr<Texture>& w) {
+                                      auto p = w.lock();
+                                      return !p || p.get() == &picture ||
+                                             static_cast<const DeferredPicture&>(*p).bytes() == 0;
+                                  }),
+                   decoded_.end());
+    decoded_.push_back(std::const_pointer_cast<Texture>(picture.shared_from_this()));
+    size_t total = decodedPictureBytes();
+    const uint64_t now = engine_.frame();
+    while (total > kPictureBudget) {
+        const DeferredPicture* oldest = nullptr;
+        for (auto& w : decoded_)
+            if (auto p = w.lock()) {
+                const auto& d = static_cast<const DeferredPicture&>(*p);
+                if (d.bytes() > 0 && d.lastUse() < now && (!oldest || d.lastUse() < oldest->lastUse()))
+                    oldest = &d;
+            }
+        if (!oldest) break;  // everything kept is drawn in this frame
+        total -= oldest->bytes();
+        oldest->release();
+    }
+}
+
+bool Graphics::warmUp(const Texture& texture) const {
+    if (!texture.pending()) return false;
+    const size_t bytes = size_t(texture.width()) * size_t(texture.height()) * 4;
+    if (decodedPictureBytes() + bytes > kPictureBudget) return false;
+    texture.resolve();
+    return true;
+}
 
 std::string pictureHeaderProblem(std::span<const uint8_t> bytes) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

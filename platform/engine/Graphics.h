@@ -53,9 +53,18 @@ class Graphics {
 
     // The picture in a PNG file as a texture of its size that decodes and uploads itself when first
     // drawn, shared by every sprite cut from it while any lives; none when the file is not a PNG.
+    // Decoded pictures are bounded: past kPictureBudget bytes (4 a pixel), those drawn least recently,
+    // and not in this frame, give back their pixels and are decoded again when next drawn.
     std::shared_ptr<Texture> picture(const std::filesystem::path& file) const;
     // Says once a run that a picture cannot be drawn and is left out.
     void tellUndrawable(const std::filesystem::path& file, const std::string& why) const;
+    static constexpr size_t kPictureBudget = size_t{24} << 20;
+    // Bytes of the pictures decoded and kept now, and how many they are.
+    size_t decodedPictureBytes() const;
+    size_t decodedPictures() const;
+    // Decodes a picture ahead of its first draw when that fits in the budget (the screen beneath a
+    // cover); answers whether it did.
+    bool warmUp(const Texture& texture) const;
 
     // This frame something drawn later covers the whole screen with opaque colour (a full-screen
     // canvas backdrop), so the passes beneath draw nothing and instead decode, one picture a frame,
@@ -70,6 +79,11 @@ class Graphics {
     ImageCodec* fallbackCodec_ = nullptr;
     uint64_t coveredFrames_ = 0;  // covered frames in a row, this one included
     mutable std::map<std::filesystem::path, std::weak_ptr<Texture>> pictures_;  // what picture() made
+    mutable std::vector<std::weak_ptr<Texture>> decoded_;  // pictures that were decoded, maybe released
+
+    friend class DeferredPicture;
+    // Called by a picture that has just been decoded: releases others until the budget holds.
+    void pictureDecoded(const Texture& picture) const;
 };
 
 // Scene data names sprites as {"sprite": "art/egg.png", "pivot": [0.5, 0.5], "ppu": 100, "rect": [x, y, w,

@@ -93,6 +93,7 @@ struct OpCall {
 
     bool valid() const { return kind && op; }
     // Calls the operation on the target's first component of the kind; answers false when there is none.
+    // An exception the operation throws ends the call and is reported once on stderr (content error).
     bool invoke() const;
 };
 
@@ -113,7 +114,7 @@ class Registry {
     const std::vector<std::unique_ptr<ComponentKind>>& kinds() const { return kinds_; }
 
     // Calls the operation `name` on every component of `object` whose kind has it (animation events).
-    // Answers how many were called.
+    // Answers how many were called; an exception one throws is reported once, as for OpCall::invoke.
     int callOnObject(SceneObject& object, std::string_view name, const OpArg& arg = {}) const;
     // A field of a component by name, for animation tracks; none when the kind has no such field.
     const FieldInfo* numericField(const Component& c, std::string_view name) const;

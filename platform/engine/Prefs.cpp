@@ -26,9 +26,32 @@ Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
         return;
     }
     auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (!doc.is_object()) return;
+    if (!doc.is_object()) {
+        keepAside(*bytes);
+        return;
+    }
     for (auto& [k, v] : doc.items())
         if (v.is_number_integer()) values_[k] = v.get<int>();
+}
+
+// A file that is not one this store writes is the player's settings all the same: before anything may
+// replace it, it is copied to prefs.json.damaged (or .damaged.2 ...), never over an earlier copy; when
+// no copy can be made it is left alone and settings are not saved this run. Said once either way.
+void Prefs::keepAside(const std::vector<uint8_t>& bytes) {
+    std::filesystem::path kept;
+    for (int n = 1; n <= 20 && kept.empty(); ++n) {
+        std::filesystem::path copy = file_;
+        copy += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+        bool taken = false;
+        if (writeNewFile(copy, bytes, &taken, kPrivateFile)) kept = copy;
+        if (!taken) break;
+    }
+    writable_ = !kept.empty();
+    std::fprintf(stderr, "tamago: the settings file %s is not one this game writes (not a JSON object); %s\n",
+                 file_.string().c_str(),
+                 kept.empty()
+                     ? "it cannot be copied aside, so it is left as it is and settings are not saved"
+                     : ("a copy is kept as " + kept.filename().string() + "; using the defaults").c_str());
 }
 
 int Prefs::getInt(const std::string& key, int fallback) const {

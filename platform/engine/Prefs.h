@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tamago {
 
@@ -11,7 +12,8 @@ class Prefs {
   public:
     Prefs() = default;
     // Reads the store from `file`; a missing or unreadable file starts empty. A path that holds something
-    // unreadable (a folder, a pipe, a huge file) is reported once on stderr and never written over.
+    // unreadable (a folder, a pipe, a huge file) is reported once on stderr and never written over; a
+    // file that is not a JSON object is copied aside (prefs.json.damaged) and reported once.
     explicit Prefs(std::filesystem::path file);
 
     int getInt(const std::string& key, int fallback = 0) const;
@@ -24,6 +26,8 @@ class Prefs {
     const std::filesystem::path& file() const { return file_; }
 
   private:
+    void keepAside(const std::vector<uint8_t>& bytes);
+
     std::filesystem::path file_;
     std::map<std::string, int> values_;
     bool writable_ = true;

@@ -1,9 +1,28 @@
 // Registry lookups and operation calls (registration itself is the builder in Registry.h).
 #include "platform/engine/KindInfo.h"
 
+#include <exception>
+
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
 namespace tamago {
+
+namespace {
+
+// Scene data names the operations it calls (buttons, event triggers, animation events), so what an
+// operation throws on bad content (a sound or a picture missing from the resource folder, a name
+// outside a table) is content's fault: the call ends, its error is said once per operation and
+// message, and the game goes on. A bad resource folder is a clear line, never an abort.
+void callFromScene(const ComponentKind& kind, const OpInfo& op, Component& c, const OpArg& arg) {
+    try {
+        op.call(c, arg);
+    } catch (const std::exception& e) {
+        c.engine().tellContentProblem(kind.name + "." + op.name + ": " + e.what());
+    }
+}
+
+}  // namespace
 
 const FieldInfo* RecordInfo::field(std::string_view n) const {
     for (auto& f : fields)
@@ -34,7 +53,7 @@ bool OpCall::invoke() const {
     if (!o || !valid()) return false;
     for (auto& c : o->components())
         if (c->kind() == kind && !c->removed()) {
-            op->call(*c, arg);
+            callFromScene(*kind, *op, *c, arg);
             return true;
         }
     return false;
@@ -69,7 +88,7 @@ int Registry::callOnObject(SceneObject& object, std::string_view name, const OpA
                           (op->arg == ArgType::Float && std::holds_alternative<float>(arg)) ||
                           (op->arg == ArgType::String && std::holds_alternative<std::string>(arg));
         if (!fits) continue;
-        op->call(*c, arg);
+        callFromScene(*c->kind(), *op, *c, arg);
         ++called;
     }
     return called;

@@ -45,4 +45,10 @@ std::filesystem::path Resources::findRoot(const std::filesystem::path& exe) {
     return dir / "resources";
 }
 
+std::string resourceStem(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
 }  // namespace tamago

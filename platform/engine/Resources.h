@@ -31,4 +31,7 @@ class Resources {
     std::filesystem::path root_;
 };
 
+// A resource's name without its folder and extension: "audio/se06.wav" and "se06" are both "se06".
+std::string resourceStem(const std::string& path);
+
 }  // namespace tamago

@@ -44,10 +44,6 @@ RectI intersectI(const RectI& a, const RectI& b) {
     return x1 > x0 && y1 > y0 ? RectI{x0, y0, x1 - x0, y1 - y0} : RectI{};
 }
 
-bool whole(float v) {
-    return std::abs(v - std::round(v)) < 1e-3f;
-}
-
 }  // namespace
 
 RetainedRenderDevice::RetainedRenderDevice(SdlRenderDevice& inner, bool keepsPicture,
@@ -108,16 +104,12 @@ bool RetainedRenderDevice::exactCopy(const Texture* texture, std::span<const Ver
           b.uv.x == c.uv.x))
         return false;
     if (!texture) return true;  // a fill: every pixel inside is painted alike, cut or not
-    // A copy is exact when it lands on whole pixels unscaled and unflipped (or is prescaled).
-    if (!(whole(a.position.x) && whole(a.position.y) && whole(c.position.x) && whole(c.position.y)))
-        return false;
-    if (b.position.x < a.position.x || d.position.y < a.position.y || b.uv.x < a.uv.x || d.uv.y < a.uv.y)
-        return false;
-    const int dw = int(std::lround(b.position.x - a.position.x)),
-              dh = int(std::lround(d.position.y - a.position.y));
-    const int sw = int(std::lround((b.uv.x - a.uv.x) * float(texture->width())));
-    const int sh = int(std::lround((d.uv.y - a.uv.y) * float(texture->height())));
-    return (sw == dw && sh == dh) || inner_.prescales(dw, dh);
+    // An unflipped copy, scaled or not: SDL's software renderer places and samples it by its whole
+    // destination, and only then cuts it by the clip. Flipped and turned pictures take other paths.
+    float u0 = a.uv.x, u1 = b.uv.x, v0 = a.uv.y, v1 = d.uv.y;
+    if (b.position.x < a.position.x) std::swap(u0, u1);
+    if (d.position.y < a.position.y) std::swap(v0, v1);
+    return u0 <= u1 && v0 <= v1;
 }
 
 void RetainedRenderDevice::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
@@ -132,7 +124,7 @@ void RetainedRenderDevice::drawTriangles(const Texture* texture, std::span<const
     if (resolved && !keep) {
         // Nothing keeps this picture alive until the frame is drawn: draw the frame so far, and the
         // rest of it, straight away.
-        replay(std::nullopt);
+        replay(frame_, std::nullopt);
         direct_ = submitted_ = true;
         pending_ = RectI{0, 0, width(), height()};
         return inner_.drawTriangles(resolved, vertices, indices, blend);
@@ -179,19 +171,22 @@ bool RetainedRenderDevice::same(const Command& a, const Frame& fa, const Command
     return false;
 }
 
-void RetainedRenderDevice::replay(const std::optional<RectI>& within) {
+void RetainedRenderDevice::replay(const Frame& frame, const std::optional<RectI>& within) {
     const RectI all{0, 0, width(), height()};
     bool skipping = false;
-    for (const Command& c : frame_.commands) {
+    std::optional<RectI> clip;
+    for (const Command& c : frame.commands) {
         switch (c.kind) {
             case Command::Kind::Clear:
-                if (within)
+                if (within) {
                     inner_.clearRect(*within, c.color);
-                else
+                    inner_.setClip(clip);  // the fill has no clip
+                } else {
                     inner_.clear(c.color);
+                }
                 break;
             case Command::Kind::Clip: {
-                std::optional<RectI> clip = c.clip;
+                clip = c.clip;
                 if (within) clip = intersectI(c.clip.value_or(all), *within);
                 skipping = clip && (clip->w <= 0 || clip->h <= 0);
                 if (!skipping) inner_.setClip(clip);
@@ -199,8 +194,8 @@ void RetainedRenderDevice::replay(const std::optional<RectI>& within) {
             }
             case Command::Kind::Draw:
                 if (skipping || (within && empty(intersect(c.box, toF(*within))))) break;
-                inner_.drawTriangles(c.texture, std::span(frame_.vertices).subspan(c.v0, c.vn),
-                                     std::span(frame_.indices).subspan(c.i0, c.in), c.blend);
+                inner_.drawTriangles(c.texture, std::span(frame.vertices).subspan(c.v0, c.vn),
+                                     std::span(frame.indices).subspan(c.i0, c.in), c.blend);
                 ++stats_.commands;
                 break;
         }
@@ -226,7 +221,7 @@ std::optional<RectI> RetainedRenderDevice::submit() {
     if (!whole_ && !structural && empty(damage)) return pending_ = std::nullopt;
     const bool startsClear = frame_.commands.size() > 1 && frame_.commands[1].kind == Command::Kind::Clear;
     if (whole_ || structural || !keepsPicture_ || !startsClear) {
-        replay(std::nullopt);
+        replay(frame_, std::nullopt);
         return pending_ = all;
     }
     // Commands that would draw differently when cut join the rectangle whole; each joins once, so
@@ -249,10 +244,10 @@ std::optional<RectI> RetainedRenderDevice::submit() {
         {x0, y0, int(std::ceil(damage.x + damage.w)) - x0, int(std::ceil(damage.y + damage.h)) - y0}, all);
     if (rect.w <= 0 || rect.h <= 0) return pending_ = std::nullopt;  // changes off the target
     if (int64_t{rect.w} * rect.h * 2 >= int64_t{all.w} * all.h) {
-        replay(std::nullopt);
+        replay(frame_, std::nullopt);
         return pending_ = all;
     }
-    replay(rect);
+    replay(frame_, rect);
     ++stats_.partial;
     return pending_ = rect;
 }
@@ -262,10 +257,17 @@ Image RetainedRenderDevice::readPixels() {
         submit();
         // A target that does not keep its picture holds nothing drawn yet when the frame is unchanged.
         if (!pending_ && !keepsPicture_) {
-            replay(std::nullopt);
+            replay(frame_, std::nullopt);
             pending_ = RectI{0, 0, width(), height()};
         }
     }
+    return inner_.readPixels();
+}
+
+Image RetainedRenderDevice::redrawShown() {
+    const Stats before = stats_;  // a check, not a frame
+    replay(shown_, std::nullopt);
+    stats_ = before;
     return inner_.readPixels();
 }
 

@@ -35,6 +35,9 @@ class RetainedRenderDevice final : public RenderDevice {
 
     // The picture on screen was lost or spoilt (exposed, resized): the next frame is drawn whole.
     void invalidate() { whole_ = true; }
+    // Draws the frame last presented again, whole, and answers its pixels: what the screen should
+    // show (for checks). Call between frames.
+    Image redrawShown();
 
     struct Stats {
         uint64_t presents = 0;   // frames shown
@@ -68,7 +71,7 @@ class RetainedRenderDevice final : public RenderDevice {
     // Decides what of the recorded frame to draw and draws it; answers the rectangle to show, none
     // when the frame draws what is on screen.
     std::optional<RectI> submit();
-    void replay(const std::optional<RectI>& within);
+    void replay(const Frame& frame, const std::optional<RectI>& within);
     bool exactCopy(const Texture* texture, std::span<const Vertex> v, std::span<const int> idx) const;
 
     SdlRenderDevice& inner_;

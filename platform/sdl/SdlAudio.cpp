@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -200,13 +201,21 @@ class SdlAudioDevice : public NullAudioDevice {
     void endFrame() override {
         if (!recording() || !open_) return;
         std::unique_lock lock(sync_);
+        if (released_) return;
         submitted_.insert(submitted_.end(), std::make_move_iterator(queued_.begin()),
                           std::make_move_iterator(queued_.end()));
         queued_.clear();
         haveWork_ = true;
         ++framesAsked_;
         wake_.notify_all();
-        wake_.wait(lock, [this] { return framesMixed_ >= framesAsked_; });
+        // The mixing thread answers within a buffer; one that has stopped must not hang the run.
+        if (!wake_.wait_for(lock, std::chrono::seconds(10),
+                            [this] { return framesMixed_ >= framesAsked_; })) {
+            stalled_ = true;
+            released_ = true;
+            framesMixed_ = framesAsked_;
+            wake_.notify_all();
+        }
     }
 
     // Stops the mixing thread's waiting, then writes what was recorded (with the limiter's last
@@ -215,6 +224,11 @@ class SdlAudioDevice : public NullAudioDevice {
         if (!recording()) return {};
         if (!open_) return "no sound device for the audio file " + recordTo_;
         release();
+        if (stalled_) {
+            Mix_CloseAudio();
+            open_ = false;
+            return "the mixer stopped mixing; the audio file " + recordTo_ + " was not written";
+        }
         Mix_CloseAudio();  // the mixing thread ends; what it left is ours
         open_ = false;
         std::vector<float> tail(size_t(limiter_.latencyFrames()) * 2, 0.0f);
@@ -418,7 +432,7 @@ class SdlAudioDevice : public NullAudioDevice {
     std::vector<std::function<void()>> submitted_;  // handed over, waiting for the mixing thread
     std::mutex sync_;
     std::condition_variable wake_;
-    bool haveWork_ = false, started_ = false, released_ = false;
+    bool haveWork_ = false, started_ = false, released_ = false, stalled_ = false;
     uint64_t framesAsked_ = 0, framesMixed_ = 0;
     size_t toSkip_ = 0;
     std::vector<int16_t> recorded_;

@@ -84,10 +84,8 @@ CopySource copySource(int tw, int th, const AlignedQuad& q) {
             flip};
 }
 
-// The destination in whole pixels, when every corner sits on a pixel edge.
-std::optional<SDL_Rect> wholePixels(const AlignedQuad& q) {
-    auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
-    if (!(whole(q.x0) && whole(q.y0) && whole(q.x1) && whole(q.y1))) return std::nullopt;
+// The destination with its corners rounded to whole pixels.
+SDL_Rect wholePixels(const AlignedQuad& q) {
     const int x0 = int(std::lround(q.x0)), y0 = int(std::lround(q.y0));
     return SDL_Rect{x0, y0, int(std::lround(q.x1)) - x0, int(std::lround(q.y1)) - y0};
 }
@@ -177,6 +175,7 @@ SDL_Texture* SdlRenderDevice::prescaled(const Texture& texture, const int src[4]
     SDL_RenderCopy(renderer_, st.sdl(), &from, nullptr);
     SDL_SetTextureBlendMode(st.sdl(), SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     prescaled_.push_front({texture.weak_from_this(), src[0], src[1], src[2], src[3], dst[2], dst[3], scaled});
     while (prescaled_.size() > kMaxPrescaled) dropPrescaled(std::prev(prescaled_.end()));
@@ -194,8 +193,9 @@ std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * image.channels);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    bool opaque = true;
-    if (image.channels == 4)
+    // Only the window's shortcuts ask; headless uploads skip the look at every pixel.
+    bool opaque = windowShortcuts_;
+    if (opaque && image.channels == 4)
         for (size_t i = 3; opaque && i < image.pixels.size(); i += 4) opaque = image.pixels[i] == 255;
     return std::make_shared<SdlTexture>(t, image.width, image.height, opaque, alive_);
 }
@@ -241,11 +241,19 @@ void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vert
             // An opaque picture at full alpha looks the same replaced as blended, at a fraction of
             // the cost.
             if (blend == BlendMode::Alpha && st->opaque() && q->color.a >= 1) mode = SDL_BLENDMODE_NONE;
+            // A large copy lands on whole pixels: a fraction of a pixel off is not seen on a
+            // background, and its prescaled picture is then copied 1:1.
             const CopySource cs = copySource(st->width(), st->height(), *q);
-            if (auto dst = wholePixels(*q); dst && cs.flip == SDL_FLIP_NONE) {
+            if (const SDL_Rect dst = wholePixels(*q); cs.flip == SDL_FLIP_NONE) {
                 const int src[4] = {cs.src.x, cs.src.y, cs.src.w, cs.src.h};
-                const int to[4] = {dst->x, dst->y, dst->w, dst->h};
-                from = prescaled(*st, src, to);
+                const int to[4] = {dst.x, dst.y, dst.w, dst.h};
+                if ((from = prescaled(*st, src, to))) {
+                    AlignedQuad snapped = *q;
+                    snapped.x0 = float(dst.x), snapped.y0 = float(dst.y);
+                    snapped.x1 = float(dst.x + dst.w), snapped.y1 = float(dst.y + dst.h);
+                    if (drawAsCopy(renderer_, st->sdl(), st->width(), st->height(), snapped, mode, from))
+                        return;
+                }
             }
         }
         if (drawAsCopy(renderer_, st->sdl(), st->width(), st->height(), *q, mode, from)) return;

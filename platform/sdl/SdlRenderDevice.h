@@ -74,6 +74,7 @@ class OffscreenRenderer {
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     RenderDevice& device() { return *device_; }
+    SdlRenderDevice& sdlDevice() { return *device_; }
 
   private:
     OffscreenRenderer() = default;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
@@ -48,6 +49,9 @@ bool acceleratedRendererIsHardware() {
     if (const char* named = SDL_getenv("SDL_RENDER_DRIVER"); named && *named)
         return std::strcmp(named, "software") != 0;
 #ifdef TAMAGO_PROBE_RENDERER
+    // No GPU device node: OpenGL could only be a software rasterizer, so it is not even asked.
+    std::error_code ec;
+    if (!std::filesystem::exists("/dev/dri", ec)) return false;
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) _exit(probeAcceleratedRenderer());

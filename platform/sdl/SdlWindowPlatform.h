@@ -81,9 +81,10 @@ class SdlWindowPlatform : public Platform {
 SDL_Renderer* createWindowRenderer(SDL_Window* window, bool accelerated);
 // Whether SDL's accelerated renderer draws on a GPU here. Under a display without one (Xvfb, a remote
 // session) it is OpenGL over a software rasterizer, slower than SDL's own software renderer for these
-// copies and some 75 MB of code and threads that stay loaded once opened; so the answer is found in a
-// short-lived child process, and a rasterizer found there never loads into this one. Honours a renderer
-// named by SDL_RENDER_DRIVER.
+// copies and some 75 MB of code and threads that stay loaded once opened. Without a GPU device node
+// (/dev/dri) the answer is no at once; otherwise it is found in a short-lived child process (a few
+// tenths of a second), so a rasterizer found there never loads into this one. Honours a renderer named
+// by SDL_RENDER_DRIVER.
 bool acceleratedRendererIsHardware();
 
 // Only web addresses are handed to the system's opener, never files or other schemes.

@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/core/QabLib_Host.h"
 #include "samples/story/StoryWatch.h"
@@ -43,6 +44,10 @@ class StoryDemo : public QabLib_Part {
     // that was playing (an assembly error is shown on screen and the old script keeps running).
     static inline bool watchScripts = false;
 
+    // Swaps in a newly assembled script and starts it again at the block the first eventer was in
+    // (what --watch does on a save; public for tests).
+    void reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap);
+
     // The pieces, for tests and the benchmark.
     QabExLib_Adventure& adventure();
     QabExLib_AdventureMessage& window();
@@ -56,8 +61,6 @@ class StoryDemo : public QabLib_Part {
 
     void setUp(QabLib_Host& host);
     void restart();
-    // Swaps in a newly assembled script and starts it again at the block the first eventer was in.
-    void reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap);
     void drawWatchError(QabLib_Graphics& g);
     void drawWindow(QabLib_Graphics& g);
     void drawBackLog(QabLib_Graphics& g);

@@ -3,7 +3,7 @@
 of the game's texts (resources, story scripts in code page 932, and the program's own messages)."""
 import pathlib, sys
 
-TEXT = {".json", ".evs", ".txt", ".xml", ".cpp", ".h"}
+TEXT = {".json", ".evs", ".txt", ".xml", ".cpp", ".h", ".tsv"}  # .tsv: the dish table
 chars = {chr(c) for c in range(0x20, 0x7F)}
 for root in sys.argv[1:]:
     for path in pathlib.Path(root).rglob("*"):

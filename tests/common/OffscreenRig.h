@@ -33,6 +33,7 @@ class OffscreenRig {
     }
 
     RenderDevice& device() { return offscreen_->device(); }
+    SdlRenderDevice& sdlDevice() { return offscreen_->sdlDevice(); }
     Platform& platform() { return platform_; }
     const std::filesystem::path& dir() const { return dir_.path(); }
 

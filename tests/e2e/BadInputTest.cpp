@@ -1,6 +1,7 @@
 // The real program on hostile input: folders, pipes and devices where files belong, picture bombs,
-// bad sprite rects, damaged saves, leftover temporaries, concurrent writers and small slips of the
-// command line. Each gives its exit code and one clear line, and keeps whatever could be read.
+// bad sprite rects, each sound missing in turn, damaged saves, leftover temporaries, concurrent writers
+// and small slips of the command line. Each gives its exit code and one clear line, and keeps whatever could
+// be read.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,7 +77,7 @@ struct Folder {
 };
 
 struct Row {
-    const char* what;
+    std::string what;
     std::function<std::vector<std::string>(Folder&)> setUp;  // answers the program's arguments
     int exitCode;
     std::string line;  // in the output; "{data}" stands for the data folder
@@ -97,19 +98,47 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
     return args;
 }
 
-// A damaged save: `show` reports it and copies it aside; the file itself is not touched.
-Row damagedRow(const char* what, std::function<Bytes(const Bytes& genuine)> damage, std::string report) {
+// Runs each row in a fresh folder: its exit code, its line in the output and nothing else, and what
+// it must have left as it was.
+void runRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        Folder f;
+        const auto args = row.setUp(f);
+        const auto r = runTamago(args, kTimeout);
+        const std::string line = expand(row.line, f);
+        EXPECT_EQ(r.exitCode, row.exitCode) << row.what << ": " << r.output;
+        EXPECT_NE(r.output.find(line), std::string::npos)
+            << row.what << ": wanted \"" << line << "\", got: " << r.output;
+        if (row.exitCode != 0 || args.front() != "save") {
+            EXPECT_EQ(lineCount(r.output), 1) << row.what << ": one line: " << r.output;
+        }
+        if (row.kept) row.kept(f, row.what);
+    }
+}
+
+// A damaged save: `show` reports it and changes nothing; `set` copies it aside before it writes.
+Row damagedRow(const char* what, std::function<Bytes(const Bytes& genuine)> damage, std::string report,
+               bool set = false) {
     auto original = std::make_shared<Bytes>();
     return {what,
             [=](Folder& f) {
                 *original = damage(f.genuineSave());
                 writeAll(f.save(), *original);
+                if (set)
+                    return std::vector<std::string>{"save", "set", "--best", "1", "--data-dir", f.dataArg()};
                 return std::vector<std::string>{"save", "show", "--data-dir", f.dataArg()};
             },
-            0, "damaged: it " + report + "; a copy is kept as {data}/savedataa.sav.damaged",
+            0,
+            "damaged: it " + report +
+                (set ? "; a copy is kept as {data}/savedataa.sav.damaged"
+                     : "; show changes nothing: the game or save set keeps a copy before it writes"),
             [=](const Folder& f, const std::string& w) {
+                if (set) {
+                    EXPECT_EQ(readAll(f.damaged()), *original) << w;
+                    return;
+                }
                 EXPECT_EQ(readAll(f.save()), *original) << w;
-                EXPECT_EQ(readAll(f.damaged()), *original) << w;
+                EXPECT_FALSE(fs::exists(f.damaged())) << w;
             }};
 }
 
@@ -226,11 +255,19 @@ TEST(BadInput, EachGivesOneClearLineAndKeepsWhatItCouldNotRead) {
         damagedRow(
             "truncated save", [](const Bytes& g) { return Bytes(g.begin(), g.begin() + 1000); },
             "is 1000 bytes long, not 8192"),
+        damagedRow(
+            "save with a flipped bit (set)",
+            [](const Bytes& g) {
+                Bytes b = g;
+                b[0] ^= 1;
+                return b;
+            },
+            "holds bytes that no save writes", true),
         {"leftover temporaries",
          [](Folder& f) {
              f.genuineSave();
              writeAll(f.data() / ".savedataa.sav.k3Jd9Q", Bytes(4096, 1));
-             return std::vector<std::string>{"save", "show", "--data-dir", f.dataArg()};
+             return std::vector<std::string>{"save", "set", "--unlock", "3", "--data-dir", f.dataArg()};
          },
          0, "best score: 321",
          [](const Folder& f, const std::string& w) {
@@ -262,19 +299,92 @@ TEST(BadInput, EachGivesOneClearLineAndKeepsWhatItCouldNotRead) {
          },
          1, "cannot write the screenshot {dir}/file/shots/frame_000002.png", nullptr},
     };
-    for (const Row& row : rows) {
-        Folder f;
-        const auto args = row.setUp(f);
-        const auto r = runTamago(args, kTimeout);
-        const std::string line = expand(row.line, f);
-        EXPECT_EQ(r.exitCode, row.exitCode) << row.what << ": " << r.output;
-        EXPECT_NE(r.output.find(line), std::string::npos)
-            << row.what << ": wanted \"" << line << "\", got: " << r.output;
-        if (row.exitCode != 0 || args.front() != "save") {
-            EXPECT_EQ(lineCount(r.output), 1) << row.what << ": one line: " << r.output;
-        }
-        if (row.kept) row.kept(f, row.what);
+    runRows(rows);
+}
+
+// The whole game on a small window: title → round (the bot takes the continue offer and watches the
+// video, so the continue window plays too) → result → title → collection → a dish's window → title.
+// The taps after the round go after the frame the result appears in, which a run on the built
+// resources finds first (the same seed plays the same round).
+struct WholeGame {
+    static constexpr int kWidth = 180, kHeight = 320;
+    std::string script;
+    int frames = 0;
+
+    static std::string at(int frame, float x, float y) { return tapAt(frame, x, y, kWidth); }
+    std::vector<std::string> args(const fs::path& dir, const fs::path& res) const {
+        std::ofstream(dir / "taps.txt") << script;
+        return {"--headless",
+                "--size",
+                std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                "--seed",
+                "5",
+                "--frames",
+                std::to_string(frames),
+                "--input",
+                (dir / "taps.txt").string(),
+                "--bot",
+                "rounds=1,until=1,offer=accept,video=watch,then=stay",
+                "--trace",
+                (dir / "trace.jsonl").string(),
+                "--data-dir",
+                (dir / "data").string(),
+                "--resources",
+                res.string()};
     }
+    static std::vector<std::string> scenesLoaded(const fs::path& dir) {
+        std::vector<std::string> scenes;
+        for (const auto& r : readTrace((dir / "trace.jsonl").string()))
+            if (r.contains("sceneLoaded"))
+                for (const auto& s : r["sceneLoaded"]) scenes.push_back(s.get<std::string>());
+        return scenes;
+    }
+    // Finds the result screen's frame with the built resources and places the later taps after it.
+    static WholeGame planned() {
+        WholeGame g;
+        g.script = at(300, 320, 806);  // the title's start button once the logo has gone
+        g.frames = 4000;
+        TempFolder dir;
+        const auto r = runTamago(g.args(dir.path(), fs::path(TAMAGO_BINARY_DIR) / "resources"), kTimeout);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        int result = -1;
+        for (const auto& line : readTrace(dir.str("trace.jsonl")))
+            if (line.contains("sceneLoaded") && line["sceneLoaded"][0] == "Scene/game_result")
+                result = line["frame"].get<int>();
+        EXPECT_GT(result, 300) << "the bot's round reaches the result screen";
+        const int toTitle = result + 150, toCollection = toTitle + 90, dish = toCollection + 90,
+                  close = dish + 40, back = close + 40;
+        g.script += at(toTitle, 430, 1002) + at(toCollection, 320, 958) +
+                    at(dish, 328 / 0.84375f, 320 / 0.84375f) + at(close, 560, 165) + at(back, 320, 996);
+        g.frames = back + 70;
+        return g;
+    }
+};
+
+// Each sound of the build removed in turn from a copy of the resource folder: the whole game still
+// plays through every scene to its end, and the missing sound is one line, however often it is asked for.
+TEST(BadInput, EachSoundMissingInTurnIsOneLineAndEveryScenePlays) {
+    const fs::path built = fs::path(TAMAGO_BINARY_DIR) / "resources";
+    const WholeGame game = WholeGame::planned();
+    const std::vector<std::string> everyScene = {"game_title", "game_main",       "Scene/game_result",
+                                                 "game_title", "game_collection", "game_title"};
+    std::vector<Row> rows;
+    for (const auto& entry : fs::directory_iterator(built / "audio")) {
+        const fs::path sound = entry.path().filename();
+        const std::string name = sound.stem().string();
+        rows.push_back({"without " + sound.string(),
+                        [=, &game](Folder& f) {
+                            fs::copy(built, f.res(), fs::copy_options::recursive);
+                            fs::remove(f.res() / "audio" / sound);
+                            return game.args(f.dir.path(), f.res());
+                        },
+                        0, "cannot play " + name + ": no such resource; it stays silent",
+                        [=](const Folder& f, const std::string& what) {
+                            EXPECT_EQ(WholeGame::scenesLoaded(f.dir.path()), everyScene) << what;
+                        }});
+    }
+    ASSERT_GE(rows.size(), 20u) << "the build's sounds";
+    runRows(rows);
 }
 
 TEST(BadInput, AnInputScriptTakesTrailingComments) {

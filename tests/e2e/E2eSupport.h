@@ -46,6 +46,14 @@ inline RunResult runTamago(const std::vector<std::string>& args, const std::stri
 
 using TempFolder = test::TempDir;
 
+// An input-script tap at `frame` on the point (x, y) of the 640 × 1136 reference screen, in the pixels
+// of a window `windowWidth` wide (the default window is 540 × 960).
+inline std::string tapAt(int frame, float x, float y, int windowWidth = 540) {
+    const float s = float(windowWidth) / 640.0f;
+    return "at " + std::to_string(frame) + " tap " + std::to_string(int(x * s)) + " " +
+           std::to_string(int(y * s)) + "\n";
+}
+
 inline std::vector<nlohmann::json> readTrace(const std::string& file) {
     std::vector<nlohmann::json> lines;
     std::ifstream in(file);

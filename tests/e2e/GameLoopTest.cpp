@@ -9,11 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-// Window pixels (540 × 960) of a point of the 640 × 1136 reference screen.
 std::string at(int frame, float x, float y) {
-    const float s = 540.0f / 640.0f;
-    return "at " + std::to_string(frame) + " tap " + std::to_string(int(x * s)) + " " +
-           std::to_string(int(y * s)) + "\n";
+    return tapAt(frame, x, y);
 }
 
 struct Loop {

@@ -61,6 +61,10 @@ TEST(Program, BadOptionsGetOneClearErrorAndANonZeroExit) {
         {{"--headless", "--scene", "no_such_scene", "--data-dir", dir.str("d")},
          "scenes/no_such_scene.json: no such scene"},
         {{"--headless", "--scene", "../etc"}, "--scene expects a scene name"},
+        {{"--audio-out", dir.str("a.wav")}, "--audio-out works with --headless only"},
+        {{"--headless", "--scene", "engine_probe", "--frames", "3", "--data-dir", dir.str("d"), "--audio-out",
+          dir.str("no-such-folder/a.wav")},
+         "cannot write the audio file"},
     };
     for (auto& [args, message] : cases) {
         auto r = runTamago(args);

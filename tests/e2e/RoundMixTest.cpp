@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/engine/audio/MasterLimiter.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tools/synth/src/Loudness.h"
 #include "tools/synth/src/Wav.h"
@@ -254,6 +255,20 @@ TEST(RoundMix, TheTitlesStartClickStandsOverTheTitleMusic) {
     if (HasFatalFailure()) return;
     ASSERT_EQ(framesWithSound(m.mix.trace, "se01"), std::vector<int>{301});
     EXPECT_EQ(expectOverMusic(m, {{"se01", 2}}), 1);
+
+    // The click starts on the first sample of its frame: the first sample of the recording where the
+    // click is heard is the first audible sample of the clip, counted from frame 301's first sample.
+    const synth::WavData clip = synth::readWav(std::string(TAMAGO_RESOURCES_DIR) + "/audio/se01.wav");
+    const float trim = std::pow(10.0f, MasterLimiter::kHeadroomDb / 20);  // the limiter is idle here
+    const float audible = 0.002f;
+    size_t inClip = 0;
+    while (inClip < clip.samples.size() && std::abs(clip.samples[inClip] / 32768.0f) * trim < audible)
+        ++inClip;
+    const size_t from = frameStart(300);
+    size_t inMix = from;
+    while (inMix < m.effects.size() && std::abs(m.effects[inMix]) < audible) ++inMix;
+    EXPECT_EQ(inMix, frameStart(301) + inClip)
+        << "the click is off by " << double(inMix) - double(frameStart(301) + inClip) << " samples";
 }
 
 }  // namespace

@@ -96,6 +96,8 @@ TEST(ShellOptions, OptionsThatWouldDestroyDataAreRefused) {
         {{"--trace", data + "/../data/new.jsonl"}, "", "lies in the data folder"},
         {{"--trace", dir.str("innocent.jsonl")}, "", "lies in the data folder"},
         {{"--out", data, "--screenshot-at", "1"}, "", "--out " + data + " lies in the data folder"},
+        {{"--audio-out", save}, "", "--audio-out " + save + " lies in the data folder"},
+        {{"--record", data + "/prefs.json"}, "", "--record " + data + "/prefs.json lies in the data folder"},
         {{"--out", data + "/shots", "--screenshot-at", "1"}, "", "lies in the data folder"},
         {{"--data-dir", ""}, "", "--data-dir expects a folder, not an empty name"},
         {{},

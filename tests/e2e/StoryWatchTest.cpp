@@ -9,6 +9,11 @@
 
 #include <unistd.h>
 
+#include "lib/core/QabLib_Host.h"
+#include "lib/script/QabExLib_Adventure.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/gui/GuiPass.h"
+#include "samples/story/StoryDemo.h"
 #include "samples/story/StoryWatch.h"
 #include "tools/evasm/src/Evasm.h"
 
@@ -98,6 +103,59 @@ TEST_F(StoryWatchTest, TheSourceIsFoundThroughTheLineMap) {
         {"evasm line map\n0 0 -:4\n", std::nullopt},
     };
     for (const auto& [map, source] : cases) EXPECT_EQ(StoryWatch::sourceOfLineMap(map), source) << map;
+}
+
+// The story scene itself, in this process: a reload starts the first eventer again at the block it
+// was in, found in the new script's own block table.
+TEST(StoryReload, StartsAgainAtTheBlockThatWasPlaying) {
+    const fs::path data = fs::temp_directory_path() / ("story_reload_" + std::to_string(::getpid()));
+    Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data}, nullptr);
+    const GuiHandle gui = installGui(engine);
+    SceneObject& o = engine.createObject("StoryDemo");
+    o.add<QabLib_Host>();
+    StoryDemo& demo = o.add<StoryDemo>();
+    demo.script = "story.ev";
+    for (int i = 0; i < 3; ++i) engine.runFrame();
+    QabExLib_Adventure& s = demo.adventure();
+
+    const std::string source = std::string(TAMAGO_SOURCE_DIR) + "/assets/events/story/story.evs";
+    std::ifstream in(source);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    evasm::AssembleOptions options;
+    options.fileName = source;
+    options.readFile = [](const std::string& p) -> std::optional<std::string> {
+        std::ifstream f(p);
+        if (!f) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    struct Case {
+        const char* what;
+        std::string edit;  // text put in front of the first eventer's first command
+        int block;         // the block the eventer is in before the reload (-1: before any)
+    };
+    const Case cases[] = {
+        {"the same script", "", 3},
+        {"a command added before the block", "    wait 1\n", 3},
+        {"before the first block", "    wait 1\n", -1},
+    };
+    for (const Case& c : cases) {
+        std::string edited = text;
+        const size_t at = edited.find("eventer \"main\"\n") + std::string("eventer \"main\"\n").size();
+        edited.insert(at, c.edit);
+        const auto r = evasm::assemble(edited, options);
+        ASSERT_FALSE(r.error) << r.error->text();
+        ASSERT_EQ(s.getEventerName(0), "main");
+        ASSERT_GT(s.blockNumber[0], 3);
+        s.readPosition[0] = c.block < 0 ? 0 : s.blockAdress[0][3] + 2;  // inside block 3
+        demo.reloadScript(r.bytes, r.lineMap);
+        ASSERT_TRUE(s.isEventActive[0]) << c.what;
+        EXPECT_EQ(s.readPosition[0], c.block < 0 ? 0 : s.blockAdress[0][3]) << c.what;
+        EXPECT_EQ(s.getPlayingCount(), 1) << c.what;
+        for (int i = 0; i < 3; ++i) engine.runFrame();
+        EXPECT_EQ(s.lastScriptError, "") << c.what;
+    }
+    std::error_code ec;
+    fs::remove_all(data, ec);
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ TEST(AudioWav, RefusesMalformedFiles) {
              return riff({f, dataChunk({1, 2})});
          }},
     };
+    TempDir dir;
     for (const auto& c : cases) {
         const auto bytes = c.bytes();
         // A copy of exactly the file's size, so a read past the end shows under the sanitizers.
@@ -126,6 +127,13 @@ TEST(AudioWav, RefusesMalformedFiles) {
         std::string error;
         EXPECT_EQ(parseWav(exact, "bad", error), nullptr) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+        // The same file on disk, whose headers only are read, is refused by the same check.
+        const auto file = dir.path() / "bad.wav";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::string onDisk;
+        EXPECT_EQ(probeClipFile(file, "bad", onDisk), nullptr) << c.what;
+        EXPECT_EQ(onDisk, error) << c.what;
     }
 }
 

@@ -1,7 +1,10 @@
 // Scene and prefab files: references of every kind, and the error table — a bad file fails with one
 // message naming the file and the JSON path, and leaves the running scene as it was.
+#include <stdexcept>
+
 #include "platform/engine/Registry.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/engine/audio/AudioClip.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tamago::test {
@@ -19,9 +22,15 @@ struct Holder : Component {
     std::vector<Settings> settings;
     Color tint;
     std::shared_ptr<Sprite> sprite;
+    std::shared_ptr<AudioClip> clip;
     int hits = 0;
     void Hit() { ++hits; }
     void Add(int n) { hits += n; }
+    // What content can make an operation throw: a name its tables lack.
+    void Fail() {
+        ++hits;
+        throw std::invalid_argument("se99 not found");
+    }
 };
 
 class SceneFiles : public EngineFixture, public ::testing::Test {
@@ -39,8 +48,10 @@ class SceneFiles : public EngineFixture, public ::testing::Test {
             .field("settings", &Holder::settings)
             .field("tint", &Holder::tint)
             .field("sprite", &Holder::sprite)
+            .field("clip", &Holder::clip)
             .op("Hit", &Holder::Hit)
-            .op("Add", &Holder::Add);
+            .op("Add", &Holder::Add)
+            .op("Fail", &Holder::Fail);
         res.write(
             "scenes/old.json",
             R"({"objects": [{"name": "Old", "components": [{"kind": "ProbeRecorder", "label": "old"}]}]})");
@@ -75,6 +86,38 @@ TEST_F(SceneFiles, ReferencesResolveToTheLoadedObjects) {
     EXPECT_FLOAT_EQ(h->settings[0].offset.x, 1.5f);
     EXPECT_NEAR(h->tint.g, 128 / 255.0f, 1e-6);
     EXPECT_NEAR(h->tint.a, 128 / 255.0f, 1e-6);
+}
+
+// A call from scene data (a button's list, an animation event) whose operation throws on bad content
+// ends there: the error is said once, the calls after it still run, nothing reaches the main loop.
+TEST_F(SceneFiles, AThrowingOperationCalledFromSceneDataIsReportedOnceAndEnds) {
+    res.write("scenes/throws.json", R"({"objects": [{"name": "H", "components": [{"kind": "Holder",
+        "calls": [{"target": "H", "kind": "Holder", "call": "Fail"}, {"target": "H", "kind": "Holder", "call": "Hit"}]}]}]})");
+    ASSERT_EQ(engine->loadSceneNow("throws"), "");
+    SceneObject* object = engine->find("H");
+    auto* h = object->get<Holder>();
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        for (auto& c : h->calls) EXPECT_TRUE(c.invoke());
+        EXPECT_EQ(engine->registry().callOnObject(*object, "Fail"), 1);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tamago: Holder.Fail: se99 not found\n");
+    EXPECT_EQ(h->hits, 6) << "every call ran, the one after the throwing one included";
+}
+
+// A sound the resource folder lacks is told once and stands in as silence; the scene loads.
+TEST_F(SceneFiles, AMissingSoundIsToldOnceAndLoadsAsASilentStandIn) {
+    res.write("scenes/nosound.json", R"({"objects": [{"name": "H", "components": [{"kind": "Holder",
+        "clip": {"clip": "se77"}}]}]})");
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(engine->loadSceneNow("nosound"), "");
+    ASSERT_EQ(engine->loadSceneNow("nosound"), "") << "a second visit";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tamago: cannot play se77: no such resource; it stays silent\n");
+    const auto* h = engine->find("H")->get<Holder>();
+    ASSERT_TRUE(h->clip);
+    EXPECT_EQ(h->clip->name, "se77");
+    EXPECT_EQ(h->clip->frames(), 0u);
 }
 
 TEST_F(SceneFiles, InstantiateCopiesTheTreeAndPointsInnerReferencesAtTheCopies) {

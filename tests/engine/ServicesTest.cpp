@@ -1,5 +1,6 @@
 // Engine services: the input script, the system language, the key-value store, input folding, random.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -12,6 +13,11 @@
 
 namespace tamago::test {
 namespace {
+
+std::string readText(const std::filesystem::path& p) {
+    const auto bytes = readFileBytes(p);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
 
 TEST(InputScriptParse, ReadsEveryEventAndTapsReleaseInTheNextFrame) {
     InputScript s;
@@ -188,6 +194,51 @@ TEST(KeyValueStore, SurvivesARestart) {
     EXPECT_EQ(again.getInt("BgmVolume", 100), 40);
     EXPECT_EQ(again.getInt("ManualCount"), 1);
     EXPECT_FALSE(again.hasKey("SeVolume"));
+}
+
+// A settings file that is not one the store writes is kept aside before anything replaces it (never
+// over an earlier copy), and said once; the store then runs on its defaults and saves as usual.
+TEST(KeyValueStore, AFileItDoesNotWriteIsKeptAsideAndToldOnce) {
+    TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    dir.write("prefs.json.damaged", "an earlier copy");
+    dir.write("prefs.json", "{\"BgmVolume\": 4");  // cut short
+    ::testing::internal::CaptureStderr();
+    Prefs p(file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tamago: the settings file " + file.string() +
+                  " is not one this game writes (not a JSON object); a copy is kept as prefs.json.damaged.2; "
+                  "using the defaults\n");
+    EXPECT_EQ(readText(dir.path() / "prefs.json.damaged.2"), "{\"BgmVolume\": 4");
+    EXPECT_EQ(readText(dir.path() / "prefs.json.damaged"), "an earlier copy");
+    EXPECT_EQ(p.getInt("BgmVolume", 100), 100);
+    EXPECT_TRUE(p.setInt("BgmVolume", 40));
+    ::testing::internal::CaptureStderr();
+    Prefs again(file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "what the store wrote is its own";
+    EXPECT_EQ(again.getInt("BgmVolume"), 40);
+}
+
+// Files are made as open() would make them under the user's umask; the player's own are private.
+TEST(KeyValueStore, FilesFollowTheUsersUmask) {
+    const struct {
+        mode_t mask;
+        unsigned asked, got;
+    } cases[] = {{022, 0666, 0644},
+                 {077, 0666, 0600},
+                 {002, 0666, 0664},
+                 {002, kPrivateFile, 0600},
+                 {027, kPrivateFile, 0600}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const mode_t old = ::umask(c.mask);
+        const bool written = writeFileAtomically(dir.path() / "f", std::string("x"), c.asked);
+        ::umask(old);
+        ASSERT_TRUE(written);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir.path() / "f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.got) << std::oct << "umask " << c.mask << ", asked " << c.asked;
+    }
 }
 
 TEST(KeyValueStore, FailedWriteLeavesTheOldFileIntact) {

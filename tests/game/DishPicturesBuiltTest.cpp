@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/dishes/EggDishDataSet001.h"
+#include "game/progress/EggDishFlags.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdl/SdlImageCodec.h"
 
@@ -18,7 +19,7 @@ TEST(DishPicturesBuilt, EveryDishHasBothPicturesAtTheirSizes) {
     };
     for (const Size& s :
          {Size{&EggDishDataSet001::bigPicturePath, 512}, Size{&EggDishDataSet001::smallPicturePath, 128}}) {
-        for (int id = 0; id < 42; ++id) {
+        for (int id = 0; id < kEggDishCount; ++id) {
             const std::string path = s.path(id);
             auto bytes = res.read(path);
             ASSERT_TRUE(bytes) << "missing " << path;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/dishes/EggDishDataSet001.h"
+#include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -64,7 +65,6 @@ TEST(EggDishCatalogue, ScoreEarnsTheDishWithTheHighestMinimumReached) {
         {800, 40, "卵かけご飯", "生雞蛋拌飯"},
         {999, 40, "卵かけご飯", "生雞蛋拌飯"},
         {1000, 41, "ゴールデンエッグ", "超級無敵尊爵黃金蛋"},
-        {99999, 41, "ゴールデンエッグ", "超級無敵尊爵黃金蛋"},
     };
     for (const ScoreCase& c : cases) {
         for (int language : {0, 1}) {
@@ -76,15 +76,17 @@ TEST(EggDishCatalogue, ScoreEarnsTheDishWithTheHighestMinimumReached) {
                 << "the shared record, score " << c.score;
         }
     }
+    // Dishes are appended with rising bands, so the highest score earns whichever row is last.
+    EXPECT_EQ(EggDishDataSet001::getDataFromScore(GameDataManager::DEF_SCORE_MAX).ID, kEggDishCount - 1);
 }
 
 TEST(EggDishCatalogue, BothListsHoldTheSameDishesInAscendingOrder) {
     const auto& lists = EggDishDataSet001::eggData();
     ASSERT_EQ(lists.size(), 2u);
-    ASSERT_EQ(lists[0].size(), 42u);
-    ASSERT_EQ(lists[1].size(), 42u);
+    ASSERT_EQ(lists[0].size(), static_cast<size_t>(kEggDishCount));
+    ASSERT_EQ(lists[1].size(), static_cast<size_t>(kEggDishCount));
     EXPECT_EQ(lists[0][0].Num, 0);
-    for (int i = 0; i < 42; ++i) {
+    for (int i = 0; i < kEggDishCount; ++i) {
         const EggDishData& ja = lists[0][i];
         const EggDishData& cn = lists[1][i];
         EXPECT_EQ(ja.ID, i);
@@ -124,7 +126,7 @@ TEST(EggDishCatalogue, NameAndInfoFollowTheCurrentLanguage) {
         EXPECT_EQ(EggDishDataSet001::getEggInfoInfo(5), EggDishDataSet001::eggData()[language][5].Info);
     }
     LanguageScope scope(0);
-    EXPECT_THROW(EggDishDataSet001::getEggInfoName(42), std::out_of_range);
+    EXPECT_THROW(EggDishDataSet001::getEggInfoName(kEggDishCount), std::out_of_range);
     EXPECT_THROW(EggDishDataSet001::getEggInfoInfo(-1), std::out_of_range);
     GameDataManager::selectLanguage = 2;
     EXPECT_THROW(EggDishDataSet001::getEggDataList(), std::out_of_range);
@@ -149,7 +151,7 @@ TEST(EggDishCatalogue, PicturePathsUseTheDeliveredFileNamesInEitherLanguage) {
             EXPECT_EQ(EggDishDataSet001::smallPicturePath(c.id), c.small) << "dish " << c.id;
         }
     }
-    EXPECT_THROW(EggDishDataSet001::bigPicturePath(42), std::out_of_range);
+    EXPECT_THROW(EggDishDataSet001::bigPicturePath(kEggDishCount), std::out_of_range);
 }
 
 TEST(EggDishCatalogue, PicturesWithoutTheSystemObjectAreNone) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "lib/core/QabLib_SaveRecord.h"
 #include "tests/game/GameTestSupport.h"
@@ -81,7 +82,7 @@ TEST_F(GameDataManagerTest, FirstStartCreatesAZeroSaveFile) {
     ASSERT_EQ(plain.size(), 8192u);
     EXPECT_TRUE(allZero(plain));
     EXPECT_EQ(GameDataManager::gdMaxScore, 0);
-    for (int d = 0; d < 42; ++d) EXPECT_FALSE(store().checkEggGetFlag(d)) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d) EXPECT_FALSE(store().checkEggGetFlag(d)) << "dish " << d;
 }
 
 TEST_F(GameDataManagerTest, SavedRecordHoldsBestScoreAndDishWordsBigEndian) {
@@ -103,7 +104,8 @@ TEST_F(GameDataManagerTest, SavedRecordHoldsBestScoreAndDishWordsBigEndian) {
 
     start();  // a new run reads it back
     EXPECT_EQ(GameDataManager::gdMaxScore, 1234);
-    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 41) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d)
+        EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 41) << "dish " << d;
 }
 
 // The game's Save and Load and the library codec that the fuzzer and the benchmark drive are one path:
@@ -133,7 +135,8 @@ TEST_F(GameDataManagerTest, GamePathAndSharedSaveCodecReadEachOthersFiles) {
     testing::writeFile(saveFile(), encodeSaveFile(keys, written));
     start();
     EXPECT_EQ(GameDataManager::gdMaxScore, 999);
-    for (int d = 0; d < 42; ++d) EXPECT_EQ(store().checkEggGetFlag(d), d == 12 || d == 41) << "dish " << d;
+    for (int d = 0; d < kEggDishCount; ++d)
+        EXPECT_EQ(store().checkEggGetFlag(d), d == 12 || d == 41) << "dish " << d;
     ASSERT_TRUE(store().Save());
     EXPECT_EQ(decodeSaveFile(keys, testing::readFile(saveFile())).flags, written.flags);
 }
@@ -253,8 +256,29 @@ TEST_F(GameDataManagerTest, TruncatedFileKeepsTheBlocksItStillHas) {
 
     start();
     EXPECT_EQ(GameDataManager::gdMaxScore, 321);
-    for (int d = 0; d < 42; ++d)
+    for (int d = 0; d < kEggDishCount; ++d)
         EXPECT_EQ(store().checkEggGetFlag(d), d == 0 || d == 1 || d == 28) << "dish " << d;
+}
+
+// Whichever dish a short file holds, the last one of the table included, it counts as progress: the
+// save's idea of which flags are dishes is the table's.
+TEST_F(GameDataManagerTest, TruncatedFileHoldingAnyOneDishKeepsIt) {
+    for (int dish = 0; dish < kEggDishCount; ++dish) {
+        const int flag = kDishFlagBase + dish;
+        Bytes plain(8192, 0);
+        testing::putWord(plain, 0, 321);
+        testing::putWord(plain, 4 + 4 * static_cast<size_t>(flag / 32), 1u << (flag % 32));
+        writeSavedPlain(plain);
+        Bytes cipher = testing::readFile(saveFile());
+        cipher.resize(416);  // 26 whole blocks: the score and every flag word
+        testing::writeFile(saveFile(), cipher);
+
+        start();
+        fs::remove(saveFile().string() + ".damaged");  // each file is copied aside afresh
+        EXPECT_EQ(GameDataManager::gdMaxScore, 321) << "dish " << dish;
+        for (int d = 0; d < kEggDishCount; ++d)
+            EXPECT_EQ(store().checkEggGetFlag(d), d == dish) << "file holds dish " << dish << ", dish " << d;
+    }
 }
 
 TEST_F(GameDataManagerTest, ForeignOrShortFilesLoadWithoutHarm) {
@@ -526,16 +550,30 @@ TEST_F(GameDataManagerTest, ASecondWriterWaitsBrieflyThenSavesNothing) {
     EXPECT_TRUE(store().Save());
 }
 
+// The save and its damaged copies are the player's own: readable by them alone, whatever the umask.
+TEST_F(GameDataManagerTest, TheSaveAndItsCopiesArePrivate) {
+    const mode_t old = ::umask(002);
+    testing::writeFile(saveFile(), Bytes(100, 1));
+    start();
+    store().SetGameScore(5);
+    ::umask(old);
+    for (const fs::path& file : {saveFile(), fs::path(saveFile().string() + ".damaged")}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+}
+
 TEST_F(GameDataManagerTest, StartUpRemovesTheTemporariesOfAKilledSave) {
     start();
     store().SetGameScore(12);
     const Bytes saved = testing::readFile(saveFile());
-    for (const char* name : {".savedataa.sav.Qx81aZ", ".savedataa.sav.000000"})
-        testing::writeFile(data() / name, Bytes(100, 7));
+    const char* leftovers[] = {".savedataa.sav.Qx81aZ", ".savedataa.sav.000000", ".prefs.json.aB3dE9",
+                               ".savedataa.sav.damaged.x1Y2z3", ".savedataa.sav.damaged.2.Q0q0Q0"};
+    for (const char* name : leftovers) testing::writeFile(data() / name, Bytes(100, 7));
     testing::writeFile(data() / "notes.txt", {'k'});
     start();
-    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.Qx81aZ"));
-    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.000000"));
+    for (const char* name : leftovers) EXPECT_FALSE(fs::exists(data() / name)) << name;
     EXPECT_TRUE(fs::exists(data() / "notes.txt"));
     EXPECT_EQ(testing::readFile(saveFile()), saved);
 }

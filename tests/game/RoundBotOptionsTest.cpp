@@ -27,7 +27,8 @@ TEST(RoundBotOptions, KeysSetTheirValuesAndTheRestKeepsTheDefaults) {
 
 TEST(RoundBotOptions, BadKeysAreRefusedWithOneSentence) {
     const std::pair<const char*, const char*> cases[] = {
-        {"speed=3", "--bot knows reaction, jitter, miss, until, offer, video and rounds, not \"speed\""},
+        {"speed=3",
+         "--bot knows reaction, jitter, miss, until, offer, video, rounds and then, not \"speed\""},
         {"miss", "--bot expects KEY=VALUE pairs separated by commas, not \"miss\""},
         {"miss=1.5", "--bot miss expects a number from 0 to 1, not \"1.5\""},
         {"reaction=fast", "--bot reaction expects a number from 0 to 5000, not \"fast\""},
@@ -35,6 +36,7 @@ TEST(RoundBotOptions, BadKeysAreRefusedWithOneSentence) {
         {"rounds=0", "--bot rounds expects a whole number from 1 to 100000, not \"0\""},
         {"offer=maybe", "--bot offer expects accept or decline, not \"maybe\""},
         {"video=later", "--bot video expects watch or skip, not \"later\""},
+        {"then=junk", "--bot then expects quit or stay, not \"junk\""},
     };
     for (const auto& [text, message] : cases) {
         std::string error;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/SaveCommand.h"
+#include "game/progress/EggDishFlags.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace tamago {
@@ -38,12 +39,28 @@ class SaveCommandTest : public ::testing::Test {
     testing::TempDir tmp;
 };
 
-TEST_F(SaveCommandTest, ShowOnAFreshFolderCreatesTheEmptySave) {
-    const Outcome r = run({"show"});
+// `show` changes nothing on disk: on a fresh folder it makes neither the folder nor the save; on a
+// damaged save it keeps no copy and removes no temporary; `set` then does both.
+TEST_F(SaveCommandTest, ShowChangesNothingOnDisk) {
+    Outcome r = run({"show"});
     ASSERT_EQ(r.code, 0) << r.err;
     const fs::path file = data() / "savedataa.sav";
-    EXPECT_EQ(r.out, "best score: 0\nunlocked dishes: none\nsave file: " + file.string() + "\n");
-    EXPECT_EQ(fs::file_size(file), 8192u);
+    EXPECT_EQ(r.out, "best score: 0\nunlocked dishes: none\nsave file: " + file.string() + " (none yet)\n");
+    EXPECT_FALSE(fs::exists(data()));
+
+    testing::writeFile(file, Bytes(8192, 0x3C));
+    testing::writeFile(data() / ".savedataa.sav.k3Jd9Q", Bytes(10, 1));
+    r = run({"show"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("damaged: it holds bytes that no save writes; show changes nothing"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 2)
+        << "nothing added or removed";
+    r = run({"set", "--best", "3"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(testing::readFile(data() / "savedataa.sav.damaged"), Bytes(8192, 0x3C));
+    EXPECT_FALSE(fs::exists(data() / ".savedataa.sav.k3Jd9Q"));
 }
 
 TEST_F(SaveCommandTest, SetWritesWhatTheGameReads) {
@@ -61,9 +78,10 @@ TEST_F(SaveCommandTest, SetWritesWhatTheGameReads) {
 }
 
 TEST_F(SaveCommandTest, BadArgumentsAreRefusedWithAMessage) {
+    const std::string past = std::to_string(kEggDishCount);  // the first number past the dishes' table
     const struct {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{}, "show or set"},
         {{"wipe"}, "unknown action"},
@@ -72,7 +90,7 @@ TEST_F(SaveCommandTest, BadArgumentsAreRefusedWithAMessage) {
         {{"set", "--best", "-1"}, "--best takes a score"},
         {{"set", "--best", "12x"}, "--best takes a score"},
         {{"set", "--best"}, "needs a value"},
-        {{"set", "--unlock", "1,42"}, "\"42\" is not a dish number"},
+        {{"set", "--unlock", "1," + past}, "\"" + past + "\" is not a dish number"},
         {{"set", "--unlock", "1,,2"}, "\"\" is not a dish number"},
         {{"set", "--unlock", "3", "--lock", "3"}, "both --unlock and --lock"},
         {{"show", "--best", "3"}, "unknown option \"--best\""},

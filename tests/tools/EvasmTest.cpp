@@ -269,6 +269,17 @@ TEST(Evasm, ScriptsThatWouldGoWrongAreRefusedAtTheirLine) {
         ASSERT_TRUE(r.error) << c.source;
         EXPECT_EQ(r.error->text(), c.error) << c.source;
     }
+    // More than the format holds: a label commands cannot reach, and more eventers than the count byte.
+    std::string blocks = "eventer \"m\"\n    jump l256, 0\n";
+    for (int i = 0; i <= 256; ++i) blocks += "l" + std::to_string(i) + ":\n";
+    const auto far = assemble(blocks, options);
+    ASSERT_TRUE(far.error);
+    EXPECT_EQ(far.error->text(), "t.evs:2:10: label 'l256' is block 256: commands reach blocks 0-255 only");
+    std::string eventers;
+    for (int i = 0; i < 256; ++i) eventers += "eventer \"e" + std::to_string(i) + "\"\n";
+    const auto many = assemble(eventers, options);
+    ASSERT_TRUE(many.error);
+    EXPECT_EQ(many.error->text(), "t.evs:256:1: more than 255 eventers in one file");
 }
 
 TEST(Evasm, CharactersTheEncodingChangesAreWarnedAbout) {

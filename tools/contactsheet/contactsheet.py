@@ -92,7 +92,8 @@ def build_svg(resources, dishes):
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--resources", required=True, help="folder holding TamagoGame/MesiImage")
-    parser.add_argument("--dishes", default=os.path.join(os.path.dirname(__file__), "dishes.tsv"))
+    parser.add_argument("--dishes", required=True,
+                        help="the dish list the build makes from the dishes' table (build/generated/dishes.tsv)")
     parser.add_argument("--rsvg", default="rsvg-convert", help="rsvg-convert program")
     parser.add_argument("--out", required=True, help="PNG to write; the SVG is written beside it")
     args = parser.parse_args(argv)

@@ -35,7 +35,7 @@ CASES = [
     ("round: start", "game_main", [], [("shot", 40)]),
     ("round: playing", "game_main", [], [START_TAP, ("shot", 90)]),
     ("round: pause", "game_main", [], [START_TAP, ("tap", "Canvas/Panel/ButtonStop", 100), ("shot", 30)]),
-    ("round: continue offer", "game_main", [], [START_TAP, ("phase", "offer"), ("shot", 200)]),
+    ("round: continue offer", "game_main", [], [START_TAP, ("phase", "offer"), ("shot", 420)]),
     ("result", "Scene/game_result", ["--best", "90"], [("shot", 40)]),
     ("result: full picture", "Scene/game_result", [], [("tap", "Canvas/MiniArea/MiniButton", 40), ("shot", 20)]),
     ("collection", "game_collection", ["--unlock", "0,1,2,3,9,41"], [("shot", 40)]),

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
 
 namespace tamago {
 namespace {
@@ -30,47 +31,78 @@ std::shared_ptr<AudioClip> refuse(std::string& error, std::string message) {
     return nullptr;
 }
 
-}  // namespace
+// Where a WAV's samples lie and how they are laid out, from its chunk headers.
+struct WavShape {
+    int channels = 0;
+    int sampleRate = 0;
+    uint64_t dataAt = 0;    // the first sample byte
+    uint64_t dataSize = 0;  // the data chunk's stated size, inside the file
+};
 
-std::shared_ptr<AudioClip> parseWav(std::span<const uint8_t> b, std::string name, std::string& error) {
-    if (b.size() < 12 || !tagIs(b, 0, "RIFF") || !tagIs(b, 8, "WAVE"))
-        return refuse(error, "not a WAVE file");
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    bool haveFormat = false, haveData = false;
-    size_t at = 12;
-    while (at + 8 <= b.size()) {
-        const size_t size = readLe(b, at + 4, 4);
-        const size_t body = at + 8;
-        if (size > b.size() - body) return refuse(error, "a chunk runs past the end of the file");
-        if (tagIs(b, at, "fmt ")) {
-            if (haveFormat) return refuse(error, "two format chunks");
-            if (size < 16) return refuse(error, "the format chunk is too short");
-            const uint32_t format = readLe(b, body, 2), channels = readLe(b, body + 2, 2);
-            const uint32_t rate = readLe(b, body + 4, 4), align = readLe(b, body + 12, 2);
-            const uint32_t bits = readLe(b, body + 14, 2);
-            if (format != 1 || bits != 16) return refuse(error, "not 16-bit PCM");
-            if (channels < 1 || channels > kMaxChannels) return refuse(error, "unsupported channel count");
-            if (rate < 1 || rate > kMaxSampleRate) return refuse(error, "unsupported sample rate");
-            if (align != channels * 2) return refuse(error, "inconsistent block size");
-            clip->channels = int(channels);
-            clip->sampleRate = int(rate);
+// The one check of a RIFF/WAVE header, for a file in memory (parseWav) and one on disk (probeWav):
+// the chunks as far as the first data chunk, which must follow a 16-bit PCM format chunk; what follows
+// the samples does not matter to playing them. `read(at, n)` answers up to n bytes at offset `at`.
+template <class Read>
+bool readWavShape(uint64_t fileSize, Read read, WavShape& shape, std::string& error) {
+    auto refused = [&](const char* why) {
+        error = why;
+        return false;
+    };
+    const std::vector<uint8_t> head = read(0, 12);
+    if (head.size() < 12 || !tagIs(head, 0, "RIFF") || !tagIs(head, 8, "WAVE"))
+        return refused("not a WAVE file");
+    bool haveFormat = false;
+    uint64_t at = 12;
+    while (at + 8 <= fileSize) {
+        const std::vector<uint8_t> header = read(at, 8);
+        if (header.size() < 8) break;
+        const uint64_t size = readLe(header, 4, 4), body = at + 8;
+        if (size > fileSize - body) return refused("a chunk runs past the end of the file");
+        if (tagIs(header, 0, "fmt ")) {
+            if (haveFormat) return refused("two format chunks");
+            if (size < 16) return refused("the format chunk is too short");
+            const std::vector<uint8_t> f = read(body, 16);
+            if (f.size() < 16) return refused("the format chunk is too short");
+            const uint32_t format = readLe(f, 0, 2), channels = readLe(f, 2, 2);
+            const uint32_t rate = readLe(f, 4, 4), align = readLe(f, 12, 2), bits = readLe(f, 14, 2);
+            if (format != 1 || bits != 16) return refused("not 16-bit PCM");
+            if (channels < 1 || channels > kMaxChannels) return refused("unsupported channel count");
+            if (rate < 1 || rate > kMaxSampleRate) return refused("unsupported sample rate");
+            if (align != channels * 2) return refused("inconsistent block size");
+            shape.channels = int(channels);
+            shape.sampleRate = int(rate);
             haveFormat = true;
-        } else if (tagIs(b, at, "data")) {
-            if (!haveFormat) return refuse(error, "sound data before its format");
-            if (haveData) return refuse(error, "two data chunks");
+        } else if (tagIs(header, 0, "data")) {
+            if (!haveFormat) return refused("sound data before its format");
+            shape.dataAt = body;
+            shape.dataSize = size;
             // A trailing partial frame is dropped rather than read past.
-            const size_t frames = size / (size_t(clip->channels) * 2);
-            clip->samples.resize(frames * size_t(clip->channels));
-            for (size_t i = 0; i < clip->samples.size(); ++i)
-                clip->samples[i] = int16_t(uint16_t(readLe(b, body + 2 * i, 2)));
-            haveData = true;
+            if (size / (uint64_t(shape.channels) * 2) == 0) return refused("the sound is empty");
+            return true;
         }
         at = body + size + (size & 1);  // chunks are padded to an even length
     }
-    if (!haveFormat) return refuse(error, "no format chunk");
-    if (!haveData) return refuse(error, "no sound data");
-    if (clip->samples.empty()) return refuse(error, "the sound is empty");
+    return refused(haveFormat ? "no sound data" : "no format chunk");
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> parseWav(std::span<const uint8_t> b, std::string name, std::string& error) {
+    auto read = [b](uint64_t at, size_t count) {
+        if (at >= b.size()) return std::vector<uint8_t>{};
+        const size_t n = std::min<uint64_t>(count, b.size() - at);
+        return std::vector<uint8_t>(b.begin() + long(at), b.begin() + long(at + n));
+    };
+    WavShape shape;
+    if (!readWavShape(b.size(), read, shape, error)) return nullptr;
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->channels = shape.channels;
+    clip->sampleRate = shape.sampleRate;
+    const size_t frames = size_t(shape.dataSize / (uint64_t(shape.channels) * 2));
+    clip->samples.resize(frames * size_t(shape.channels));
+    for (size_t i = 0; i < clip->samples.size(); ++i)
+        clip->samples[i] = int16_t(uint16_t(readLe(b, size_t(shape.dataAt) + 2 * i, 2)));
     return clip;
 }
 
@@ -108,45 +140,20 @@ std::vector<uint8_t> readSome(std::ifstream& in, uint64_t at, size_t count) {
     return out;
 }
 
-// Walks the chunks by their headers, checking what parseWav checks, without reading the samples.
+// The clip of a WAV file from its headers; its samples are read when first played.
 std::shared_ptr<AudioClip> probeWav(std::ifstream& in, uint64_t fileSize, std::string name,
                                     std::string& error) {
-    auto head = readSome(in, 0, 12);
-    if (head.size() < 12 || !tagIs(head, 0, "RIFF") || !tagIs(head, 8, "WAVE"))
-        return refuse(error, "not a WAVE file");
+    WavShape shape;
+    if (!readWavShape(
+            fileSize, [&in](uint64_t at, size_t count) { return readSome(in, at, count); }, shape, error))
+        return nullptr;
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
-    bool haveFormat = false;
-    uint64_t at = 12;
-    while (at + 8 <= fileSize) {
-        const auto header = readSome(in, at, 8);
-        if (header.size() < 8) break;
-        const uint64_t size = readLe(header, 4, 4), body = at + 8;
-        if (size > fileSize - body) return refuse(error, "a chunk runs past the end of the file");
-        if (tagIs(header, 0, "fmt ")) {
-            if (haveFormat) return refuse(error, "two format chunks");
-            if (size < 16) return refuse(error, "the format chunk is too short");
-            const auto f = readSome(in, body, 16);
-            if (f.size() < 16) return refuse(error, "the format chunk is too short");
-            const uint32_t format = readLe(f, 0, 2), channels = readLe(f, 2, 2);
-            const uint32_t rate = readLe(f, 4, 4), align = readLe(f, 12, 2), bits = readLe(f, 14, 2);
-            if (format != 1 || bits != 16) return refuse(error, "not 16-bit PCM");
-            if (channels < 1 || channels > kMaxChannels) return refuse(error, "unsupported channel count");
-            if (rate < 1 || rate > kMaxSampleRate) return refuse(error, "unsupported sample rate");
-            if (align != channels * 2) return refuse(error, "inconsistent block size");
-            clip->channels = int(channels);
-            clip->sampleRate = int(rate);
-            haveFormat = true;
-        } else if (tagIs(header, 0, "data")) {
-            if (!haveFormat) return refuse(error, "sound data before its format");
-            clip->fileFrames = size_t(size / (uint64_t(clip->channels) * 2));
-            clip->dataOffset = size_t(body);
-            if (clip->fileFrames == 0) return refuse(error, "the sound is empty");
-            return clip;  // what follows the samples does not matter to playing them
-        }
-        at = body + size + (size & 1);
-    }
-    return refuse(error, haveFormat ? "no sound data" : "no format chunk");
+    clip->channels = shape.channels;
+    clip->sampleRate = shape.sampleRate;
+    clip->fileFrames = size_t(shape.dataSize / (uint64_t(shape.channels) * 2));
+    clip->dataOffset = size_t(shape.dataAt);
+    return clip;
 }
 
 // An Ogg page header at `at` of `b`: "OggS", version 0, then the granule position at byte 6.
@@ -217,8 +224,7 @@ std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath,
         file = engine.resources().locate(path);
     }
     if (!file) return refuse(error, "no such resource");
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
+    std::string name = resourceStem(path);
     if (auto clip = probeClipFile(*file, name, error)) return clip;
     // The sound is there but damaged: said once, and it stays silent (a clip of no length) so that
     // everything naming it still loads and plays on.
@@ -234,6 +240,17 @@ std::shared_ptr<AudioClip> AssetKind<AudioClip>::load(Engine& engine, const nloh
     for (auto& [k, v] : ref.items())
         if (k != "clip") return refuse(error, "bad clip option \"" + k + "\"");
     return loadClip(engine, ref["clip"].get<std::string>(), error);
+}
+
+std::shared_ptr<AudioClip> AssetKind<AudioClip>::standIn(Engine& engine, const nlohmann::json& ref,
+                                                         const std::string& error) {
+    auto clip = std::make_shared<AudioClip>();
+    if (ref.contains("clip") && ref["clip"].is_string())
+        clip->name = resourceStem(ref["clip"].get<std::string>());
+    // By name, not by the path as written: "audio/se06.wav" and "se06" are one sound, told once.
+    engine.tellContentProblem("cannot play " + clip->name + ": " + (error.empty() ? "not loaded" : error) +
+                              "; it stays silent");
+    return clip;
 }
 
 }  // namespace tamago

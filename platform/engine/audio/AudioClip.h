@@ -50,6 +50,11 @@ struct AssetKind<AudioClip> {
     static constexpr const char* key = "clip";
     // {"clip": "audio/se06.wav"} or {"clip": "se06"}.
     static std::shared_ptr<AudioClip> load(Engine& engine, const nlohmann::json& ref, std::string& error);
+    // In place of a sound the resource folder lacks (`error` says why load gave none): a silent clip of
+    // its name and no length, told once a run by that name however many files name it, so one missing
+    // sound never keeps a scene from loading.
+    static std::shared_ptr<AudioClip> standIn(Engine& engine, const nlohmann::json& ref,
+                                              const std::string& error);
 };
 
 // Reads a RIFF/WAVE file of 16-bit PCM. Anything else, or a file whose chunks run past its end, is

@@ -149,7 +149,7 @@ void CanvasPass::draw(Engine& engine, RenderDevice* device) {
     if (coveringCanvas_ && engine.graphics().warmUpBeneath())
         for (size_t i = 0; i < first; ++i)
             if (const Texture* t = pendingPicture(engine, *canvases[i])) {
-                t->resolve();
+                engine.graphics().warmUp(*t);
                 break;
             }
     for (size_t i = first; i < canvases.size(); ++i) {

@@ -84,6 +84,24 @@ Image bakeStyle(const Image& glyphs, const TextStyle& style, int pad) {
 struct TextCache::Impl {
     using Key = std::tuple<std::string, int, int, int, int, uint32_t, uint32_t, int>;
     std::map<Key, Entry> entries;
+    size_t pixels = 0;
+
+    static size_t pixelsOf(const Entry& e) {
+        return e.texture ? size_t(e.texture->width()) * size_t(e.texture->height()) : 0;
+    }
+    void erase(std::map<Key, Entry>::iterator it) {
+        pixels -= pixelsOf(it->second);
+        entries.erase(it);
+    }
+    // Makes room for one more string of `more` pixels.
+    void makeRoom(size_t more) {
+        while (!entries.empty() && (entries.size() >= kMaxEntries || pixels + more > kMaxPixels)) {
+            auto oldest = entries.begin();
+            for (auto it = entries.begin(); it != entries.end(); ++it)
+                if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+            erase(oldest);
+        }
+    }
 };
 
 TextCache::TextCache() : impl_(std::make_unique<Impl>()) {}
@@ -91,6 +109,10 @@ TextCache::~TextCache() = default;
 
 size_t TextCache::size() const {
     return impl_->entries.size();
+}
+
+size_t TextCache::pixels() const {
+    return impl_->pixels;
 }
 
 const TextCache::Entry* TextCache::get(Engine& engine, const TextLayoutRequest& req, const TextStyle& style) {
@@ -117,6 +139,8 @@ const TextCache::Entry* TextCache::get(Engine& engine, const TextLayoutRequest& 
         const bool plainWhite = e.pad == 0 && style.color == Color{1, 1, 1, 1};
         e.texture = engine.graphics().upload(plainWhite ? *image : bakeStyle(*image, style, e.pad));
         if (!e.texture) return nullptr;
+        impl_->makeRoom(Impl::pixelsOf(e));
+        impl_->pixels += Impl::pixelsOf(e);
         it = impl_->entries.emplace(std::move(key), std::move(e)).first;
     }
     it->second.lastFrame = engine.frame();
@@ -125,7 +149,10 @@ const TextCache::Entry* TextCache::get(Engine& engine, const TextLayoutRequest& 
 
 void TextCache::trim(uint64_t currentFrame, uint64_t frames) {
     for (auto it = impl_->entries.begin(); it != impl_->entries.end();)
-        it = currentFrame - it->second.lastFrame > frames ? impl_->entries.erase(it) : std::next(it);
+        if (currentFrame - it->second.lastFrame > frames)
+            impl_->erase(it++);
+        else
+            ++it;
 }
 
 }  // namespace tamago

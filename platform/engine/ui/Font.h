@@ -51,9 +51,12 @@ struct TextStyle {
 };
 
 // Rendered strings uploaded once and kept while used (key: text, size, face, wrap width, alignment,
-// style).
+// style). Bounded: at most kMaxEntries strings and kMaxPixels texture pixels (4 bytes each) are kept;
+// past either, the least recently drawn strings go first.
 class TextCache {
   public:
+    static constexpr size_t kMaxEntries = 256;
+    static constexpr size_t kMaxPixels = size_t{2} << 20;  // 8 MB of RGBA textures
     struct Entry {
         std::shared_ptr<Texture> texture;
         int width = 0, height = 0;  // the text block, without the outline margin
@@ -66,6 +69,8 @@ class TextCache {
     // Drops entries not used for `frames` frames.
     void trim(uint64_t currentFrame, uint64_t frames = 120);
     size_t size() const;
+    // Texture pixels of the strings kept.
+    size_t pixels() const;
 
     ~TextCache();
     TextCache();

@@ -26,7 +26,7 @@ void WorldPass::draw(Engine& engine, RenderDevice* device) {
         for (WorldDrawable* d : drawables)
             if (auto* s = dynamic_cast<SpriteRenderer*>(d);
                 s && s->sprite && s->sprite->texture && s->sprite->texture->pending()) {
-                s->sprite->texture->resolve();
+                engine.graphics().warmUp(*s->sprite->texture);
                 break;
             }
         return;

@@ -1,0 +1,39 @@
+// The game's sound calls, each reporting a missing sound once per name.
+#include "game/shell/GameSound.h"
+
+#include <stdexcept>
+
+#include "lib/core/QabLib_Audio.h"
+#include "platform/engine/Engine.h"
+
+namespace tamago {
+
+namespace {
+
+template <class Play>
+void playNamed(Engine& engine, const std::string& name, Play play) {
+    QabLib_Audio* audio = QabLib_Audio::Instance(engine);
+    if (!audio) return;
+    try {
+        play(*audio);
+    } catch (const std::invalid_argument& e) {
+        engine.tellContentProblem(std::string("sound ") + e.what());  // once a run per name
+    }
+}
+
+}  // namespace
+
+void playSE(Engine& engine, const std::string& name) {
+    playNamed(engine, name, [&](QabLib_Audio& audio) { audio.PlaySE(name); });
+}
+
+void playBGM(Engine& engine, const std::string& name, int fadeInFrames) {
+    playNamed(engine, name, [&](QabLib_Audio& audio) {
+        if (fadeInFrames > 0)
+            audio.PlayBGMFadIn(name, fadeInFrames);
+        else
+            audio.PlayBGM(name, 0);
+    });
+}
+
+}  // namespace tamago
