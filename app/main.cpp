@@ -244,14 +244,17 @@ std::string feedTestEvents(Backend& backend) {
     return {};
 }
 
-// A window keeps its recording, trace and log for crash and bug reports.
+// A window keeps its recording, trace and log for crash and bug reports; a browser tab has no thread to
+// pump its log with, and its console keeps the log.
+#ifdef __EMSCRIPTEN__
+constexpr bool kCrashReports = false;
+#else
+constexpr bool kCrashReports = true;
+#endif
 std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const EngineConfig& config,
                                                const InputRecorder* recorder, Engine& engine,
                                                Backend& backend, AppPlatform& platform) {
-#ifdef __EMSCRIPTEN__
-    return nullptr;
-#endif
-    if (opt.headless || !recorder) return nullptr;
+    if (opt.headless || !recorder || !kCrashReports) return nullptr;
     auto reporter = std::make_unique<SessionReporter>(config.dataDir, *recorder);
     reporter->install();
     SessionReporter* r = reporter.get();
