@@ -23,6 +23,10 @@ test: build
 	@scripts/fuzz-smoke
 	@scripts/check-format
 	@scripts/check-generated
+ifneq ($(WEBTEST),0)
+	@$(MAKE) --no-print-directory web
+	@scripts/web-test $(BUILD) $(WEB)
+endif
 
 # The browser build: the site in build-web/site (scripts/web-deps builds its C libraries once).
 WEB   := build-web

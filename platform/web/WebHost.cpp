@@ -1,6 +1,7 @@
 #include "platform/web/WebHost.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -52,6 +53,9 @@ void frame(void* arg) {
 }  // namespace
 
 void installWebStorage() {
+    // The runtime starts with a mask of 0777, which would store every save unreadable (mode 0) and
+    // refuse it to the next visit; a desktop's usual mask instead.
+    ::umask(022);
     setStorageHooks({flushStorage, heldByOtherTab});
 }
 

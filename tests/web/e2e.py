@@ -125,6 +125,13 @@ try:
 
     # A reload reads the progress back from IndexedDB.
     check(reload(page), "the reloaded page runs")
+    deadline = time.time() + 20
+    while time.time() < deadline and not page.eval("Module.FS.analyzePath('/data/savedataa.sav').exists"):
+        time.sleep(0.25)
+    print("  the save file's mode: " + oct(page.eval("Module.FS.lookupPath('/data/savedataa.sav').node.mode")))
+    if not check(page.eval("Module.FS.analyzePath('/data/savedataa.sav').exists"),
+                 "the reloaded page has the save file (/data holds " + str(page.eval("Module.FS.readdir('/data')")) + ")"):
+        raise SystemExit(1)
     saved = base64.b64decode(page.eval(
         "(() => { const b = Module.FS.readFile('/data/savedataa.sav'); let s = ''; "
         "for (const c of b) s += String.fromCharCode(c); return btoa(s); })()"))
