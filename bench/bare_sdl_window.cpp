@@ -14,6 +14,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "BareFrame.h"
+
 namespace {
 
 // In a child process: 0 when the accelerated renderer runs on a GPU, else 1.
@@ -80,12 +82,7 @@ int main(int argc, char** argv) {
             continue;
         }
         next += 1.0 / 60;
-        SDL_SetRenderDrawColor(renderer, 0xfb, 0xe3, 0xc4, 0xff);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, 0x3d, 0x3f, 0x46, 0xff);
-        const SDL_Rect box{w / 4, h / 4, w / 2, h / 2};
-        SDL_RenderFillRect(renderer, &box);
-        SDL_RenderPresent(renderer);
+        drawBareFrame(renderer, w, h);
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -44,11 +44,9 @@ void putLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-// The clip as WAV bytes, so that SDL_mixer converts it to the device's format itself.
-std::vector<uint8_t> wavImage(const AudioClip& clip) {
-    const std::vector<int16_t>& samples = clip.pcm();
+// 16-bit PCM samples, interleaved over `channels`, as the bytes of a WAV file.
+std::vector<uint8_t> wavBytes(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate) {
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
-    const uint32_t channels = uint32_t(clip.channels), rate = uint32_t(clip.sampleRate);
     std::vector<uint8_t> out;
     out.reserve(44 + dataBytes);
     for (char c : std::string_view("RIFF")) out.push_back(uint8_t(c));
@@ -65,6 +63,11 @@ std::vector<uint8_t> wavImage(const AudioClip& clip) {
     putLe(out, dataBytes, 4);
     for (int16_t s : samples) putLe(out, uint16_t(s), 2);
     return out;
+}
+
+// The clip as WAV bytes, so that SDL_mixer converts it to the device's format itself.
+std::vector<uint8_t> wavImage(const AudioClip& clip) {
+    return wavBytes(clip.pcm(), uint32_t(clip.channels), uint32_t(clip.sampleRate));
 }
 
 int mixVolume(float gain) {
@@ -129,22 +132,7 @@ bool openMixer(bool recording) {
 // Writes a 16-bit stereo WAV through a temporary file renamed over the target, so a reader never sees
 // half a file. Empty on success, otherwise why not.
 std::string writeStereoWav(const std::string& path, const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> out;
-    const uint32_t dataBytes = uint32_t(samples.size() * 2);
-    out.reserve(44 + dataBytes);
-    for (char c : std::string_view("RIFF")) out.push_back(uint8_t(c));
-    putLe(out, 36 + dataBytes, 4);
-    for (char c : std::string_view("WAVEfmt ")) out.push_back(uint8_t(c));
-    putLe(out, 16, 4);
-    putLe(out, 1, 2);
-    putLe(out, 2, 2);
-    putLe(out, kRate, 4);
-    putLe(out, kRate * 4, 4);
-    putLe(out, 4, 2);
-    putLe(out, 16, 2);
-    for (char c : std::string_view("data")) out.push_back(uint8_t(c));
-    putLe(out, dataBytes, 4);
-    for (int16_t v : samples) putLe(out, uint16_t(v), 2);
+    const std::vector<uint8_t> out = wavBytes(samples, 2, kRate);
     const std::string temp = path + ".part";
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);

@@ -454,27 +454,39 @@ TEST(BadInput, ConcurrentWritersLoseNothingAndABusyFolderIsRefused) {
     EXPECT_NE(r.output.find("best score: 321"), std::string::npos) << r.output;
 }
 
-// The running game holds the data folder from its start-up on, so `save set` cannot race its saves.
-TEST(BadInput, SaveSetWhileTheGameRunsIsRefused) {
-    Folder f;
-    f.genuineSave();
-    const Bytes before = readAll(f.save());
+// Starts a headless game on the folder's data (`extra` options after, its error output dropped) and waits
+// until its progress store has started and taken the data folder, which it holds while it runs. The
+// game's process id, negative when it could not be started.
+pid_t startHoldingTheData(const Folder& f, std::vector<std::string> extra = {}) {
     const std::string program = std::string(TAMAGO_BINARY_DIR) + "/tamago";
+    std::vector<std::string> args = {program, "--headless", "--data-dir", f.dataArg()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t game = ::fork();
-    ASSERT_GE(game, 0);
     if (game == 0) {
         ::freopen("/dev/null", "w", stderr);
-        ::execl(program.c_str(), program.c_str(), "--headless", "--frames", "100000000", "--data-dir",
-                f.dataArg().c_str(), static_cast<char*>(nullptr));
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    // Until its progress store has started and taken the folder.
+    if (game < 0) return game;
     bool held = false;
     for (int i = 0; i < 200 && !held; ++i) {
         held = !FolderLock::acquire(f.data(), std::chrono::milliseconds(0));
         if (!held) ::usleep(50 * 1000);
     }
     EXPECT_TRUE(held) << "the game never took the data folder";
+    return game;
+}
+
+// The running game holds the data folder from its start-up on, so `save set` cannot race its saves.
+TEST(BadInput, SaveSetWhileTheGameRunsIsRefused) {
+    Folder f;
+    f.genuineSave();
+    const Bytes before = readAll(f.save());
+    const pid_t game = startHoldingTheData(f, {"--frames", "100000000"});
+    ASSERT_GE(game, 0);
     const auto r = runTamago({"save", "set", "--unlock", "5", "--data-dir", f.dataArg()}, kTimeout);
     ::kill(game, SIGKILL);
     ::waitpid(game, nullptr, 0);
@@ -487,24 +499,11 @@ TEST(BadInput, SaveSetWhileTheGameRunsIsRefused) {
 // SIGTERM and Ctrl-C end a headless run at its next frame with the usual exit codes, and the data
 // folder is free at once (a run that kept it would lock out the next one).
 TEST(BadInput, ASignalEndsAHeadlessRunAndFreesTheDataFolder) {
-    const std::string program = std::string(TAMAGO_BINARY_DIR) + "/tamago";
     for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
         Folder f;
         f.genuineSave();
-        const pid_t game = ::fork();
+        const pid_t game = startHoldingTheData(f);
         ASSERT_GE(game, 0);
-        if (game == 0) {
-            ::freopen("/dev/null", "w", stderr);
-            ::execl(program.c_str(), program.c_str(), "--headless", "--data-dir", f.dataArg().c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        bool held = false;
-        for (int i = 0; i < 200 && !held; ++i) {
-            held = !FolderLock::acquire(f.data(), std::chrono::milliseconds(0));
-            if (!held) ::usleep(50 * 1000);
-        }
-        EXPECT_TRUE(held) << "the game never took the data folder";
         ::kill(game, signal);
         int status = 0;
         pid_t ended = 0;

@@ -62,4 +62,27 @@ inline std::vector<nlohmann::json> readTrace(const std::string& file) {
     return lines;
 }
 
+// A headless run of `frames` frames with its trace in `dir`/{name}.jsonl and its data folder
+// `dir`/{name}-data, `extra` options after; the trace as read back (empty when none was written).
+struct TracedRun {
+    RunResult result;
+    std::vector<nlohmann::json> trace;
+};
+
+inline TracedRun runTraced(TempFolder& dir, const std::string& name, int frames,
+                           const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--headless",
+                                     "--frames",
+                                     std::to_string(frames),
+                                     "--trace",
+                                     dir.str(name + ".jsonl"),
+                                     "--data-dir",
+                                     dir.str(name + "-data")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    TracedRun run;
+    run.result = runTamago(args);
+    run.trace = readTrace(dir.str(name + ".jsonl"));
+    return run;
+}
+
 }  // namespace tamago::e2e

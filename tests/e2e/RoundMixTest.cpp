@@ -21,9 +21,7 @@ using nlohmann::json;
 constexpr int kRate = 44100;
 constexpr int kFrameSamples = kRate / 60;
 
-struct Recording {
-    RunResult result;
-    std::vector<json> trace;
+struct Recording : TracedRun {
     synth::WavData wav;
 };
 
@@ -31,21 +29,10 @@ Recording record(TempFolder& dir, const std::string& name, const std::vector<std
                  const std::string& prefs) {
     std::filesystem::create_directories(dir.path() / (name + "-data"));
     if (!prefs.empty()) std::ofstream(dir.str(name + "-data/prefs.json")) << prefs;
-    std::vector<std::string> args = {"--headless",
-                                     "--frames",
-                                     std::to_string(frames),
-                                     "--trace",
-                                     dir.str(name + ".jsonl"),
-                                     "--data-dir",
-                                     dir.str(name + "-data"),
-                                     "--audio-out",
-                                     dir.str(name + ".wav")};
+    std::vector<std::string> args = {"--audio-out", dir.str(name + ".wav")};
     args.insert(args.end(), run.begin(), run.end());
-    Recording r;
-    r.result = runTamago(args);
-    if (r.result.exitCode != 0) return r;
-    r.trace = readTrace(dir.str(name + ".jsonl"));
-    r.wav = synth::readWav(dir.str(name + ".wav"));
+    Recording r{runTraced(dir, name, frames, args), {}};
+    if (r.result.exitCode == 0) r.wav = synth::readWav(dir.str(name + ".wav"));
     return r;
 }
 

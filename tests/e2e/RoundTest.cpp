@@ -15,32 +15,16 @@ std::string px(float x, float y) {
     return std::to_string(static_cast<int>(x * s)) + " " + std::to_string(static_cast<int>(y * s));
 }
 
-struct RoundRun {
-    RunResult result;
-    std::vector<json> trace;
-};
+using RoundRun = TracedRun;
 
+// The round from seed 3 with `script` as its input.
 RoundRun playRound(TempFolder& dir, const std::string& name, const std::string& script, int frames,
                    std::vector<std::string> extra = {}) {
     std::ofstream(dir.str(name + ".txt")) << script;
-    std::vector<std::string> args = {"--headless",
-                                     "--scene",
-                                     "game_main",
-                                     "--seed",
-                                     "3",
-                                     "--frames",
-                                     std::to_string(frames),
-                                     "--input",
-                                     dir.str(name + ".txt"),
-                                     "--trace",
-                                     dir.str(name + ".jsonl"),
-                                     "--data-dir",
-                                     dir.str(name + "-data")};
+    std::vector<std::string> args = {"--scene", "game_main", "--seed",
+                                     "3",       "--input",   dir.str(name + ".txt")};
     args.insert(args.end(), extra.begin(), extra.end());
-    RoundRun run;
-    run.result = runTamago(args);
-    run.trace = readTrace(dir.str(name + ".jsonl"));
-    return run;
+    return runTraced(dir, name, frames, args);
 }
 
 int firstFrame(const std::vector<json>& trace, const std::function<bool(const json&)>& pred) {

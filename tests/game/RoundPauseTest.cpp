@@ -71,13 +71,16 @@ TEST(RoundPause, PressesAndBackgroundDuringAFadeAreIgnored) {
     EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, next) << "the round stands while a fade runs";
 }
 
+// The pause canvas's two exits, by the scene each leaves for.
+struct PauseExit {
+    const char* scene;
+    void (GameMainController::*exit)();
+};
+const PauseExit kPauseExits[] = {{"game_main", &GameMainController::RetryGameScreen},
+                                 {"game_title", &GameMainController::ReturnTitleScreen}};
+
 TEST(RoundPause, RetryAndTitleLeaveAtFullSpeedWithTheRectangleHidden) {
-    struct Case {
-        const char* scene;
-        void (GameMainController::*exit)();
-    };
-    for (const Case c : {Case{"game_main", &GameMainController::RetryGameScreen},
-                         Case{"game_title", &GameMainController::ReturnTitleScreen}}) {
+    for (const PauseExit c : kPauseExits) {
         RoundRig rig;
         rig.frames(2);
         rig.stop->OnClick();
@@ -95,12 +98,7 @@ TEST(RoundPause, RetryAndTitleLeaveAtFullSpeedWithTheRectangleHidden) {
 }
 
 TEST(RoundPause, RetryOrTitleFromThePauseAfterABreakWithoutAnOfferWinsOverTheWayToTheResult) {
-    struct Case {
-        const char* scene;
-        void (GameMainController::*exit)();
-    };
-    for (const Case c : {Case{"game_main", &GameMainController::RetryGameScreen},
-                         Case{"game_title", &GameMainController::ReturnTitleScreen}}) {
+    for (const PauseExit c : kPauseExits) {
         RoundRig rig;  // no video loaded: the break leaves for the result half a second later
         rig.frames(2);
         rig.holdScheduler();

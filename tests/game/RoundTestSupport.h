@@ -36,29 +36,11 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/world/SpriteRenderer.h"
 #include "tests/common/TempDir.h"
+#include "tests/game/FedPlatform.h"
 
 namespace tamago::roundtest {
 
-// Input and app events queued by the test for the next frame; a 540 × 960 screen.
-class FedPlatform : public Platform {
-  public:
-    int width = 540, height = 960;
-    std::vector<InputEvent> input;
-    std::vector<AppEvent> app;
-
-    void poll(std::vector<InputEvent>& in, std::vector<AppEvent>& a) override {
-        in.insert(in.end(), input.begin(), input.end());
-        a.insert(a.end(), app.begin(), app.end());
-        input.clear();
-        app.clear();
-    }
-    void present() override {}
-    RenderDevice* renderer() override { return nullptr; }
-    ImageCodec* imageCodec() override { return nullptr; }
-    int screenWidth() const override { return width; }
-    int screenHeight() const override { return height; }
-    bool openUrl(const std::string&) override { return false; }
-};
+using test::FedPlatform;  // a 540 × 960 screen unless the test sets another
 
 // Views that only remember whether they are shown; a video that the test loads and plays out.
 struct FakeAds : AdsSdk {

@@ -20,6 +20,7 @@
 #include "game/title/TitleButtons.h"
 #include "platform/engine/ui/Layout.h"
 #include "tests/common/TempDir.h"
+#include "tests/game/FedPlatform.h"
 
 namespace tamago::test {
 
@@ -30,42 +31,12 @@ struct ScreenShape {
     RectF safe;  // top-left origin; empty: the whole screen
 };
 
-class ShapePlatform : public Platform {
-  public:
-    int width = 540, height = 960;
-    RectF safeTopLeft;
-    std::vector<InputEvent> input;
-    std::vector<AppEvent> app;
-
-    void setShape(const ScreenShape& s) {
-        width = s.w;
-        height = s.h;
-        safeTopLeft = s.safe.w > 0 ? s.safe : RectF{0, 0, float(s.w), float(s.h)};
-    }
-    void poll(std::vector<InputEvent>& in, std::vector<AppEvent>& a) override {
-        in.insert(in.end(), input.begin(), input.end());
-        a.insert(a.end(), app.begin(), app.end());
-        input.clear();
-        app.clear();
-    }
-    void present() override {}
-    RenderDevice* renderer() override { return nullptr; }
-    ImageCodec* imageCodec() override { return nullptr; }
-    int screenWidth() const override { return width; }
-    int screenHeight() const override { return height; }
-    RectF safeArea() const override {
-        const RectF& s = safeTopLeft;
-        return {s.x, float(height) - s.y - s.h, s.w, s.h};
-    }
-    bool openUrl(const std::string&) override { return true; }
-};
-
 class ShapeRig {
   public:
     explicit ShapeRig(const ScreenShape& shape,
                       SimulatedAdsConfig::Fill fill = SimulatedAdsConfig::Fill::Fill)
         : fill_(fill) {
-        platform_.setShape(shape);
+        reshape(shape);
     }
     ~ShapeRig() {
         game_.reset();
@@ -109,7 +80,11 @@ class ShapeRig {
         }
         return done();
     }
-    void reshape(const ScreenShape& s) { platform_.setShape(s); }
+    void reshape(const ScreenShape& s) {
+        platform_.width = s.w;
+        platform_.height = s.h;
+        platform_.safeTopLeft = s.safe;
+    }
 
     // Press and release on the centre of the object's rectangle; false when it has none on screen.
     bool tap(const std::string& path) {
@@ -135,7 +110,7 @@ class ShapeRig {
 
     Engine& engine() { return *engine_; }
     SimulatedAdsNetwork& ads() { return game_->ads; }
-    ShapePlatform& platform() { return platform_; }
+    FedPlatform& platform() { return platform_; }
     template <class T>
     T* at(const std::string& path) {
         SceneObject* o = engine_->find(path);
@@ -144,7 +119,7 @@ class ShapeRig {
 
   private:
     TempDir data_;
-    ShapePlatform platform_;
+    FedPlatform platform_;
     SimulatedAdsConfig::Fill fill_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<UndrawnGame> game_;

@@ -163,7 +163,8 @@ def mum_base():
     write("mum_base.svg", "".join(p), 360, 460, "Mum's face without eyes and mouth, with her bun and apron")
 
 
-def eye_strip(name, w, cell_h, draw, comment):
+def strip(name, w, cell_h, draw, comment):
+    """Three cells of eyes or a mouth, one above the other: draw(k, y, w, h) draws cell k at height y."""
     body = "".join(draw(k, k * cell_h, w, cell_h) for k in range(3))
     write(name, body, w, 3 * cell_h, comment)
 
@@ -202,11 +203,6 @@ def mum_eyes_happy(k, y, w, h):
         out += stroke(f"M{cx - 15} {y + 30 + lift} C{cx - 8} {y + 14 + lift} {cx + 8} {y + 14 + lift} "
                       f"{cx + 15} {y + 30 + lift}", w=6)
     return out + "\n"
-
-
-def mouth_strip(name, w, cell_h, shapes, comment):
-    body = "".join(shapes(k, k * cell_h, w, cell_h) for k in range(3))
-    write(name, body, w, 3 * cell_h, comment)
 
 
 def smile_mouth(k, y, w, h):
@@ -325,17 +321,17 @@ def main():
     clouds("clouds_near.svg", 1920, 420, 5, 1.4, "Near cloud bank of the god's sky", 150)
     sparkles()
     mum_base()
-    eye_strip("mum_eyes_calm.svg", 180, 48, mum_eyes_calm, "Mum's calm eyes: open, half, closed")
-    eye_strip("mum_eyes_cross.svg", 180, 48, mum_eyes_cross, "Mum's cross eyes: open, half, closed")
-    eye_strip("mum_eyes_happy.svg", 180, 48, mum_eyes_happy, "Mum's happy eyes in three cells")
-    mouth_strip("mum_mouth_smile.svg", 80, 44, smile_mouth, "Mum's smiling mouth: closed, half, open")
-    mouth_strip("mum_mouth_shout.svg", 80, 44, shout_mouth, "Mum's shouting mouth: small to wide")
+    strip("mum_eyes_calm.svg", 180, 48, mum_eyes_calm, "Mum's calm eyes: open, half, closed")
+    strip("mum_eyes_cross.svg", 180, 48, mum_eyes_cross, "Mum's cross eyes: open, half, closed")
+    strip("mum_eyes_happy.svg", 180, 48, mum_eyes_happy, "Mum's happy eyes in three cells")
+    strip("mum_mouth_smile.svg", 80, 44, smile_mouth, "Mum's smiling mouth: closed, half, open")
+    strip("mum_mouth_shout.svg", 80, 44, shout_mouth, "Mum's shouting mouth: small to wide")
     egg_base()
-    eye_strip("egg_eyes_normal.svg", 120, 40, egg_eyes_normal, "The egg's eyes: open, half, closed")
-    eye_strip("egg_eyes_shock.svg", 120, 40, egg_eyes_shock, "The egg's startled eyes")
-    eye_strip("egg_eyes_happy.svg", 120, 40, egg_eyes_happy, "The egg's happy eyes")
-    mouth_strip("egg_mouth_smile.svg", 60, 36, smile_mouth, "The egg's mouth: closed, half, open")
-    mouth_strip("egg_mouth_shock.svg", 60, 36, shout_mouth, "The egg's startled mouth")
+    strip("egg_eyes_normal.svg", 120, 40, egg_eyes_normal, "The egg's eyes: open, half, closed")
+    strip("egg_eyes_shock.svg", 120, 40, egg_eyes_shock, "The egg's startled eyes")
+    strip("egg_eyes_happy.svg", 120, 40, egg_eyes_happy, "The egg's happy eyes")
+    strip("egg_mouth_smile.svg", 60, 36, smile_mouth, "The egg's mouth: closed, half, open")
+    strip("egg_mouth_shock.svg", 60, 36, shout_mouth, "The egg's startled mouth")
     god_sheet()
     window_parts()
 
