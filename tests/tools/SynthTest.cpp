@@ -16,7 +16,7 @@
 #include "tools/synth/src/Loudness.h"
 #include "tools/synth/src/Render.h"
 #include "tools/synth/src/Score.h"
-#include "tools/synth/src/Spectrum.h"
+#include "tools/synth/src/SoundFigures.h"
 #include "tools/synth/src/Wav.h"
 
 namespace fs = std::filesystem;

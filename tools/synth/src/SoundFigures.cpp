@@ -1,5 +1,5 @@
 // Block spectra and envelope decays.
-#include "tools/synth/src/Spectrum.h"
+#include "tools/synth/src/SoundFigures.h"
 
 #include <algorithm>
 #include <cmath>
