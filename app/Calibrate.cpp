@@ -116,17 +116,8 @@ std::string measureRecording(const fs::path& exe, const std::string& file, Strik
     uint64_t last = 0;
     for (const auto& e : script.events) last = std::max(last, e.frame);
 
-    std::error_code ec;
-    const fs::path data =
-        fs::temp_directory_path() / ("tamago-calibrate-" + std::to_string(std::random_device{}()));
-    fs::create_directories(data, ec);
-    struct Cleanup {
-        fs::path dir;
-        ~Cleanup() {
-            std::error_code e;
-            fs::remove_all(dir, e);
-        }
-    } cleanup{data};
+    const ScratchDataFolder scratch("tamago-calibrate-");
+    const fs::path& data = scratch.path();
 
     // The round is replayed from the save it was played on, when the recording carries it.
     if (auto note = restoreStartData(script, data); !note.empty()) return file + ": " + note;

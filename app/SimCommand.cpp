@@ -69,18 +69,8 @@ class SimPlatform : public HeadlessPlatform {
 std::vector<SimRound> simulateRounds(const fs::path& exe, BotOptions botOptions, int rounds, uint64_t seed,
                                      bool noFill, double maxMinutes, const std::string& traceFile,
                                      std::string& error, InputRecorder* recorder) {
-    // The runs never touch the player's save: a data folder of their own, removed afterwards.
-    std::error_code ec;
-    const fs::path data =
-        fs::temp_directory_path() / ("tamago-sim-" + std::to_string(std::random_device{}()));
-    fs::create_directories(data, ec);
-    struct Cleanup {
-        fs::path dir;
-        ~Cleanup() {
-            std::error_code e;
-            fs::remove_all(dir, e);
-        }
-    } cleanup{data};
+    const ScratchDataFolder scratch("tamago-sim-");
+    const fs::path& data = scratch.path();
 
     SimPlatform platform(540, 960);
     SdlImageCodec codec;

@@ -3,7 +3,11 @@
 // network loading at once.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
+#include <system_error>
 
 #include "app/Kinds.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
@@ -15,6 +19,27 @@
 #include "platform/engine/ui/Ui.h"
 
 namespace tamago {
+
+// A data folder of an undrawn run's own under the temporary folder, so the runs never touch the
+// player's save; removed when it goes.
+class ScratchDataFolder {
+  public:
+    explicit ScratchDataFolder(const std::string& prefix)
+        : path_(std::filesystem::temp_directory_path() / (prefix + std::to_string(std::random_device{}()))) {
+        std::error_code ec;
+        std::filesystem::create_directories(path_, ec);
+    }
+    ~ScratchDataFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
 
 struct UndrawnGame {
     UndrawnGame(Engine& engine, SimulatedAdsConfig::Fill fill = SimulatedAdsConfig::Fill::Fill,

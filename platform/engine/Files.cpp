@@ -124,6 +124,18 @@ mode_t userMask() {
     return m;
 }
 
+// Writes every byte, resuming after an interrupted or short write.
+bool writeAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
@@ -131,16 +143,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
+    bool ok = writeAll(fd, bytes);
     ok = ok && ::fchmod(fd, static_cast<mode_t>(permissions) & ~userMask() & 0777) == 0 &&
          (!gFlushToDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
@@ -167,16 +170,7 @@ bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> by
                           static_cast<mode_t>(permissions & 0777));
     if (taken) *taken = fd < 0 && errno == EEXIST;
     if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
+    bool ok = writeAll(fd, bytes);
     ok = (!gFlushToDisk || ::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     if (!ok) ::unlink(path.c_str());
