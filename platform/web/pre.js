@@ -60,6 +60,26 @@ Module.preRun.push(function () {
     document.addEventListener(type, unlock, { capture: true, passive: true });
 })();
 
+// A hidden tab is the app in the background: the page draws no frames then, but the sound would play
+// on without them, so it is held until the tab is in front again (the game itself sees the pause and
+// the return when its frames run again).
+(function () {
+  let held = false;
+  document.addEventListener('visibilitychange', function () {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return;
+    if (document.hidden) {
+      if (ctx.state === 'running') {
+        held = true;
+        ctx.suspend();
+      }
+    } else if (held) {
+      held = false;
+      ctx.resume();
+    }
+  });
+})();
+
 // The browser's back button acts as the back key: one history entry is kept in front of the page,
 // and going back from it presses Escape.
 (function () {
