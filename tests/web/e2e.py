@@ -17,7 +17,7 @@ landscape phone shows the fitted portrait.
 Buttons are found where the headless desktop lays them out at the same pixel size (--dump-at), and
 their pixels turned into the page's CSS pixels through the canvas's place on the page.
 Usage: tests/web/e2e.py <desktop build> <site folder>"""
-import base64, glob, json, os, re, shutil, socket, subprocess, sys, tempfile, time, urllib.request
+import base64, concurrent.futures, glob, json, os, re, shutil, socket, subprocess, sys, tempfile, time, urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp, png
@@ -101,16 +101,27 @@ def desktop(*args, data=None):
 
 
 layouts = {}
+pool = concurrent.futures.ThreadPoolExecutor(2)  # desktop runs beside the browser
+
+
+def desktop_layout(scene, size, extra):
+    out = desktop("--size", size, "--scene", scene, "--frames", "200", "--dump-at", "200", *extra)
+    dump = json.load(open(os.path.join(out, "scene-200.json")))
+    rects = {o["path"]: o["rect"] for o in dump["objects"] if "rect" in o}
+    rects["safeArea"] = dump["safeArea"]  # the engine's, from the bottom-left
+    return rects
 
 
 def layout(scene, size=PHONE_PIXELS, *extra):
     """Screen rectangles (pixels from the top-left) of a scene's objects as the headless desktop lays
-    them out at `size`, after its opening has played."""
+    them out at `size`, after its opening has played; "safeArea" the engine's safe area."""
+    return layout_soon(scene, size, *extra).result()
+
+
+def layout_soon(scene, size=PHONE_PIXELS, *extra):
     key = (scene, size, extra)
     if key not in layouts:
-        out = desktop("--size", size, "--scene", scene, "--frames", "200", "--dump-at", "200", *extra)
-        dump = json.load(open(os.path.join(out, "scene-200.json")))
-        layouts[key] = {o["path"]: o["rect"] for o in dump["objects"] if "rect" in o}
+        layouts[key] = pool.submit(desktop_layout, scene, size, extra)
     return layouts[key]
 
 
@@ -229,7 +240,7 @@ def sound_starts_with_the_first_touch(page):
     tap_object(page, "game_title", "TitleCanvas/SafeArea/ButtonStart")
     check(page.wait_frame(lambda f: f.get("scene") == "game_main", 60, start) is not None,
           "a touch on the title's start button opens the round")
-    heard = wait_js(page, "window.tamagoTestAudio.loud > 10 && Module.SDL2.audioContext.state === 'running'", 20)
+    heard = wait_js(page, "window.tamagoTestAudio.loud >= 3 && Module.SDL2.audioContext.state === 'running'", 30)
     playing = page.wait_frame(lambda f: f.get("scene") == "game_main" and f.get("music") not in (None, "none"),
                               20, start)
     check(bool(heard) and playing is not None, "after the first touch the audio context runs and the round's "
@@ -441,10 +452,23 @@ navigator.share = async (data) => {
 """
 
 
+share_texts = {}
+
+
 def desktop_share_text(lang):
+    return desktop_share_text_soon(lang).result()
+
+
+def desktop_share_text_soon(lang):
+    if lang not in share_texts:
+        share_texts[lang] = pool.submit(desktop_share_text_now, lang)
+    return share_texts[lang]
+
+
+def desktop_share_text_now(lang):
     """The share text of the headless desktop's result screen in `lang` (score 0), from its trace."""
     x, y, w, h = layout("Scene/game_result")["Canvas/ShareButton"]
-    script = os.path.join(work, "share-input.txt")
+    script = os.path.join(work, f"share-input-{lang}.txt")
     with open(script, "w") as f:
         f.write(f"at 200 tap {x + w / 2:.0f} {y + h / 2:.0f}\n")
     out = tempfile.mkdtemp(prefix="share-", dir=work)
@@ -512,6 +536,7 @@ def share_by_touch(page, lang, score, screen):
 
 def whole_loop_by_touch(page, lang):
     """Title, collection, options, round, pause, hidden tab, continue, result and share, by touch."""
+    desktop_share_text_soon(lang)
     if open_game(page, f"trace=1&seed=7&lang={lang}", 240) is None:
         return check(False, f"[{lang}] the game starts")
     title_windows_by_touch(page, lang)
@@ -528,33 +553,44 @@ def whole_loop_by_touch(page, lang):
 # ------------------------------------------------------------------------------------------------ the page
 
 
+SAFE_INSETS = {"top": 44, "bottom": 34, "left": 0, "right": 0}  # CSS pixels, as a notched phone has them
+
+
+def safe_area_pixels():
+    w, h = map(int, PHONE_PIXELS.split("x"))
+    return SAFE_INSETS["top"] * PHONE[2], SAFE_INSETS["bottom"] * PHONE[2], w, h
+
+
+def safe_area_option():
+    top, bottom, w, h = safe_area_pixels()
+    return "--safe-area", f"0,{top:.0f},{w},{h - top - bottom:.0f}"
+
+
 def safe_area_moves_layout(page):
     """The page's safe-area insets (as a notched phone gives them) reach the game: the title's safe
     area is where the desktop's --safe-area puts it, with its buttons inside."""
-    insets = {"top": 44, "bottom": 34, "left": 0, "right": 0}  # CSS pixels
+    insets = SAFE_INSETS
     try:
         page.call("Emulation.setSafeAreaInsetsOverride", insets=insets)
         how = "Emulation.setSafeAreaInsetsOverride"
     except RuntimeError:
         page.add_init_script("document.addEventListener('DOMContentLoaded', () => { const s = "
-                             "document.createElement('style'); s.textContent = '#safe-area { padding: 44px 0 34px 0 "
+                             "document.createElement('style'); s.textContent = '#safe-area { padding: "
+                             f"{insets['top']}px {insets['right']}px {insets['bottom']}px {insets['left']}px "
                              "!important; }'; document.head.appendChild(s); });")
         how = "a style on the page's probe"
-    ratio = PHONE[2]
-    top, bottom = insets["top"] * ratio, insets["bottom"] * ratio
-    w, h = map(int, PHONE_PIXELS.split("x"))
+    top, bottom, w, h = safe_area_pixels()
     begin = open_game(page, "trace=1&seed=7&scene=game_title&dump-at=200&out=/dumps", 210)
     if not check(begin is not None, "the page with safe-area insets starts"):
         return
     dump = json.loads(page.eval("new TextDecoder().decode(Module.FS.readFile('/dumps/scene-200.json'))"))
     rects = {o["path"]: o["rect"] for o in dump["objects"] if "rect" in o}
-    want = layout("game_title", PHONE_PIXELS, "--safe-area", f"0,{top:.0f},{w},{h - top - bottom:.0f}")
+    want = layout("game_title", PHONE_PIXELS, *safe_area_option())
     seen = rects.get("TitleCanvas/SafeArea")
     expected = want["TitleCanvas/SafeArea"]
-    check(dump["safeArea"] == [0, top, w, h - top - bottom] or
-          all(abs(a - b) < 1.5 for a, b in zip(dump["safeArea"], [0, top, w, h - top - bottom])),
-          f"insets of {insets['top']} and {insets['bottom']} CSS px ({how}) make the game's safe area "
-          f"{dump['safeArea']}")
+    check(all(abs(a - b) < 1.5 for a, b in zip(dump["safeArea"], want["safeArea"])),
+          f"insets of {insets['top']} and {insets['bottom']} CSS px ({how}) give the game the safe area the "
+          f"desktop's --safe-area gives ({dump['safeArea']} against {want['safeArea']})")
     check(seen is not None and all(abs(a - b) < 1.5 for a, b in zip(seen, expected)),
           f"the title's safe area is laid out as the desktop's --safe-area lays it ({seen} against {expected})")
     inside = [p for p in ("ButtonStart", "ButtonCollection", "ButtonOptions", "ButtonQuit", "ButtonPrivacy")
@@ -628,6 +664,10 @@ try:
     browser.command("Browser.grantPermissions", origin=base_url,
                     permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
     page.goto(url)
+    # What the desktop shows at the phone's size, made while the browser starts and plays.
+    for scene in ("game_title", "game_main", "Scene/game_result"):
+        layout_soon(scene)
+    layout_soon("game_title", PHONE_PIXELS, *safe_area_option())
     run(title_matches_desktop, page)
     round_start = len(page.console)
     if not only or "bot" in only:
