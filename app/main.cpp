@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
     if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
     Engine engine(config, &platform);
     registerAllKinds(engine.registry());
-    backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
+    backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt, opt.drawListAt});
     // Installed before the UI, so a full-screen ad takes the pointer before the UI sees it.
     // Headless runs load ads at once, so runs stay short and reproducible.
     SimulatedAdsConfig adsConfig;
