@@ -10,7 +10,7 @@ page draws the draw list the game's headless run recorded of the same round at t
 renderer's and the GPU process's CPU time over the same frames is counted from /proc as well, since the
 page's WebGL calls are drawn in the GPU process.
 Usage: bench/web/measure.py <site folder> <bare page folder> [runs]"""
-import functools, http.server, json, os, socket, statistics, subprocess, sys, threading, time
+import functools, http.server, json, os, re, socket, statistics, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
 import cdp
@@ -87,9 +87,9 @@ def descendants(root):
         try:
             with open(f"/proc/{pid}/stat") as f:
                 parents[int(pid)] = int(f.read().rsplit(")", 1)[1].split()[1])
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                args = f.read().split(b"\0")
-            kinds[int(pid)] = next((a[7:].decode() for a in args if a.startswith(b"--type=")), "browser")
+            with open(f"/proc/{pid}/cmdline", "rb") as f:  # chromium rewrites it: one line of words
+                kind = re.search(rb"--type=([\w-]+)", f.read())
+            kinds[int(pid)] = kind.group(1).decode() if kind else "browser"
         except (OSError, IndexError, ValueError):
             pass
     found, todo = {}, [root]

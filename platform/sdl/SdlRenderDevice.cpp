@@ -155,6 +155,7 @@ SDL_Texture* SdlRenderDevice::prescaled(const Texture& texture, const int src[4]
         }
         ++it;
     }
+    if (!sizeHeld(texture, src, dst[2], dst[3])) return nullptr;
     const auto& st = static_cast<const SdlTexture&>(texture);
     SDL_Texture* scaled =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, dst[2], dst[3]);
@@ -180,6 +181,28 @@ SDL_Texture* SdlRenderDevice::prescaled(const Texture& texture, const int src[4]
     prescaled_.push_front({texture.weak_from_this(), src[0], src[1], src[2], src[3], dst[2], dst[3], scaled});
     while (prescaled_.size() > kMaxPrescaled) dropPrescaled(std::prev(prescaled_.end()));
     return scaled;
+}
+
+bool SdlRenderDevice::sizeHeld(const Texture& texture, const int src[4], int dstW, int dstH) {
+    for (auto it = lastSizes_.begin(); it != lastSizes_.end();) {
+        auto source = it->source.lock();
+        if (!source) {
+            it = lastSizes_.erase(it);
+            continue;
+        }
+        if (source.get() == &texture && it->sx == src[0] && it->sy == src[1] && it->sw == src[2] &&
+            it->sh == src[3]) {
+            const bool held = it->dw == dstW && it->dh == dstH;
+            it->dw = dstW, it->dh = dstH;
+            lastSizes_.splice(lastSizes_.begin(), lastSizes_, it);
+            return held;
+        }
+        ++it;
+    }
+    // First drawn: as large a copy as the background's is scaled once.
+    lastSizes_.push_front({texture.weak_from_this(), src[0], src[1], src[2], src[3], dstW, dstH, nullptr});
+    if (lastSizes_.size() > kSizesKept) lastSizes_.pop_back();
+    return true;
 }
 
 std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {

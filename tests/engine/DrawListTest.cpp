@@ -99,12 +99,39 @@ TEST(DrawList, TrianglesBecomeTheSpritesAPlainProgramWouldCopy) {
          90,
          2,
          {255, 255, 255, 255}},
-        {"a plain rectangle", false, quad({10, 20}, {50, 20}, {50, 40}, {10, 40}), kQuad, BlendMode::Alpha,
-         K::Fill, {}, {10, 20, 40, 20}, 0, 0, {255, 255, 255, 255}},
-        {"a slanted picture", true, quad({10, 20}, {50, 20}, {60, 40}, {20, 40}), kQuad, BlendMode::Alpha,
-         K::Triangles, {}, {}, 0, 0, {}},
-        {"one triangle", true, {{{0, 0}, {}, {0, 0}}, {{9, 0}, {}, {1, 0}}, {{0, 9}, {}, {0, 1}}}, {0, 1, 2},
-         BlendMode::Alpha, K::Triangles, {}, {}, 0, 0, {}},
+        {"a plain rectangle",
+         false,
+         quad({10, 20}, {50, 20}, {50, 40}, {10, 40}),
+         kQuad,
+         BlendMode::Alpha,
+         K::Fill,
+         {},
+         {10, 20, 40, 20},
+         0,
+         0,
+         {255, 255, 255, 255}},
+        {"a slanted picture",
+         true,
+         quad({10, 20}, {50, 20}, {60, 40}, {20, 40}),
+         kQuad,
+         BlendMode::Alpha,
+         K::Triangles,
+         {},
+         {},
+         0,
+         0,
+         {}},
+        {"one triangle",
+         true,
+         {{{0, 0}, {}, {0, 0}}, {{9, 0}, {}, {1, 0}}, {{0, 9}, {}, {0, 1}}},
+         {0, 1, 2},
+         BlendMode::Alpha,
+         K::Triangles,
+         {},
+         {},
+         0,
+         0,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +157,8 @@ TEST(DrawList, TrianglesBecomeTheSpritesAPlainProgramWouldCopy) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(d->rgba[i], c.rgba[i]) << i;
     }
     // Too thin to see: the renderer leaves it out, and so does the list.
-    EXPECT_FALSE(drawItemFor(0, 64, 32, quad({10, 20}, {50, 20}, {50, 20}, {10, 20}), kQuad, BlendMode::Alpha));
+    EXPECT_FALSE(
+        drawItemFor(0, 64, 32, quad({10, 20}, {50, 20}, {50, 20}, {10, 20}), kQuad, BlendMode::Alpha));
 }
 
 class SizedTexture final : public Texture {

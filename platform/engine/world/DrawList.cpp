@@ -56,7 +56,8 @@ std::optional<DrawItem> drawItemFor(int picture, int textureW, int textureH, std
         const Vertex &a = v[0], &b = v[1], &c = v[2], &e = v[3];
         const Vec2 side = b.position - a.position, down = e.position - a.position;
         const float w = length(side), h = length(down);
-        const bool squareCorners = std::abs(side.x * down.x + side.y * down.y) <= 1e-3f * std::max(1.0f, w * h);
+        const bool squareCorners =
+            std::abs(side.x * down.x + side.y * down.y) <= 1e-3f * std::max(1.0f, w * h);
         const bool texturedAlongSides =
             a.uv.y == b.uv.y && e.uv.y == c.uv.y && a.uv.x == e.uv.x && b.uv.x == c.uv.x;
         if (near(c.position, b.position + down) && squareCorners && texturedAlongSides) {
@@ -136,7 +137,8 @@ void DrawListWriter::clear(Color color) {
 void DrawListWriter::setClip(std::optional<RectI> clip) {
     DrawItem d;
     d.kind = DrawItem::Kind::Clip;
-    if (clip) d.dest = {float(clip->x), float(clip->y), float(std::max(clip->w, 0)), float(std::max(clip->h, 0))};
+    if (clip)
+        d.dest = {float(clip->x), float(clip->y), float(std::max(clip->w, 0)), float(std::max(clip->h, 0))};
     d.clipped = bool(clip);
     keep(nullptr, std::move(d));
     target_.setClip(clip);
@@ -158,7 +160,8 @@ void DrawListWriter::drawTriangles(const Texture* texture, std::span<const Verte
         if (it == living_->end()) return;
         image = it->second;
     }
-    if (auto item = drawItemFor(0, image ? image->width : 0, image ? image->height : 0, vertices, indices, blend))
+    if (auto item =
+            drawItemFor(0, image ? image->width : 0, image ? image->height : 0, vertices, indices, blend))
         keep(image, std::move(*item));
 }
 
@@ -205,14 +208,15 @@ bool DrawListWriter::write() {
                     text += format("clear %d %d %d %d\n", c[0], c[1], c[2], c[3]);
                     break;
                 case DrawItem::Kind::Clip:
-                    text += d.clipped ? format("clip %d %d %d %d\n", int(d.dest.x), int(d.dest.y), int(d.dest.w),
-                                               int(d.dest.h))
+                    text += d.clipped ? format("clip %d %d %d %d\n", int(d.dest.x), int(d.dest.y),
+                                               int(d.dest.w), int(d.dest.h))
                                       : std::string("clip none\n");
                     break;
                 case DrawItem::Kind::Copy:
-                    text += format("copy %d %d %d %d %d %.3f %.3f %.3f %.3f %.4f %d %d %d %d %d %d\n", d.picture,
-                                   d.source.x, d.source.y, d.source.w, d.source.h, d.dest.x, d.dest.y, d.dest.w,
-                                   d.dest.h, d.angle, d.flip, c[0], c[1], c[2], c[3], d.blend);
+                    text +=
+                        format("copy %d %d %d %d %d %.3f %.3f %.3f %.3f %.4f %d %d %d %d %d %d\n", d.picture,
+                               d.source.x, d.source.y, d.source.w, d.source.h, d.dest.x, d.dest.y, d.dest.w,
+                               d.dest.h, d.angle, d.flip, c[0], c[1], c[2], c[3], d.blend);
                     break;
                 case DrawItem::Kind::Fill:
                     text += format("fill %.3f %.3f %.3f %.3f %d %d %d %d %d\n", d.dest.x, d.dest.y, d.dest.w,
@@ -237,8 +241,8 @@ bool DrawListWriter::write() {
     }
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
-    const bool ok =
-        writeFileAtomically(dir_ / "draws-pictures.bin", pixels) && writeFileAtomically(dir_ / "draws.txt", text);
+    const bool ok = writeFileAtomically(dir_ / "draws-pictures.bin", pixels) &&
+                    writeFileAtomically(dir_ / "draws.txt", text);
     if (!ok) std::fprintf(stderr, "tamago: cannot write the draw list into %s\n", dir_.string().c_str());
     return ok;
 }

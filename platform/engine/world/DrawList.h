@@ -35,14 +35,14 @@ namespace tamago {
 // One frame's item as it is written.
 struct DrawItem {
     enum class Kind { Clear, Clip, Copy, Fill, Triangles } kind = Kind::Copy;
-    int picture = -1;           // Copy, Triangles: the picture's id; -1 for none
-    RectI source;               // Copy
-    RectF dest;                 // Copy, Fill; Clip (whole pixels)
-    bool clipped = false;       // Clip: a clip rectangle, not none
-    float angle = 0;            // Copy, degrees clockwise
-    int flip = 0;               // Copy: 1 horizontal, 2 vertical
-    uint8_t rgba[4] = {};       // Clear, Copy, Fill
-    int blend = 0;              // Copy, Fill, Triangles
+    int picture = -1;      // Copy, Triangles: the picture's id; -1 for none
+    RectI source;          // Copy
+    RectF dest;            // Copy, Fill; Clip (whole pixels)
+    bool clipped = false;  // Clip: a clip rectangle, not none
+    float angle = 0;       // Copy, degrees clockwise
+    int flip = 0;          // Copy: 1 horizontal, 2 vertical
+    uint8_t rgba[4] = {};  // Clear, Copy, Fill
+    int blend = 0;         // Copy, Fill, Triangles
     std::vector<Vertex> vertices;
     std::vector<int> indices;
 };
