@@ -20,17 +20,24 @@ SKIP, FRAMES = int(os.environ.get("SKIP_FRAMES", "400")), int(os.environ.get("FR
 TAP_AT = 240  # the title is ready to start by then; the recorded run taps at the same frame
 TICK = os.sysconf("SC_CLK_TCK")
 
-# Times each main-loop callback once `on` is set; counts every callback.
+# Times each main-loop callback once `on` is set, with the engine frames it ran (the game counts them in
+# Module.tamagoFramesRun; the bare page draws one a callback); counts every callback.
 HOOK = """
 (function () {
   const raf = window.requestAnimationFrame.bind(window);
-  const hook = window.__frameCost = { on: false, calls: 0, times: [] };
+  const hook = window.__frameCost = { on: false, calls: 0, times: [], ran: [], t0: 0, t1: 0 };
+  const run = function () { return window.Module && Module.tamagoFramesRun !== undefined ? Module.tamagoFramesRun : -1; };
   window.requestAnimationFrame = function (callback) {
     return raf(function (stamp) {
       hook.calls++;
       if (!hook.on) return callback(stamp);
-      const t0 = performance.now();
-      try { return callback(stamp); } finally { hook.times.push(performance.now() - t0); }
+      const before = run(), t0 = performance.now();
+      if (!hook.t0) hook.t0 = t0;
+      try { return callback(stamp); } finally {
+        hook.t1 = performance.now();
+        hook.times.push(hook.t1 - t0);
+        hook.ran.push(before < 0 ? 1 : run() - before);
+      }
     });
   };
 })();
@@ -143,14 +150,15 @@ def frame_cost(url, ready, shot):
         isolated = p.eval("self.crossOriginIsolated")
         procs = descendants(b.proc.pid)
         cpu0 = cpu_by_kind(procs)
-        p.eval("__frameCost.times = []; __frameCost.on = true")
+        p.eval("__frameCost.times = []; __frameCost.ran = []; __frameCost.on = true")
         heap = 0
-        while True:
-            time.sleep(1)
+        while True:  # FRAMES frames drawn by the bare page, or run by the game
+            time.sleep(0.5)
             heap = max(heap, p.call("Runtime.getHeapUsage").get("totalSize", 0))
-            if p.eval("__frameCost.times.length") >= FRAMES:
+            if p.eval("__frameCost.ran.reduce((a, b) => a + b, 0)") >= FRAMES:
                 break
         times = p.eval("__frameCost.on = false; __frameCost.times")
+        ran, span = p.eval("__frameCost.ran"), p.eval("__frameCost.t1 - __frameCost.t0") / 1000
         cpu1 = cpu_by_kind(procs)
         p.screenshot(shot)
         wasm = p.eval("typeof HEAP8 !== 'undefined' ? HEAP8.byteLength : Module.HEAP8.byteLength")
@@ -158,9 +166,22 @@ def frame_cost(url, ready, shot):
         for pid, kind in descendants(b.proc.pid).items():
             peaks[kind] = max(peaks.get(kind, 0), peak_kib(pid))
         n = len(times)
+        ran = ran[:n]
+        single = [t for t, r in zip(times, ran) if r == 1]  # the callbacks that ran and drew one frame
+        # A callback's cost against the frames it ran (least squares): at one frame, what a callback
+        # costs when the page keeps up with the display.
+        k = [r for r in ran if r > 0]
+        t = [x for x, r in zip(times, ran) if r > 0]
+        mk, mt = sum(k) / len(k), sum(t) / len(t)
+        var = sum((x - mk) ** 2 for x in k)
+        slope = sum((x - mk) * (y - mt) for x, y in zip(k, t)) / var if var > 0 else 0.0
+        by_ran = {r: statistics.median([x for x, q in zip(times, ran) if q == r]) for r in sorted(set(ran))}
         return {
             "median": statistics.median(times), "p90": sorted(times)[int(0.9 * (n - 1))],
-            "mean": sum(times) / n, "frames": n, "isolated": isolated,
+            "mean": sum(times) / n, "frames": n, "isolated": isolated, "fps": n / span if span > 0 else 0,
+            "engine_frames": sum(ran), "single": statistics.median(single) if single else float("nan"),
+            "singles": len(single), "one_frame": mt - slope * (mk - 1) if var > 0 else mt, "per_frame": slope,
+            "by_ran": by_ran,
             "renderer_cpu": 1000 * (cpu1.get("renderer", 0) - cpu0.get("renderer", 0)) / n,
             "gpu_cpu": 1000 * (cpu1.get("gpu-process", 0) - cpu0.get("gpu-process", 0)) / n,
             "wasm": wasm, "js_heap": heap, "renderer_peak": peaks.get("renderer", 0) * 1024,
@@ -170,18 +191,20 @@ def frame_cost(url, ready, shot):
         b.close()
 
 
-def wait_calls(p, n, timeout=120):
+def wait_calls(p, n, timeout=120, count="window.__frameCost ? __frameCost.calls : 0"):
     deadline = time.time() + timeout
-    while p.eval("window.__frameCost ? __frameCost.calls : 0") < n:
+    while p.eval(count) < n:
         if time.time() > deadline:
             raise RuntimeError(f"the page ran fewer than {n} frames in {timeout} s")
-        time.sleep(0.1)
+        time.sleep(0.02)
 
 
 def game_ready(p):
-    wait_calls(p, TAP_AT)
+    # Engine frames, not callbacks: a page drawn slower than the display runs the frames due in each.
+    frames = "window.Module && Module.tamagoFramesRun || 0"
+    wait_calls(p, TAP_AT, count=frames)
     p.tap(195, 549)  # the title's start, as the recorded run taps it
-    wait_calls(p, SKIP)
+    wait_calls(p, SKIP, count=frames)
 
 
 def bare_ready(p):
@@ -220,25 +243,32 @@ try:
     game_url = f"http://127.0.0.1:{game_iso_port}/?seed=7&lang=en&bot=until=30,offer=decline"
     bare_url = f"http://127.0.0.1:{bare_iso_port}/bare.html?draws=1"
     games, bares = [], []
-    print(f"round frames: main-loop callbacks {SKIP + 1} to {SKIP + FRAMES} of the game (its bot playing, "
-          f"tapped to start at {TAP_AT}); the bare page replays the same frames' draw list")
+    print(f"round frames: engine frames {SKIP + 1} to {SKIP + FRAMES} of the game (its bot playing, "
+          f"tapped to start at frame {TAP_AT}); the bare page replays the same frames' draw list, one a callback")
     for i in range(runs):  # alternating, each in a fresh browser
         games.append(frame_cost(game_url, game_ready, os.path.join(bare, f"game-round-{i + 1}.png")))
         bares.append(frame_cost(bare_url, bare_ready, os.path.join(bare, f"bare-round-{i + 1}.png")))
         gm, bm = games[-1], bares[-1]
-        print(f"  run {i + 1}: callback median game {gm['median']:.3f} ms, bare {bm['median']:.3f} ms, "
-              f"ratio {gm['median'] / bm['median']:.2f}; p90 {gm['p90']:.3f} / {bm['p90']:.3f} ms; "
-              f"CPU per frame renderer {gm['renderer_cpu']:.2f} / {bm['renderer_cpu']:.2f} ms, "
-              f"GPU process {gm['gpu_cpu']:.2f} / {bm['gpu_cpu']:.2f} ms"
+        print(f"  run {i + 1}: game / bare: {gm['fps']:.1f} / {bm['fps']:.1f} callbacks a second; the game ran "
+              f"{gm['engine_frames']} engine frames in {gm['frames']} callbacks; callback median "
+              f"{gm['median']:.3f} / {bm['median']:.3f} ms, p90 {gm['p90']:.3f} / {bm['p90']:.3f} ms; the game's "
+              f"median by frames run: " + ", ".join(f"{r}: {v:.3f} ms" for r, v in gm["by_ran"].items())
+              + f"; fitted: {gm['one_frame']:.3f} ms a callback running one frame, {gm['per_frame']:.3f} ms "
+              f"each further frame; CPU a callback: renderer process {gm['renderer_cpu']:.2f} / "
+              f"{bm['renderer_cpu']:.2f} ms, GPU process {gm['gpu_cpu']:.2f} / {bm['gpu_cpu']:.2f} ms"
               + ("" if gm["isolated"] and bm["isolated"] else " (not isolated: the clock is coarse)"))
     med = lambda rs, k: statistics.median(r[k] for r in rs)
-    gm, bm = med(games, "median"), med(bares, "median")
-    print(f"round frame, main-loop callback (median of the runs' medians, {FRAMES} frames each): game {gm:.3f} ms, "
-          f"bare SDL2 page drawing the same sprites {bm:.3f} ms, ratio {gm / bm:.2f} (target <= 1.3)")
+    gm, bm = med(games, "one_frame"), med(bares, "median")
+    print(f"round frame, main-loop callback running and drawing one frame (the game's fitted over the frames "
+          f"its callbacks ran; median of the runs): game {gm:.3f} ms, bare SDL2 page drawing the same sprites "
+          f"{bm:.3f} ms, ratio {gm / bm:.2f} (target <= 1.3)")
+    gm = med(games, "median")
+    print(f"round frame, every main-loop callback as it came (the game catching up on the frames due): game "
+          f"{gm:.3f} ms, bare {bm:.3f} ms, ratio {gm / bm:.2f}")
     gc = med(games, "renderer_cpu") + med(games, "gpu_cpu")
     bc = med(bares, "renderer_cpu") + med(bares, "gpu_cpu")
-    print(f"round frame, renderer + GPU process CPU per frame: game {gc:.2f} ms, bare {bc:.2f} ms, "
-          f"ratio {gc / bc:.2f}")
+    print(f"round frame, renderer + GPU process CPU a callback (the WebGL drawing is the GPU process's): game "
+          f"{gc:.2f} ms, bare {bc:.2f} ms, ratio {gc / bc:.2f}" if bc > 0 else "no CPU time counted")
     info = getattr(bare_ready, "info", {})
     print(f"  the bare page: canvas {info.get('size')}, {info.get('frames')} recorded frames, "
           f"{info.get('pictures')} pictures; screenshots of the last run's frames in {bare}")

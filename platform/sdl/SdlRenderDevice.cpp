@@ -118,7 +118,10 @@ void drawAsFill(SDL_Renderer* r, const AlignedQuad& q, SDL_BlendMode blend) {
 
 }  // namespace
 
-SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlRenderDevice::~SdlRenderDevice() {
     for (auto& p : prescaled_) SDL_DestroyTexture(p.scaled);
@@ -131,7 +134,7 @@ void SdlRenderDevice::setWindowShortcuts(bool on) {
 }
 
 bool SdlRenderDevice::prescales(int dstW, int dstH) const {
-    return windowShortcuts_ && int64_t{dstW} * dstH * 4 >= int64_t{width()} * height();
+    return windowShortcuts_ && software_ && int64_t{dstW} * dstH * 4 >= int64_t{width()} * height();
 }
 
 void SdlRenderDevice::dropPrescaled(std::list<Prescaled>::iterator it) {

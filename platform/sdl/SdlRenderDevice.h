@@ -35,12 +35,14 @@ class SdlRenderDevice : public RenderDevice {
     void clearRect(const RectI& rect, Color color);
 
     // For the window only (headless pictures stay exactly as they were): copies of opaque pictures
-    // replace what is beneath instead of blending, and a scaled copy as large as a quarter of the
-    // target or more (the full-window background) is scaled once per size into a picture of its own,
-    // then copied 1:1 every frame. At most kMaxPrescaled such pictures are kept, the least recently
-    // drawn going first; one whose source picture has gone is dropped. A picture whose size on the
-    // target changed since it was last drawn (a sprite that grows and shrinks) is copied as usual
-    // until its size holds: scaling it anew every frame would cost more than the copies it spares.
+    // replace what is beneath instead of blending, and on SDL's software renderer, which scales
+    // slowly, a scaled copy as large as a quarter of the target or more (the full-window background)
+    // is scaled once per size into a picture of its own, then copied 1:1 every frame. A GPU scales
+    // for nothing, and drawing into a picture of its own there switches render targets, which
+    // waits on the GPU (in a browser, a round trip to its GPU process). At most kMaxPrescaled such pictures
+    // are kept, the least recently drawn going first; one whose source picture has gone is dropped. A picture
+    // whose size on the target changed since it was last drawn (a sprite that grows and shrinks) is copied as
+    // usual until its size holds: scaling it anew every frame would cost more than the copies it spares.
     void setWindowShortcuts(bool on);
     static constexpr size_t kMaxPrescaled = 2;
     // Whether a copy to a whole-pixel destination of this size is drawn from a prescaled picture.
@@ -64,6 +66,7 @@ class SdlRenderDevice : public RenderDevice {
 
     SDL_Renderer* renderer_;
     bool windowShortcuts_ = false;
+    bool software_ = false;           // SDL's software renderer
     std::list<Prescaled> prescaled_;  // most recently drawn first
     // The last destination size of the regions recently copied large (`scaled` unused), most recent
     // first, at most kSizesKept.
