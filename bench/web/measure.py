@@ -6,9 +6,15 @@ Start-up: navigation to the first drawn frame (its first console line), game and
 Frame cost: the page's main-loop callback timed with performance.now() by the same hook in both pages (it
 wraps requestAnimationFrame before the page's scripts run), on a cross-origin isolated server so that the
 clock is fine-grained; many frames, the median. The game is played by its bot through a round; the bare
-page draws the draw list the game's headless run recorded of the same round at the same size. The
-renderer's and the GPU process's CPU time over the same frames is counted from /proc as well, since the
-page's WebGL calls are drawn in the GPU process.
+page draws the draw list the game's headless run recorded of the same round at the same size, one frame
+a callback. When the page is drawn slower than the display (headless chromium draws WebGL in software),
+each of the game's callbacks runs the engine frames due since the last (Module.tamagoFramesRun counts
+them) and draws the last: the game's figure for one frame is then fitted over the frames its callbacks
+ran (cost = a + b x frames, at one frame), and the medians by frames run are printed beside it. The
+renderer's and the GPU process's CPU time over the same callbacks is counted from /proc as well, since
+the page's WebGL calls are drawn in the GPU process; and the tab's memory: the wasm heap, the JavaScript
+heap (DevTools' Runtime.getHeapUsage, the largest seen) and the peak resident size (VmHWM) of the
+renderer and GPU processes.
 Usage: bench/web/measure.py <site folder> <bare page folder> [runs]"""
 import functools, http.server, json, os, re, socket, statistics, subprocess, sys, threading, time
 
