@@ -44,9 +44,12 @@ class WebShareTarget : public ShareTarget {
 void frame(void* arg) {
     Engine& engine = *static_cast<Engine*>(arg);
     engine.runDueFrames(emscripten_get_now() / 1000.0);
-    if (engine.quitRequested()) {  // a page cannot close itself: the last frame stays on the screen
+    if (engine.quitRequested()) {
         std::puts("tamago: the game ended");
         emscripten_cancel_main_loop();
+        EM_ASM({
+            if (Module.tamagoEnded) Module.tamagoEnded();
+        });
     }
 }
 
