@@ -135,3 +135,12 @@ Module.tamagoSafeInsetsInto = function (ptr) {
   for (let i = 0; i < 4; ++i) HEAPF64[(ptr >> 3) + i] = s[i];
   return Module.canvas ? Module.canvas.getBoundingClientRect().width : 0;
 };
+
+// The game has ended (the player quit). A page cannot close its own tab or app window (the kept history
+// entry of the back button rules it out too), so the last frame dims under a replay sign.
+Module.tamagoEnded = function () {
+  const ended = document.getElementById('ended');
+  if (!ended) return;
+  ended.classList.add('shown');
+  ended.addEventListener('click', function () { location.reload(); }, { once: true });
+};
