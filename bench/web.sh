@@ -27,9 +27,9 @@ emcc -O3 "$here/bench/web/bare.c" -I"$p/include/SDL2" "$p/lib/libSDL2.a" -sALLOW
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@$here/platform/web/library-funcs.json" -o "$bare/bare.js"
 cp "$here/bench/web/bare.html" "$bare/"
 
-# What the bare page draws: the round the browser run plays (same seed, bot, tap and canvas of a
-# 390 x 844 phone at pixel ratio 3, English), recorded by the desktop build's headless run as a draw list of the
-# frames the browser run times.
+# What the bare page draws: the round the browser run plays (same seed, bot, tap, language and canvas
+# of a 390 x 844 phone at pixel ratio 3), recorded by the desktop build's headless run as a draw list of
+# the frames the browser run times.
 skip=${SKIP_FRAMES:-400} frames=${FRAMES:-600}
 rec=$bare/recording
 rm -rf "$rec" && mkdir -p "$rec"
