@@ -90,6 +90,8 @@ const char* usageText() {
            "  --ads fill|nofill|fail   outcome of the simulated ad network's loads (default fill)\n"
            "  --ads-delay SECONDS      load time of the simulated ads (default 1, headless 0)\n"
            "  --dump-at F1,F2          write the scene tree at the end of these frames (needs --out)\n"
+           "  --draw-list-at F1,F2     headless: write what these frames draw, as sprites, with their\n"
+           "                           pictures' pixels (DIR/draws.txt, draws-pictures.bin; needs --out)\n"
            "  --bot KEY=VALUE,...      a bot plays the round: reaction=MS, jitter=MS, miss=0..1, "
            "until=SCORE,\n"
            "                           offer=accept|decline, video=watch|skip, rounds=N,\n"
@@ -255,6 +257,20 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             o.adsDelay = d;
+        } else if (a == "--draw-list-at") {
+            if (!value(v)) return std::nullopt;
+            std::vector<double> n;
+            if (!numbersList(v, ',', n)) {
+                error = "--draw-list-at expects frame numbers separated by commas, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            for (double f : n) {
+                if (f < 1 || f > 1e15 || f != std::floor(f)) {
+                    error = "--draw-list-at expects frame numbers of 1 or more";
+                    return std::nullopt;
+                }
+                o.drawListAt.push_back(static_cast<uint64_t>(f));
+            }
         } else if (a == "--dump-at") {
             if (!value(v)) return std::nullopt;
             std::vector<double> n;
@@ -300,6 +316,10 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
     }
     if ((o.screenshotEvery > 0 || !o.screenshotAt.empty()) && o.outDir.empty()) {
         error = "screenshots need --out DIR";
+        return std::nullopt;
+    }
+    if (!o.drawListAt.empty() && (o.outDir.empty() || !o.headless)) {
+        error = "--draw-list-at works with --headless and --out DIR";
         return std::nullopt;
     }
     if ((o.screenshotEvery > 0 || !o.screenshotAt.empty() || !o.inputFile.empty()) && !o.headless) {

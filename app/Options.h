@@ -41,6 +41,8 @@ struct AppOptions {
     std::optional<RectF> deviceSafeArea;  // from the lower-left (as the engine counts), set by --device
     // Scene dumps at the end of these frames (needs --out).
     std::vector<uint64_t> dumpAt;
+    // Draw lists of these frames (headless, needs --out).
+    std::vector<uint64_t> drawListAt;
     // The round bot's keys (--bot KEY=VALUE,...); checked by parseBotOptions.
     std::optional<std::string> bot;
 };

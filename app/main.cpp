@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppPlatform.h"
+#include "app/Host.h"
 #include "app/InputRecorder.h"
 #include "app/Kinds.h"
 #include "app/Options.h"
@@ -36,14 +38,9 @@
 #include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlWindowPlatform.h"
-#include "platform/share/DesktopShare.h"
 #include "samples/story/StoryDemo.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/WebHost.h"
-#endif
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -57,15 +54,6 @@ const char* env(const char* name) {
 int fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "tamago: %s\n", message.c_str());
     return code;
-}
-
-bool hasDisplay() {
-#ifdef __EMSCRIPTEN__
-    return true;  // the page's canvas
-#endif
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* s = env(v); s && *s) return true;
-    return false;
 }
 
 // The build settings must be readable before anything starts; their values are never printed.
@@ -89,78 +77,6 @@ std::string firstScene(const AppOptions& opt, const Resources& res) {
     if (!opt.scene.empty()) return opt.scene;
     return res.locate("scenes/game_title.json") ? "game_title" : "engine_demo";
 }
-
-// In a browser, the page's safe area (CSS env(safe-area-inset-*)) from the top-left; none elsewhere.
-bool pageSafeArea([[maybe_unused]] int width, [[maybe_unused]] int height,
-                  [[maybe_unused]] RectF& fromTopLeft) {
-#ifdef __EMSCRIPTEN__
-    return webSafeArea(width, height, fromTopLeft);
-#else
-    return false;
-#endif
-}
-
-// The backend's platform as the engine sees it, plus what the app adds: the pause and resume
-// notifications that the simulated full-screen ads send, and a device shape's safe area (scaled to
-// the window's size when the window is smaller than the device).
-class AppPlatform : public Platform {
-  public:
-    explicit AppPlatform(Platform& inner) : inner_(inner) {}
-    void post(AppEvent e) { queued_.push_back(e); }
-    void setDevice(int width, int height, RectF safeArea) {
-        deviceW_ = width;
-        deviceH_ = height;
-        deviceSafe_ = safeArea;
-    }
-
-    // A bot's finger, added to what the backend reports.
-    std::function<void(std::vector<InputEvent>&)> extraInput;
-    // Records what the backend and the bot delivered; the ad network's notifications are left out,
-    // since a replay's ad network sends them again.
-    InputRecorder* recorder = nullptr;
-    // Once per frame, after the input is in: the reporter's look at F12 and `tamago report`.
-    std::function<void()> everyFrame;
-
-    void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override {
-        inner_.poll(input, app);
-        if (extraInput) extraInput(input);
-        if (recorder) {
-            if (recordedW_ && (recordedW_ != screenWidth() || recordedH_ != screenHeight()))
-                recorder->note("the screen became " + std::to_string(screenWidth()) + "x" +
-                               std::to_string(screenHeight()) + " pixels; a replay keeps its first size");
-            recordedW_ = screenWidth();
-            recordedH_ = screenHeight();
-            recorder->frame(input, app, screenHeight());
-        }
-        if (everyFrame) everyFrame();
-        app.insert(app.end(), queued_.begin(), queued_.end());
-        queued_.clear();
-    }
-    void present() override { inner_.present(); }
-    bool paced() const override { return inner_.paced(); }
-    double clock() override { return inner_.clock(); }
-    void waitUntil(double t) override { inner_.waitUntil(t); }
-    RenderDevice* renderer() override { return inner_.renderer(); }
-    ImageCodec* imageCodec() override { return inner_.imageCodec(); }
-    int screenWidth() const override { return inner_.screenWidth(); }
-    int screenHeight() const override { return inner_.screenHeight(); }
-    RectF safeArea() const override {
-        // The page's safe area, from the top-left as --safe-area; the engine counts from the bottom.
-        if (RectF s; deviceW_ <= 0 && pageSafeArea(screenWidth(), screenHeight(), s))
-            return {s.x, float(screenHeight()) - s.y - s.h, s.w, s.h};
-        if (deviceW_ <= 0) return inner_.safeArea();
-        const float sx = float(screenWidth()) / deviceW_, sy = float(screenHeight()) / deviceH_;
-        return {deviceSafe_.x * sx, deviceSafe_.y * sy, deviceSafe_.w * sx, deviceSafe_.h * sy};
-    }
-    bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
-
-  private:
-    Platform& inner_;
-    std::vector<AppEvent> queued_;
-    int deviceW_ = 0, deviceH_ = 0;
-    RectF deviceSafe_;
-    int recordedW_ = 0, recordedH_ = 0;
-};
 
 // An input script (or a recording) for --input; a recording's own settings go in front of the command
 // line's, so that a plain `--headless --input FILE` replays it as it was played.
@@ -190,11 +106,7 @@ bool loadInputScript(std::optional<AppOptions>& opt, const std::vector<std::stri
 std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::vector<std::string>& args,
                                              const EngineConfig& config, const Platform& platform,
                                              double adsDelay, const std::string& scene, std::string& error) {
-#ifdef __EMSCRIPTEN__
-    const bool keepsReports = false;  // a browser tab has no signals, pipes or threads to write them with
-#else
-    const bool keepsReports = !opt.headless;
-#endif
+    const bool keepsReports = host::kKeepsReports && !opt.headless;
     if (!keepsReports && opt.recordFile.empty()) return nullptr;
     RecordedSettings s;
     s.seed = config.seed;
@@ -244,17 +156,11 @@ std::string feedTestEvents(Backend& backend) {
     return {};
 }
 
-// A window keeps its recording, trace and log for crash and bug reports; a browser tab has no thread to
-// pump its log with, and its console keeps the log.
-#ifdef __EMSCRIPTEN__
-constexpr bool kCrashReports = false;
-#else
-constexpr bool kCrashReports = true;
-#endif
+// A window's crash and bug reports: the recording, the last of the trace and the log.
 std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const EngineConfig& config,
                                                const InputRecorder* recorder, Engine& engine,
                                                Backend& backend, AppPlatform& platform) {
-    if (opt.headless || !recorder || !kCrashReports) return nullptr;
+    if (opt.headless || !recorder || !host::kKeepsReports) return nullptr;
     auto reporter = std::make_unique<SessionReporter>(config.dataDir, *recorder);
     reporter->install();
     SessionReporter* r = reporter.get();
@@ -320,9 +226,7 @@ int main(int argc, char** argv) {
     // A session without a seed gets one, so that its recording replays exactly.
     config.seed = opt.seed ? *opt.seed : std::random_device{}() * 0x100000000ull + std::random_device{}();
     config.seeded = true;
-#ifdef __EMSCRIPTEN__
-    installWebStorage();
-#endif
+    host::prepareStorage();
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
     if (auto note = restoreStartData(script, config.dataDir); !note.empty())
@@ -339,7 +243,7 @@ int main(int argc, char** argv) {
         headless->setScript(std::move(script));
         backend = createHeadlessBackend(std::move(headless), error);
     } else {
-        if (!hasDisplay())
+        if (!host::hasDisplay(env))
             return fail(
                 "no display found; run it without a window with --headless (for example: tamago --headless "
                 "--frames 600).");
@@ -360,7 +264,7 @@ int main(int argc, char** argv) {
     if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
     Engine engine(config, &platform);
     registerAllKinds(engine.registry());
-    backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt});
+    backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt, opt.drawListAt});
     // Installed before the UI, so a full-screen ad takes the pointer before the UI sees it.
     // Headless runs load ads at once, so runs stay short and reproducible.
     SimulatedAdsConfig adsConfig;
@@ -370,22 +274,17 @@ int main(int argc, char** argv) {
     adsConfig.loadDelay = opt.adsDelay ? *opt.adsDelay : (opt.headless ? 0.0 : 1.0);
     SimulatedAdsNetwork ads(engine, adsConfig);
     ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
-    // Shares go to the clipboard and the pictures folder in a window, into the trace headless.
+    // Shares go into the trace headless; a window's go where the host sends them, and into its trace too.
     TraceShareTarget traceShare;
-    std::unique_ptr<DesktopShareTarget> desktopShare;
-#ifdef __EMSCRIPTEN__
-    const auto webShare = createWebShareTarget();
-    engine.setService<ShareTarget>(webShare.get());
-#else
+    std::unique_ptr<ShareTarget> windowShare;
     std::unique_ptr<TracedShareTarget> tracedShare;
     if (opt.headless) {
         engine.setService<ShareTarget>(&traceShare);
     } else {
-        desktopShare = std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText, env);
-        tracedShare = std::make_unique<TracedShareTarget>(*desktopShare);
+        windowShare = host::createWindowShare(engine);
+        tracedShare = std::make_unique<TracedShareTarget>(*windowShare);
         engine.setService<ShareTarget>(tracedShare.get());
     }
-#endif
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
@@ -411,10 +310,7 @@ int main(int argc, char** argv) {
     MusicTrace musicTrace;
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);
-#ifdef __EMSCRIPTEN__
-    runInBrowser(engine);
-#endif
-    engine.run(opt.frames);
+    host::run(engine, opt.frames);
     if (recorder) recorder->finish();
     if (auto bad = finishSdlAudioRecording(*sound); !bad.empty()) return fail(bad, 1);
     // A run ended by SIGTERM or Ctrl-C answers as a process killed by it would (143, 130).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build's figures (a benchmark, not a test): what the first visit loads, gzipped; start-up
-# to the first drawn frame and a round's frame time beside a bare SDL2 page built with the same
-# libraries; the tab's memory. Run after make web. Usage: bench/web.sh [build-web folder]
+# to the first drawn frame and a round frame's cost beside a bare SDL2 page built with the same
+# libraries (drawing the same sprites, recorded by the desktop build); the tab's memory. Run after
+# make web (which also builds build/tamago). Usage: RUNS=3 bench/web.sh [build-web folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 web=$(cd "${1:-$here/build-web}" && pwd)
@@ -22,7 +23,21 @@ bare=$web/bench-bare
 mkdir -p "$bare"
 p=$web/libs/prefix
 emcc -O3 "$here/bench/web/bare.c" -I"$p/include/SDL2" "$p/lib/libSDL2.a" -sALLOW_MEMORY_GROWTH=1 \
-  -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 \
+  -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 -sFORCE_FILESYSTEM=1 \
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@$here/platform/web/library-funcs.json" -o "$bare/bare.js"
 cp "$here/bench/web/bare.html" "$bare/"
-/usr/bin/python3 "$here/bench/web/measure.py" "$site" "$bare" "${RUNS:-3}"
+
+# What the bare page draws: the round the browser run plays (same seed, bot, tap, language and canvas
+# of a 390 x 844 phone at pixel ratio 3), recorded by the desktop build's headless run as a draw list of
+# the frames the browser run times.
+skip=${SKIP_FRAMES:-400} frames=${FRAMES:-600}
+rec=$bare/recording
+rm -rf "$rec" && mkdir -p "$rec"
+printf 'at 240 tap 585 1647\n' >"$rec/input.txt"
+"$here/build/tamago" --headless --size 1170x2532 --seed 7 --bot until=30,offer=decline --lang en \
+  --input "$rec/input.txt" --data-dir "$rec/data" --frames $((skip + frames)) --trace "$rec/trace.jsonl" \
+  --draw-list-at "$(seq -s, $((skip + 1)) $((skip + frames)))" --out "$rec" 2>/dev/null
+playing=$(sed -n "$((skip + 1)),$((skip + frames))p" "$rec/trace.jsonl" | grep -c '"phase":"playing"' || true)
+echo "draw list: $frames round frames from $((skip + 1)) ($playing of them playing), $(grep -c '^picture' "$rec/draws.txt") pictures"
+for f in draws.txt draws-pictures.bin; do gzip -9c "$rec/$f" >"$bare/$f.gz"; done
+SKIP_FRAMES=$skip FRAMES=$frames /usr/bin/python3 "$here/bench/web/measure.py" "$site" "$bare" "${RUNS:-3}"

@@ -8,10 +8,14 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tamago)
 set(CPACK_PACKAGE_VENDOR "Tamago developers")
 set(CPACK_PACKAGE_CONTACT "Tamago developers <tamago@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Guard the egg with the frying pan and collect 42 egg dishes")
+# The dish count from the dish table: its rows that are neither comments nor the flag base.
+file(READ ${TAMAGO_DISH_TABLE} _dish_table)
+string(REGEX MATCHALL "\n[0-9]+\t" _dish_rows "\n${_dish_table}")
+list(LENGTH _dish_rows _dish_count)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Guard the egg with the frying pan and collect ${_dish_count} egg dishes")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-2.0-0, libpng16-16, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libfontconfig1, libssl3, fonts-noto-cjk")
+    "libsdl2-2.0-0, libpng16-16, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libfontconfig1, libmbedcrypto7, fonts-noto-cjk")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # xz packs the program and the sounds about a fifth tighter than the default gzip.

@@ -1,9 +1,11 @@
 // The two backends and the systems every run installs.
 #include "platform/sdl/SdlBackend.h"
 
+#include <cstdio>
 #include <set>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/world/DrawList.h"
 #include "platform/engine/world/Screenshots.h"
 #include "platform/engine/world/World.h"
 #include "platform/sdl/SdlImageCodec.h"
@@ -35,9 +37,34 @@ class BackendBase : public Backend {
 class HeadlessBackend final : public BackendBase {
   public:
     Platform& platform() override { return *platform_; }
+    void install(Engine& engine, const ScreenshotPlan& shots) override {
+        if (!shots.outDir.empty() && !shots.drawListAt.empty()) {
+            // Before the first texture is made, so that every picture's pixels are at hand.
+            drawList_ = std::make_unique<DrawListWriter>(
+                offscreen->device(), shots.outDir,
+                std::set<uint64_t>(shots.drawListAt.begin(), shots.drawListAt.end()));
+            platform_->setRenderer(drawList_.get());
+            engine.addSystem(drawList_.get());
+        }
+        BackendBase::install(engine, shots);
+    }
+    int screenshotFailures() const override {
+        int failures = BackendBase::screenshotFailures();
+        if (drawList_) {
+            failures += drawList_->failures();
+            if (!drawList_->written() && drawList_->failures() == 0) {
+                std::fprintf(stderr, "tamago: the run ended before the last frame of the draw list\n");
+                ++failures;
+            }
+        }
+        return failures;
+    }
     std::unique_ptr<OffscreenRenderer> offscreen;
     SdlImageCodec codec;
     std::unique_ptr<HeadlessPlatform> platform_;
+
+  private:
+    std::unique_ptr<DrawListWriter> drawList_;
 };
 
 class WindowBackend final : public BackendBase {

@@ -18,15 +18,19 @@ struct ScreenshotPlan {
     std::string outDir;
     int every = 0;
     std::vector<uint64_t> at;
+    // Headless: the frames whose draw list is written into outDir (platform/engine/world/DrawList.h).
+    std::vector<uint64_t> drawListAt;
 };
 
 class Backend {
   public:
     virtual ~Backend() = default;
     virtual Platform& platform() = 0;
-    // Adds the world pass and the screenshot writer; call once, before the first scene loads.
+    // Adds the world pass, the screenshot writer and the draw list's; call once, before the first
+    // scene loads.
     virtual void install(Engine& engine, const ScreenshotPlan& shots) = 0;
-    // Screenshots of the plan that could not be written (the run then ends with a failure).
+    // Screenshots and draw lists of the plan that could not be written (the run then ends with a
+    // failure); a draw list whose last frame the run did not reach counts too.
     virtual int screenshotFailures() const = 0;
 };
 

@@ -118,7 +118,10 @@ void drawAsFill(SDL_Renderer* r, const AlignedQuad& q, SDL_BlendMode blend) {
 
 }  // namespace
 
-SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlRenderDevice::~SdlRenderDevice() {
     for (auto& p : prescaled_) SDL_DestroyTexture(p.scaled);
@@ -131,7 +134,7 @@ void SdlRenderDevice::setWindowShortcuts(bool on) {
 }
 
 bool SdlRenderDevice::prescales(int dstW, int dstH) const {
-    return windowShortcuts_ && int64_t{dstW} * dstH * 4 >= int64_t{width()} * height();
+    return windowShortcuts_ && software_ && int64_t{dstW} * dstH * 4 >= int64_t{width()} * height();
 }
 
 void SdlRenderDevice::dropPrescaled(std::list<Prescaled>::iterator it) {
@@ -155,6 +158,7 @@ SDL_Texture* SdlRenderDevice::prescaled(const Texture& texture, const int src[4]
         }
         ++it;
     }
+    if (!sizeHeld(texture, src, dst[2], dst[3])) return nullptr;
     const auto& st = static_cast<const SdlTexture&>(texture);
     SDL_Texture* scaled =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, dst[2], dst[3]);
@@ -180,6 +184,28 @@ SDL_Texture* SdlRenderDevice::prescaled(const Texture& texture, const int src[4]
     prescaled_.push_front({texture.weak_from_this(), src[0], src[1], src[2], src[3], dst[2], dst[3], scaled});
     while (prescaled_.size() > kMaxPrescaled) dropPrescaled(std::prev(prescaled_.end()));
     return scaled;
+}
+
+bool SdlRenderDevice::sizeHeld(const Texture& texture, const int src[4], int dstW, int dstH) {
+    for (auto it = lastSizes_.begin(); it != lastSizes_.end();) {
+        auto source = it->source.lock();
+        if (!source) {
+            it = lastSizes_.erase(it);
+            continue;
+        }
+        if (source.get() == &texture && it->sx == src[0] && it->sy == src[1] && it->sw == src[2] &&
+            it->sh == src[3]) {
+            const bool held = it->dw == dstW && it->dh == dstH;
+            it->dw = dstW, it->dh = dstH;
+            lastSizes_.splice(lastSizes_.begin(), lastSizes_, it);
+            return held;
+        }
+        ++it;
+    }
+    // First drawn: as large a copy as the background's is scaled once.
+    lastSizes_.push_front({texture.weak_from_this(), src[0], src[1], src[2], src[3], dstW, dstH, nullptr});
+    if (lastSizes_.size() > kSizesKept) lastSizes_.pop_back();
+    return true;
 }
 
 std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {

@@ -35,10 +35,14 @@ class SdlRenderDevice : public RenderDevice {
     void clearRect(const RectI& rect, Color color);
 
     // For the window only (headless pictures stay exactly as they were): copies of opaque pictures
-    // replace what is beneath instead of blending, and a scaled copy as large as a quarter of the
-    // target or more (the full-window background) is scaled once per size into a picture of its own,
-    // then copied 1:1 every frame. At most kMaxPrescaled such pictures are kept, the least recently
-    // drawn going first; one whose source picture has gone is dropped.
+    // replace what is beneath instead of blending, and on SDL's software renderer, which scales
+    // slowly, a scaled copy as large as a quarter of the target or more (the full-window background)
+    // is scaled once per size into a picture of its own, then copied 1:1 every frame. A GPU scales
+    // for nothing, and drawing into a picture of its own there switches render targets, which
+    // waits on the GPU (in a browser, a round trip to its GPU process). At most kMaxPrescaled such pictures
+    // are kept, the least recently drawn going first; one whose source picture has gone is dropped. A picture
+    // whose size on the target changed since it was last drawn (a sprite that grows and shrinks) is copied as
+    // usual until its size holds: scaling it anew every frame would cost more than the copies it spares.
     void setWindowShortcuts(bool on);
     static constexpr size_t kMaxPrescaled = 2;
     // Whether a copy to a whole-pixel destination of this size is drawn from a prescaled picture.
@@ -56,9 +60,18 @@ class SdlRenderDevice : public RenderDevice {
     SDL_Texture* prescaled(const Texture& texture, const int src[4], const int dst[4]);
     void dropPrescaled(std::list<Prescaled>::iterator it);
 
+    // Whether a copy of `src` to a destination of `dstW` x `dstH` is one whose size held since the
+    // region was last drawn; remembers the size for the next.
+    bool sizeHeld(const Texture& texture, const int src[4], int dstW, int dstH);
+
     SDL_Renderer* renderer_;
     bool windowShortcuts_ = false;
+    bool software_ = false;           // SDL's software renderer
     std::list<Prescaled> prescaled_;  // most recently drawn first
+    // The last destination size of the regions recently copied large (`scaled` unused), most recent
+    // first, at most kSizesKept.
+    std::list<Prescaled> lastSizes_;
+    static constexpr size_t kSizesKept = 8;
     // Textures outliving the device must not touch the destroyed renderer.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<unsigned char> vertexScratch_;

@@ -43,10 +43,15 @@ class WebShareTarget : public ShareTarget {
 
 void frame(void* arg) {
     Engine& engine = *static_cast<Engine*>(arg);
-    engine.runDueFrames(emscripten_get_now() / 1000.0);
-    if (engine.quitRequested()) {  // a page cannot close itself: the last frame stays on the screen
+    const int ran = engine.runDueFrames(emscripten_get_now() / 1000.0);
+    // The engine frames run so far, for tools that time the page's frames (bench/web).
+    EM_ASM({ Module.tamagoFramesRun = (Module.tamagoFramesRun || 0) + $0; }, ran);
+    if (engine.quitRequested()) {
         std::puts("tamago: the game ended");
         emscripten_cancel_main_loop();
+        EM_ASM({
+            if (Module.tamagoEnded) Module.tamagoEnded();
+        });
     }
 }
 

@@ -100,11 +100,13 @@ Module.preRun.push(function () {
   });
 })();
 
-// The safe area's insets in CSS pixels (top, right, bottom, left), from the page's probe element; read
-// again when the page changes size or turns.
+// The safe area's insets in CSS pixels (top, right, bottom, left), from the page's probe element, and the
+// canvas's width in CSS pixels; the program asks every frame, so both are read again only when the page
+// changes size or turns.
 (function () {
-  let insets = null;
+  let insets = null, width = 0;
   const read = function () {
+    width = Module.canvas ? Module.canvas.getBoundingClientRect().width : 0;
     const probe = document.getElementById('safe-area');
     if (!probe) return [0, 0, 0, 0];
     const s = getComputedStyle(probe);
@@ -114,8 +116,12 @@ Module.preRun.push(function () {
   };
   for (const type of ['resize', 'orientationchange']) window.addEventListener(type, function () { insets = null; });
   Module.tamagoSafeInsets = function () {
-    if (!insets) insets = read();
+    if (!insets || !width) insets = read();  // and again while the canvas is not laid out
     return insets;
+  };
+  Module.tamagoCanvasWidth = function () {
+    if (!insets || !width) insets = read();  // and again while the canvas is not laid out
+    return width;
   };
 })();
 
@@ -153,5 +159,14 @@ Module.tamagoShare = async function (text, png) {
 Module.tamagoSafeInsetsInto = function (ptr) {
   const s = Module.tamagoSafeInsets();
   for (let i = 0; i < 4; ++i) HEAPF64[(ptr >> 3) + i] = s[i];
-  return Module.canvas ? Module.canvas.getBoundingClientRect().width : 0;
+  return Module.tamagoCanvasWidth();
+};
+
+// The game has ended (the player quit). A page cannot close its own tab or app window (the kept history
+// entry of the back button rules it out too), so the last frame dims under a replay sign.
+Module.tamagoEnded = function () {
+  const ended = document.getElementById('ended');
+  if (!ended) return;
+  ended.classList.add('shown');
+  ended.addEventListener('click', function () { location.reload(); }, { once: true });
 };

@@ -68,6 +68,10 @@ TEST(ShellOptions, BadValuesGetOneClearError) {
          "--dump-at expects frame numbers of 1 or more"},
         {{"--headless", "--screenshot-at", "1e300", "--out", dir.str()},
          "--screenshot-at expects frame numbers of 1 or more"},
+        {{"--headless", "--draw-list-at", "5"}, "--draw-list-at works with --headless and --out DIR"},
+        {{"--draw-list-at", "5", "--out", dir.str()}, "--draw-list-at works with --headless and --out DIR"},
+        {{"--headless", "--draw-list-at", "0", "--out", dir.str()},
+         "--draw-list-at expects frame numbers of 1 or more"},
     };
     for (const auto& [args, message] : cases) {
         auto r = runTamago(args);

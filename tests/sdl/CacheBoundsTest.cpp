@@ -126,5 +126,29 @@ TEST(CacheBounds, PrescaledBackgroundsStayAtTheirBoundAndLookLikeAScaledCopy) {
             EXPECT_TRUE(near(pixel(a, x, y), pixel(b, x, y), 4)) << x << "," << y;
 }
 
+// A large picture that grows and shrinks (a breathing character) is copied as usual while its size
+// changes, not scaled into a new picture every frame; once its size holds it is prescaled again.
+TEST(CacheBounds, APictureWhoseSizeChangesIsNotPrescaledEveryFrame) {
+    auto offscreen = OffscreenRenderer::create(200, 200);
+    ASSERT_TRUE(offscreen);
+    SdlRenderDevice& window = offscreen->sdlDevice();
+    window.setWindowShortcuts(true);
+    auto texture = window.createTexture(solid(100, 100, {250, 230, 200}));
+    const std::vector<int> idx{0, 1, 2, 0, 2, 3};
+    auto draw = [&](float size) {
+        const std::vector<Vertex> v{{{0, 0}, {1, 1, 1, 1}, {0, 0}},
+                                    {{size, 0}, {1, 1, 1, 1}, {1, 0}},
+                                    {{size, size}, {1, 1, 1, 1}, {1, 1}},
+                                    {{0, size}, {1, 1, 1, 1}, {0, 1}}};
+        window.drawTriangles(texture.get(), v, idx, BlendMode::Alpha);
+        return window.prescaledCount();
+    };
+    EXPECT_EQ(draw(200), 1u);  // first drawn: scaled once, as a background is
+    for (float size : {196.0f, 192.0f, 188.0f, 184.0f}) EXPECT_EQ(draw(size), 1u) << size;
+    EXPECT_EQ(draw(184), 2u);  // the size held
+    EXPECT_EQ(draw(184), 2u);
+    EXPECT_EQ(draw(200), 2u);  // back at its first size: that picture is still there
+}
+
 }  // namespace
 }  // namespace tamago::test

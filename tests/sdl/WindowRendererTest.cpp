@@ -85,6 +85,8 @@ class WindowRenderer : public ::testing::Test {
             if (software != accelerated) {
                 SdlRenderDevice device(renderer);
                 device.setWindowShortcuts(true);
+                // Only the software renderer scales a background into a picture of its own.
+                EXPECT_EQ(device.prescales(kW, kH), software);
                 RetainedRenderDevice retained(device, software);
                 if (device.width() == kW && device.height() == kH) frame = sceneFrame(retained);
             }

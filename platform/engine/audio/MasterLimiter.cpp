@@ -48,7 +48,7 @@ MasterLimiter::MasterLimiter(int sampleRate)
       release_(float(1 - std::exp(-1.0 / (kReleaseSeconds * sampleRate)))),
       line_(size_t(delay_) * 2, 0.0f),
       recent_(size_t(kTaps) * 2, 0.0f),
-      need_(size_t(lookAhead_) + 1, 1.0f),
+      lowest_(size_t(lookAhead_) + 1),
       box_(size_t(lookAhead_) + 1, 1.0f),
       boxSum_(double(lookAhead_) + 1) {}
 
@@ -69,7 +69,7 @@ float MasterLimiter::truePeak() const {
 }
 
 void MasterLimiter::process(float* samples, size_t frames) {
-    const size_t window = need_.size();
+    const size_t window = box_.size();
     for (size_t f = 0; f < frames; ++f) {
         float* frame = samples + f * 2;
         const float left = frame[0] * trim_, right = frame[1] * trim_;
@@ -78,9 +78,18 @@ void MasterLimiter::process(float* samples, size_t frames) {
         recent_[recentPos_ * 2 + 1] = right;
         recentPos_ = (recentPos_ + 1) % kTaps;
         const float peak = truePeak();
-        need_[needPos_] = peak > ceiling_ ? ceiling_ / peak : 1.0f;
-        needPos_ = (needPos_ + 1) % window;
-        const float held = *std::min_element(need_.begin(), need_.end());
+        const float need = peak > ceiling_ ? ceiling_ / peak : 1.0f;
+        // A need no lower than the new one can never be the lowest again; the oldest leaves the window.
+        while (lowestCount_ > 0 && lowest_[(lowestHead_ + lowestCount_ - 1) % window].need >= need)
+            --lowestCount_;
+        lowest_[(lowestHead_ + lowestCount_) % window] = {frameNo_, need};
+        ++lowestCount_;
+        if (lowest_[lowestHead_].frame + window <= frameNo_) {
+            lowestHead_ = (lowestHead_ + 1) % window;
+            --lowestCount_;
+        }
+        ++frameNo_;
+        const float held = lowest_[lowestHead_].need;  // needs are at most 1, as the window's start was
 
         envelope_ = std::min(held, envelope_ + (1 - envelope_) * release_);
         boxSum_ += envelope_ - box_[boxPos_];

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace tamago {
@@ -39,8 +40,16 @@ class MasterLimiter {
     size_t linePos_ = 0;
     std::vector<float> recent_;  // the last eight input frames, for the oversampling detector
     size_t recentPos_ = 0;
-    std::vector<float> need_;  // the held-gain window, ring
-    size_t needPos_ = 0;
+    // The held gain: the lowest need of the last look-ahead + 1 frames, kept as a queue of the needs that
+    // can still become the lowest (rising from its front, the lowest), so each frame costs a step or two
+    // instead of a pass over the window. A ring of (frame number, need).
+    struct Need {
+        uint64_t frame;
+        float need;
+    };
+    std::vector<Need> lowest_;
+    size_t lowestHead_ = 0, lowestCount_ = 0;
+    uint64_t frameNo_ = 0;
     float envelope_ = 1;
     std::vector<float> box_;  // the envelope over the look-ahead, ring, and its running sum
     size_t boxPos_ = 0;

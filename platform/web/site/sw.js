@@ -4,7 +4,9 @@ const VERSION = 'tamago-@VERSION@';
 const FILES = [@FILES@];
 
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(VERSION).then(function (cache) { return cache.addAll(FILES); })
+  // Past the browser's HTTP cache, so that a new build's cache never holds an older build's file.
+  const fresh = FILES.map(function (f) { return new Request(f, { cache: 'reload' }); });
+  event.waitUntil(caches.open(VERSION).then(function (cache) { return cache.addAll(fresh); })
     .then(function () { return self.skipWaiting(); }));
 });
 
