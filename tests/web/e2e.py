@@ -656,7 +656,7 @@ port = free_port()
 server = serve(port)
 base_url = f"http://127.0.0.1:{port}"
 url = f"{base_url}/?trace=1&seed=7&bot=until=5,offer=decline"
-browser = cdp.Browser()
+browser = cdp.Browser(autoplay="document-user-activation-required")  # a phone's rule for sound
 try:
     page = browser.page()
     page.phone(*PHONE)
