@@ -28,6 +28,16 @@ work = tempfile.mkdtemp(prefix="tamago-web-e2e-")
 failures = []
 PHONE = (390, 844, 3)  # CSS pixels and pixel ratio: a 1170 x 2532 canvas
 PHONE_PIXELS = "1170x2532"
+# The long walks by touch: the same phone at pixel ratio 1. Chromium draws WebGL in software here, and
+# a ninth of the pixels keeps the walks near the game's own pace on a two-core machine.
+LOOP_PHONE = (390, 844, 1)
+screen = {"pixels": PHONE_PIXELS}  # the game's screen on the page's present shape
+
+
+def use_shape(page, shape):
+    """The page's viewport and pixel ratio; the layouts taps are aimed by follow its canvas."""
+    page.phone(*shape)
+    screen["pixels"] = f"{shape[0] * shape[2]}x{shape[1] * shape[2]}"
 
 
 def check(ok, what):
@@ -112,16 +122,16 @@ def desktop_layout(scene, size, extra):
     return rects
 
 
-def layout(scene, size=PHONE_PIXELS, *extra):
+def layout(scene, size=None, *extra):
     """Screen rectangles (pixels from the top-left) of a scene's objects as the headless desktop lays
     them out at `size`, after its opening has played; "safeArea" the engine's safe area."""
-    return layout_soon(scene, size, *extra).result()
+    return layout_soon(scene, size or screen["pixels"], *extra).result()
 
 
-def layout_soon(scene, size=PHONE_PIXELS, *extra):
-    key = (scene, size, extra)
+def layout_soon(scene, size=None, *extra):
+    key = (scene, size or screen["pixels"], extra)
     if key not in layouts:
-        layouts[key] = pool.submit(desktop_layout, scene, size, extra)
+        layouts[key] = pool.submit(desktop_layout, scene, key[1], extra)
     return layouts[key]
 
 
@@ -257,6 +267,8 @@ def bot_round(page, start):
     check(score == 5, f"the trace's last round frame has score 5 (it has {score})")
     # The bot ends the game a second after the result shows; the saves are flushed by then.
     check(page.wait_console(lambda l: "tamago: the game ended" in l, 120, start) is not None, "the bot ends the game")
+    check(wait_js(page, "document.getElementById('ended').classList.contains('shown')", 5),
+          "the ended game's page offers to play again")
     last, steady = -1, time.time()
     begin = steady
     while time.time() - steady < 2 and time.time() - begin < 30:
@@ -416,7 +428,7 @@ def round_by_touch(page, lang):
           f"[{lang}] the video counts down to its reward")
     # The simulated video's close button: 40 x 40 density pixels, 16 in from the top-right corner of the
     # safe area (density: the screen against a 360 x 640 phone).
-    w, h = map(int, PHONE_PIXELS.split("x"))
+    w, h = map(int, screen["pixels"].split("x"))
     d = max(1, min(w / 360, h / 640))
     closed = None
     for _ in range(5):
@@ -467,7 +479,7 @@ def desktop_share_text_soon(lang):
 
 def desktop_share_text_now(lang):
     """The share text of the headless desktop's result screen in `lang` (score 0), from its trace."""
-    x, y, w, h = layout("Scene/game_result")["Canvas/ShareButton"]
+    x, y, w, h = layout("Scene/game_result", PHONE_PIXELS)["Canvas/ShareButton"]
     script = os.path.join(work, f"share-input-{lang}.txt")
     with open(script, "w") as f:
         f.write(f"at 200 tap {x + w / 2:.0f} {y + h / 2:.0f}\n")
@@ -537,17 +549,21 @@ def share_by_touch(page, lang, score, screen):
 def whole_loop_by_touch(page, lang):
     """Title, collection, options, round, pause, hidden tab, continue, result and share, by touch."""
     desktop_share_text_soon(lang)
-    if open_game(page, f"trace=1&seed=7&lang={lang}", 240) is None:
-        return check(False, f"[{lang}] the game starts")
-    title_windows_by_touch(page, lang)
-    score = round_by_touch(page, lang)
-    if score is None:
-        return
-    share_by_touch(page, lang, score, os.path.join(work, f"{lang}-result.png"))
-    start = len(page.console)
-    tap_object(page, "Scene/game_result", "Canvas/TitleButton")
-    check(page.wait_frame(scene_loaded("game_title"), 30, start) is not None,
-          f"[{lang}] a touch on the result's title button goes back to the title")
+    use_shape(page, LOOP_PHONE)
+    try:
+        if open_game(page, f"trace=1&seed=7&lang={lang}", 240) is None:
+            return check(False, f"[{lang}] the game starts")
+        title_windows_by_touch(page, lang)
+        score = round_by_touch(page, lang)
+        if score is None:
+            return
+        share_by_touch(page, lang, score, os.path.join(work, f"{lang}-result.png"))
+        start = len(page.console)
+        tap_object(page, "Scene/game_result", "Canvas/TitleButton")
+        check(page.wait_frame(scene_loaded("game_title"), 30, start) is not None,
+              f"[{lang}] a touch on the result's title button goes back to the title")
+    finally:
+        use_shape(page, PHONE)
 
 
 # ------------------------------------------------------------------------------------------------ the page
@@ -666,7 +682,7 @@ try:
     page.goto(url)
     # What the desktop shows at the phone's size, made while the browser starts and plays.
     for scene in ("game_title", "game_main", "Scene/game_result"):
-        layout_soon(scene)
+        layout_soon(scene, "x".join(str(v * LOOP_PHONE[2]) for v in LOOP_PHONE[:2]))
     layout_soon("game_title", PHONE_PIXELS, *safe_area_option())
     run(title_matches_desktop, page)
     round_start = len(page.console)
