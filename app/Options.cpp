@@ -61,6 +61,24 @@ bool numbersList(const std::string& s, char sep, std::vector<double>& out) {
     return true;
 }
 
+// A comma-separated list of frame numbers (1 or more) for the option `name`; false with `error` set.
+bool frameList(const std::string& name, const std::string& s, std::vector<uint64_t>& out,
+               std::string& error) {
+    std::vector<double> n;
+    if (!numbersList(s, ',', n)) {
+        error = name + " expects frame numbers separated by commas, not \"" + s + "\"";
+        return false;
+    }
+    for (double f : n) {
+        if (f < 1 || f > 1e15 || f != std::floor(f)) {  // checked before any cast to a whole number
+            error = name + " expects frame numbers of 1 or more";
+            return false;
+        }
+        out.push_back(static_cast<uint64_t>(f));
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -215,18 +233,7 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             }
         } else if (a == "--screenshot-at") {
             if (!value(v)) return std::nullopt;
-            std::vector<double> n;
-            if (!numbersList(v, ',', n)) {
-                error = "--screenshot-at expects frame numbers separated by commas, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            for (double f : n) {
-                if (f < 1 || f > 1e15 || f != std::floor(f)) {
-                    error = "--screenshot-at expects frame numbers of 1 or more";
-                    return std::nullopt;
-                }
-                o.screenshotAt.push_back(static_cast<uint64_t>(f));
-            }
+            if (!frameList(a, v, o.screenshotAt, error)) return std::nullopt;
         } else if (a == "--device") {
             if (!value(o.device)) return std::nullopt;
             if (o.device != "list") {
@@ -259,32 +266,10 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             o.adsDelay = d;
         } else if (a == "--draw-list-at") {
             if (!value(v)) return std::nullopt;
-            std::vector<double> n;
-            if (!numbersList(v, ',', n)) {
-                error = "--draw-list-at expects frame numbers separated by commas, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            for (double f : n) {
-                if (f < 1 || f > 1e15 || f != std::floor(f)) {
-                    error = "--draw-list-at expects frame numbers of 1 or more";
-                    return std::nullopt;
-                }
-                o.drawListAt.push_back(static_cast<uint64_t>(f));
-            }
+            if (!frameList(a, v, o.drawListAt, error)) return std::nullopt;
         } else if (a == "--dump-at") {
             if (!value(v)) return std::nullopt;
-            std::vector<double> n;
-            if (!numbersList(v, ',', n)) {
-                error = "--dump-at expects frame numbers separated by commas, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            for (double f : n) {
-                if (f < 1 || f > 1e15 || f != std::floor(f)) {  // checked before any cast to a whole number
-                    error = "--dump-at expects frame numbers of 1 or more";
-                    return std::nullopt;
-                }
-                o.dumpAt.push_back(static_cast<uint64_t>(f));
-            }
+            if (!frameList(a, v, o.dumpAt, error)) return std::nullopt;
         } else {
             error = "unknown option \"" + a + "\" (tamago --help lists them)";
             return std::nullopt;
