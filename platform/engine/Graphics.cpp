@@ -17,17 +17,6 @@ namespace tamago {
 
 namespace {
 
-// Stands in for a texture when nothing is drawn: it keeps only the size.
-class SizeOnlyTexture final : public Texture {
-  public:
-    SizeOnlyTexture(int w, int h) : w_(w), h_(h) {}
-    int width() const override { return w_; }
-    int height() const override { return h_; }
-
-  private:
-    int w_, h_;
-};
-
 // [x, y, w, h] of whole numbers in the int range (2.0 counts; 2.5, "2" and 1e10 do not).
 std::optional<RectI> parseRect(const nlohmann::json& v) {
     if (!v.is_array() || v.size() != 4) return std::nullopt;

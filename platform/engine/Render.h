@@ -43,6 +43,17 @@ class Texture : public std::enable_shared_from_this<Texture> {
     virtual bool pending() const { return false; }
 };
 
+// Stands in for a texture when nothing is drawn: it keeps only the size.
+class SizeOnlyTexture final : public Texture {
+  public:
+    SizeOnlyTexture(int w, int h) : w_(w), h_(h) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+
+  private:
+    int w_, h_;
+};
+
 // A region of a texture with a pivot, placed in the world at `pixelsPerUnit`.
 struct Sprite {
     std::shared_ptr<Texture> texture;

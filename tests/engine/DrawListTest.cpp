@@ -161,20 +161,10 @@ TEST(DrawList, TrianglesBecomeTheSpritesAPlainProgramWouldCopy) {
         drawItemFor(0, 64, 32, quad({10, 20}, {50, 20}, {50, 20}, {10, 20}), kQuad, BlendMode::Alpha));
 }
 
-class SizedTexture final : public Texture {
-  public:
-    SizedTexture(int w, int h) : w_(w), h_(h) {}
-    int width() const override { return w_; }
-    int height() const override { return h_; }
-
-  private:
-    int w_, h_;
-};
-
 class NullDevice final : public RenderDevice {
   public:
     std::shared_ptr<Texture> createTexture(const Image& image) override {
-        return std::make_shared<SizedTexture>(image.width, image.height);
+        return std::make_shared<SizeOnlyTexture>(image.width, image.height);
     }
     int width() const override { return 100; }
     int height() const override { return 80; }

@@ -43,19 +43,8 @@ class TestAdventure : public QabExLib_Adventure {
     void checkCustomFad() override { ++customFads; }
 };
 
-// A texture of a given size with no pixels, so that faces and layers have picture sizes without a codec.
-class SizedTexture : public Texture {
-  public:
-    SizedTexture(int w, int h) : w_(w), h_(h) {}
-    int width() const override { return w_; }
-    int height() const override { return h_; }
-
-  private:
-    int w_, h_;
-};
-
 inline std::shared_ptr<QabLib_Image> sizedImage(int w, int h) {
-    return std::make_shared<QabLib_Image>(std::make_shared<SizedTexture>(w, h));
+    return std::make_shared<QabLib_Image>(std::make_shared<SizeOnlyTexture>(w, h));
 }
 
 // The wiring of a story scene, without the scene: what a concrete owner hands to fastInit2.
