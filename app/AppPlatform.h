@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/InputRecorder.h"
-#include "platform/engine/Platform.h"
+#include "engine/Platform.h"
 
 namespace tamago {
 

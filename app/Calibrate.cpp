@@ -13,12 +13,12 @@
 #include "app/ScorePlot.h"
 #include "app/SimCommand.h"
 #include "app/UndrawnGame.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/HeadlessPlatform.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
 #include "game/shell/SceneChangeManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
-#include "platform/engine/HeadlessPlatform.h"
 #include "platform/sdl/SdlImageCodec.h"
 
 namespace fs = std::filesystem;

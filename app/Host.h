@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/engine/Math.h"
+#include "engine/Math.h"
 #include "platform/share/SharePlugin.h"
 
 namespace tamago {

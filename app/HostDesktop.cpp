@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/engine/Engine.h"
+#include "engine/Engine.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/share/DesktopShare.h"
 

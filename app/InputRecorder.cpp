@@ -1,7 +1,7 @@
 // The recording of a session's input and its header.
 #include "app/InputRecorder.h"
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 
 #include <algorithm>
 #include <cinttypes>

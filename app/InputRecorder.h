@@ -18,9 +18,9 @@
 
 #include "app/CrashSafeText.h"
 #include "app/Options.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/InputScript.h"
-#include "platform/engine/Platform.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
+#include "engine/Platform.h"
 
 namespace tamago {
 

@@ -1,6 +1,11 @@
 // One line per area; each area registers its own kinds, fields and operations.
 #include "app/Kinds.h"
 
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/fx/Fx.h"
+#include "engine/ui/Ui.h"
+#include "engine/world/World.h"
 #include "game/ads/AdsManagerKinds.h"
 #include "game/dishes/DishesKinds.h"
 #include "game/progress/ProgressKinds.h"
@@ -10,11 +15,6 @@
 #include "game/title/TitleKinds.h"
 #include "lib/core/QabCoreKinds.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/anim/Animation.h"
-#include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/fx/Fx.h"
-#include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/World.h"
 #include "platform/share/SharePlugin.h"
 #include "samples/engine/SampleKinds.h"
 #include "samples/library/LibrarySampleKinds.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Math.h"
-#include "platform/engine/System.h"
+#include "engine/Math.h"
+#include "engine/System.h"
 
 namespace tamago {
 

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "engine/world/SpriteRenderer.h"
 #include "game/shell/SceneChangeManager.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/Layout.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Input.h"
-#include "platform/engine/Math.h"
+#include "engine/Input.h"
+#include "engine/Math.h"
 
 namespace tamago {
 

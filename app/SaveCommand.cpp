@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
-#include "platform/engine/Engine.h"
 
 namespace fs = std::filesystem;
 

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/engine/Files.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/anim/AnimatorController.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/CanvasGroup.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Layout.h"
-#include "platform/engine/ui/Slider.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/world/Camera.h"
-#include "platform/engine/world/SpriteRenderer.h"
+#include "engine/Files.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/world/Camera.h"
+#include "engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

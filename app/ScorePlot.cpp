@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 
 namespace tamago {
 

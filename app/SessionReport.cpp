@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "app/Options.h"
-#include "platform/engine/Files.h"
-#include "platform/engine/System.h"
+#include "engine/Files.h"
+#include "engine/System.h"
 
 namespace fs = std::filesystem;
 

@@ -18,13 +18,13 @@
 #include "app/RoundBot.h"
 #include "app/ScorePlot.h"
 #include "app/UndrawnGame.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/HeadlessPlatform.h"
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
 #include "game/shell/SceneChangeManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
-#include "platform/engine/HeadlessPlatform.h"
 #include "platform/sdl/SdlImageCodec.h"
 
 namespace fs = std::filesystem;

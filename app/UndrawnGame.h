@@ -10,13 +10,13 @@
 #include <system_error>
 
 #include "app/Kinds.h"
+#include "engine/Engine.h"
+#include "engine/Registry.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/ui/Ui.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/anim/Animation.h"
-#include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/audio/NullAudioDevice.h"
-#include "platform/engine/ui/Ui.h"
 
 namespace tamago {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bench/DrawRecorder.h"
-#include "platform/engine/HeadlessPlatform.h"
+#include "engine/HeadlessPlatform.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
 

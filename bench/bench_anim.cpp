@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/anim/Animation.h"
-#include "platform/engine/anim/Animator.h"
+#include "engine/Engine.h"
+#include "engine/Registry.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
 
 namespace {
 

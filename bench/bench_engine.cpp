@@ -2,7 +2,7 @@
 // engine's own bookkeeping per component call.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine/Engine.h"
+#include "engine/Engine.h"
 
 namespace {
 

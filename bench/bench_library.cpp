@@ -8,10 +8,10 @@
 
 #include "app/Kinds.h"
 #include "bench/RecordedScreen.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/World.h"
+#include "engine/Engine.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Ui.h"
+#include "engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
 #include "samples/library/QabLibDemo.h"
 

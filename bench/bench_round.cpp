@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/UndrawnGame.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
 #include "game/round/GameMainController.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "tests/common/TempDir.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <random>
 
+#include "engine/Engine.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_SaveRecord.h"
-#include "platform/engine/Engine.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/gui/Gui.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Ui.h"
 #include "lib/core/QabLib_Graphics.h"
 #include "lib/script/QabLib_Event.h"
 #include "lib/script/QabLib_Message.h"
 #include "lib/script/Utf16.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/gui/Gui.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
 #include "tools/evasm/src/Evasm.h"
 

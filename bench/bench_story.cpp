@@ -6,15 +6,15 @@
 #include <filesystem>
 
 #include "bench/RecordedScreen.h"
+#include "engine/Engine.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Ui.h"
+#include "engine/world/Camera.h"
+#include "engine/world/World.h"
 #include "lib/core/QabLib_Host.h"
 #include "lib/script/QabExLib_Adventure.h"
 #include "lib/script/QabExLib_AdventureMessage.h"
 #include "lib/script/QabExLib_Face.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/Camera.h"
-#include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
 #include "samples/story/StoryDemo.h"
 

@@ -3,7 +3,7 @@
 # it: cmake -DROOT=<source dir> -P cmake/CheckEngineLayers.cmake
 #
 # Each folder below lists the engine folders its files may include besides its own; the core
-# (platform/engine itself) includes no area, and no engine file includes code of a later layer.
+# (engine itself) includes no area, and no engine file includes code of a later layer.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_core "")
@@ -20,9 +20,9 @@ if(NOT ROOT)
 endif()
 
 set(faults "")
-file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/platform/engine/*.h ${ROOT}/platform/engine/*.cpp)
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp)
 foreach(file IN LISTS files)
-    if(file MATCHES "^platform/engine/([a-z]+)/")
+    if(file MATCHES "^engine/([a-z]+)/")
         set(area ${CMAKE_MATCH_1})
         if(NOT area IN_LIST areas)
             list(APPEND faults "${file}: folder ${area} is no known engine area (add it to this check)")
@@ -34,12 +34,12 @@ foreach(file IN LISTS files)
     file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line IN LISTS includes)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
-        if(header MATCHES "^platform/engine/([a-z]+)/")
+        if(header MATCHES "^engine/([a-z]+)/")
             set(to ${CMAKE_MATCH_1})
             if(NOT to STREQUAL area AND NOT to IN_LIST allowed_${area})
                 list(APPEND faults "${file}: ${area} includes ${header} of the ${to} area")
             endif()
-        elseif(NOT header MATCHES "^platform/engine/[^/]+$")
+        elseif(NOT header MATCHES "^engine/[^/]+$")
             if(header MATCHES "^(app|game|lib|samples|tools|platform)/")
                 list(APPEND faults "${file}: the engine includes ${header} of a later layer")
             endif()
@@ -50,7 +50,7 @@ endforeach()
 # The layers above the engine: the library never includes the game, the program or a sample; the game
 # never includes the program; no SDL header outside the desktop backend (its tests and benchmarks).
 file(GLOB_RECURSE upper RELATIVE ${ROOT} ${ROOT}/lib/*.h ${ROOT}/lib/*.cpp ${ROOT}/game/*.h ${ROOT}/game/*.cpp
-     ${ROOT}/platform/engine/*.h ${ROOT}/platform/engine/*.cpp)
+     ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp)
 foreach(file IN LISTS upper)
     file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS includes)

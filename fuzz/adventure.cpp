@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "engine/gui/GuiPass.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Host.h"
 #include "lib/script/QabExLib_Adventure.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/GuiPass.h"
 #include "samples/story/StoryDemo.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/Engine.h"
+#include "engine/Files.h"
 #include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/Kinds.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Graphics.h"
-#include "platform/engine/SceneLoader.h"
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/SceneLoader.h"
 
 namespace {
 

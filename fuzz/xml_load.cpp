@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/Files.h"
 #include "lib/core/XmlLibrary.h"
-#include "platform/engine/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One folder for the run, removed when it ends; nothing in it is flushed to disk.

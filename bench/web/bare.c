@@ -2,7 +2,7 @@
  * filling the page at the device's pixel ratio, and a renderer made as the game's window makes it.
  *   bare.js                          clears and presents each frame (the floor for start-up)
  *   bare.js replay LIST PICTURES     draws the frames of a draw list written by the game's headless
- *                                    run (--draw-list-at; platform/engine/world/DrawList.h has the
+ *                                    run (--draw-list-at; engine/world/DrawList.h has the
  *                                    format) over and over, one a frame: the same pictures, rectangles,
  *                                    mods, blends, flips, turns, clips and order as the game's frames,
  *                                    with nothing of the game around them

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/SingletonComponent.h"
 #include "platform/ads/AdsSdk.h"
-#include "platform/engine/SingletonComponent.h"
 
 namespace tamago {
 

@@ -1,7 +1,7 @@
 // Registers the ads manager and the second network's placeholder with the registry.
 #pragma once
 
-#include "platform/engine/Registry.h"
+#include "engine/Registry.h"
 
 namespace tamago {
 void registerAdsManagerKinds(Registry& registry);

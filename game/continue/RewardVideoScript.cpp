@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/Engine.h"
+#include "engine/Registry.h"
+#include "engine/anim/Animator.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
 #include "game/continue/FallingEgg.h"
 #include "game/continue/UiPlace.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameSound.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/fx/ParticleSystem.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/CanvasGroup.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Text.h"
 
 namespace tamago {
 

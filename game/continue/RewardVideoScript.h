@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/SceneObject.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+#include "engine/SceneObject.h"
 
 namespace tamago {
 

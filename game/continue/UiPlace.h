@@ -2,7 +2,7 @@
 // the transform's local position otherwise.
 #pragma once
 
-#include "platform/engine/SceneObject.h"
+#include "engine/SceneObject.h"
 
 namespace tamago {
 

@@ -1,8 +1,8 @@
 // Component kinds of the dish area: the collection screen. The catalogue itself is static data.
 #include "game/dishes/DishesKinds.h"
 
+#include "engine/Registry.h"
 #include "game/dishes/GameCollectionControllerScript.h"
-#include "platform/engine/Registry.h"
 
 namespace tamago {
 

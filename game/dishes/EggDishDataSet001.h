@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Render.h"
 #include "game/dishes/EggDishData.h"
 #include "game/progress/EggDishFlags.h"
-#include "platform/engine/Render.h"
 
 namespace tamago {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
 
 namespace tamago {
 

@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 
+#include "engine/Files.h"
+#include "engine/SingletonComponent.h"
+#include "engine/System.h"
 #include "lib/core/QabLib_SaveRecord.h"
-#include "platform/engine/Files.h"
-#include "platform/engine/SingletonComponent.h"
-#include "platform/engine/System.h"
 
 namespace tamago {
 

@@ -1,9 +1,9 @@
 // Component kinds of the progress store, by the names scene files use.
 #include "game/progress/ProgressKinds.h"
 
+#include "engine/Registry.h"
 #include "game/progress/GameDataManager.h"
 #include "game/progress/SaveNoticeScript.h"
-#include "platform/engine/Registry.h"
 
 namespace tamago {
 

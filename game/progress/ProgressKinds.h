@@ -1,7 +1,7 @@
 // Registers the progress store's component kinds with the registry.
 #pragma once
 
-#include "platform/engine/Registry.h"
+#include "engine/Registry.h"
 
 namespace tamago {
 void registerProgressKinds(Registry& registry);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
+#include "engine/gui/Gui.h"
 #include "game/progress/GameDataManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/Gui.h"
 
 namespace tamago {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/engine/Component.h"
+#include "engine/Component.h"
 
 namespace tamago {
 

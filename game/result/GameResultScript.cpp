@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSound.h"
 #include "game/shell/SceneChangeManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Layout.h"
-#include "platform/engine/ui/Text.h"
 #include "platform/share/SharePlugin.h"
 
 namespace tamago {

@@ -1,7 +1,7 @@
 // Component kinds of the result screen, by the names scene files use.
+#include "engine/Registry.h"
+#include "engine/ui/Image.h"
 #include "game/result/GameResultScript.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/ui/Image.h"
 
 namespace tamago {
 

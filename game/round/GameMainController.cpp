@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/world/SpriteRenderer.h"
 #include "game/ads/AdsManager.h"
 #include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
@@ -11,12 +17,6 @@
 #include "game/round/RoundLinks.h"
 #include "game/shell/GameSound.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Layout.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/Routine.h"
-#include "platform/engine/SceneObject.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
 
 namespace tamago {
 

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/ui/Text.h"
+#include "engine/world/ScreenCapture.h"
+#include "engine/world/SpriteRenderer.h"
 #include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
@@ -11,13 +18,6 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSound.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/audio/AudioSource.h"
-#include "platform/engine/fx/ParticleSystem.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/world/ScreenCapture.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

@@ -3,11 +3,11 @@
 // replays a round exactly.
 #include <algorithm>
 
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/world/SpriteRenderer.h"
 #include "game/round/GameMainController.h"
 #include "game/shell/GameSound.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

@@ -2,10 +2,10 @@
 // camera shake and the falling egg.
 #include "game/round/RoundActors.h"
 
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
 #include "game/round/GameMainController.h"
 #include "game/shell/GameSound.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/anim/Animator.h"
 
 namespace tamago {
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+#include "engine/Render.h"
+#include "engine/SceneObject.h"
+#include "engine/anim/StateBehaviour.h"
 #include "game/continue/FallingEgg.h"
 #include "game/continue/UiPlace.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Render.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/anim/StateBehaviour.h"
 
 namespace tamago {
 

@@ -1,15 +1,15 @@
 // Component kinds of the round (and of its continue window), by the names scene files use.
 #include "game/round/RoundKinds.h"
 
+#include "engine/Graphics.h"
+#include "engine/Registry.h"
+#include "engine/anim/Animator.h"
+#include "engine/world/SpriteRenderer.h"
 #include "game/continue/RewardVideoScript.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLangImage.h"
 #include "game/round/RoundPause.h"
-#include "platform/engine/Graphics.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

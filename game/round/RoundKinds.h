@@ -1,7 +1,7 @@
 // Registers the round's component kinds (and its continue window's) with the registry.
 #pragma once
 
-#include "platform/engine/Registry.h"
+#include "engine/Registry.h"
 
 namespace tamago {
 void registerRoundKinds(Registry& registry);

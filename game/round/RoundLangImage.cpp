@@ -1,10 +1,10 @@
 // Language pictures of the round's canvases.
 #include "game/round/RoundLangImage.h"
 
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/progress/GameDataManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Image.h"
 
 namespace tamago {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine/Component.h"
+#include "engine/Component.h"
 
 namespace tamago {
 

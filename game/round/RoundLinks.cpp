@@ -1,10 +1,10 @@
 // The round's calls into the app shell's scene changes and the ads manager.
 #include "game/round/RoundLinks.h"
 
+#include "engine/Engine.h"
 #include "game/ads/AdsManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/SceneChangeManager.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago::round_links {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/engine/Math.h"
+#include "engine/Math.h"
 
 namespace tamago {
 

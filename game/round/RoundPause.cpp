@@ -2,9 +2,9 @@
 // back-to-title buttons.
 #include "game/round/RoundPause.h"
 
+#include "engine/Engine.h"
 #include "game/round/GameMainController.h"
 #include "game/round/RoundLinks.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 

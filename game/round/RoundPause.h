@@ -2,9 +2,9 @@
 // buttons that start a new round or go back to the title from other screens.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/SceneObject.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/SceneObject.h"
 
 namespace tamago {
 

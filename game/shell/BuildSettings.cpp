@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Engine.h"
+#include "engine/Engine.h"
 
 namespace tamago {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Handle.h"
+#include "engine/SingletonComponent.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/SingletonComponent.h"
 
 namespace tamago {
 

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
+#include "engine/Engine.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 

@@ -2,8 +2,8 @@
 // ManagerObjectScript keeps its object across scene loads; copies brought by later scenes step aside.
 #pragma once
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/SingletonComponent.h"
+#include "engine/Engine.h"
+#include "engine/SingletonComponent.h"
 
 namespace tamago {
 

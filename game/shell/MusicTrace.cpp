@@ -1,9 +1,9 @@
 // The music channel of the library's audio player, read once per frame for the trace.
 #include "game/shell/MusicTrace.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/audio/AudioClip.h"
-#include "platform/engine/audio/AudioSource.h"
 
 namespace tamago {
 

@@ -2,7 +2,7 @@
 // channel, or "none") and "musicGain" (its effective gain 0–1 after the volume, the fade and the mixer).
 #pragma once
 
-#include "platform/engine/Engine.h"
+#include "engine/Engine.h"
 
 namespace tamago {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
+#include "engine/SceneLoader.h"
+#include "engine/gui/Gui.h"
+#include "engine/ui/Button.h"
 #include "game/shell/GameManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/SceneLoader.h"
-#include "platform/engine/gui/Gui.h"
-#include "platform/engine/ui/Button.h"
 
 namespace tamago {
 

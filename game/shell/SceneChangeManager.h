@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Render.h"
-#include "platform/engine/SingletonComponent.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Render.h"
+#include "engine/SingletonComponent.h"
 
 namespace tamago {
 

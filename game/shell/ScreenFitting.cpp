@@ -1,9 +1,9 @@
 // The camera's visible area, the safe-area anchors of panels and the fixed position corrections.
 #include "game/shell/ScreenFitting.h"
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/world/Camera.h"
+#include "engine/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/world/Camera.h"
 
 namespace tamago {
 

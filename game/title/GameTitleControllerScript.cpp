@@ -4,18 +4,18 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/world/SpriteRenderer.h"
 #include "game/ads/AdsManager.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSound.h"
 #include "game/shell/SceneChangeManager.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Slider.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
 
 namespace tamago {
 

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/world/SpriteRenderer.h"
 #include "game/ads/AdsManager.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/BuildSettings.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/SceneChangeManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Component.h"
+#include "engine/KindInfo.h"
+#include "engine/Render.h"
+#include "engine/ui/EventSystem.h"
 #include "game/shell/SceneChangeManager.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/KindInfo.h"
-#include "platform/engine/Render.h"
-#include "platform/engine/ui/EventSystem.h"
 
 namespace tamago {
 

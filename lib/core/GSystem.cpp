@@ -1,9 +1,9 @@
 // Construction, allInit and the small utilities of the system object.
 #include <chrono>
 
+#include "engine/Engine.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Image.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 

@@ -1,6 +1,6 @@
 // The system object's save transform over the build settings read from its engine's resources.
+#include "engine/Engine.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 

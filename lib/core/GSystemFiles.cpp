@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/Engine.h"
+#include "engine/Files.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
 
 namespace tamago {
 

@@ -2,10 +2,10 @@
 // palette splice that shows one pattern in several colourings.
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Image.h"
 #include "lib/core/QabPalette.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 

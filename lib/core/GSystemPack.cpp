@@ -1,9 +1,9 @@
 // Resource packs in the 30 slots: the numbered format, the named format, lookups and copies.
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabPack.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 

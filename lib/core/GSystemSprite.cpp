@@ -1,7 +1,7 @@
 // Sprites made from a resource file's encoded picture bytes.
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Graphics.h"
 
 namespace tamago {
 

@@ -1,8 +1,8 @@
 // The library core's kinds, fields and operations, one line each.
 #include "lib/core/QabCoreKinds.h"
 
+#include "engine/Registry.h"
 #include "lib/core/QabLib_Host.h"
-#include "platform/engine/Registry.h"
 
 namespace tamago {
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/Engine.h"
+#include "engine/Registry.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/audio/AudioClip.h"
-#include "platform/engine/audio/AudioMixer.h"
-#include "platform/engine/audio/AudioSource.h"
 
 namespace tamago {
 

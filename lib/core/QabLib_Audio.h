@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/SingletonComponent.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/SingletonComponent.h"
 
 namespace tamago {
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "engine/Render.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Image.h"
-#include "platform/engine/Render.h"
 
 namespace tamago {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/engine/Math.h"
-#include "platform/engine/gui/Gui.h"
+#include "engine/Math.h"
+#include "engine/gui/Gui.h"
 
 namespace tamago {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/Gui.h"
+#include "engine/Engine.h"
+#include "engine/gui/Gui.h"
 
 namespace tamago {
 

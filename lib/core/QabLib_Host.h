@@ -30,11 +30,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Graphics.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/Math.h"
 
 namespace tamago {
 

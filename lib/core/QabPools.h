@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/Pool.h"
+#include "engine/Pool.h"
 
 namespace tamago {
 

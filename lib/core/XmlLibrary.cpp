@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 
 namespace tamago {
 

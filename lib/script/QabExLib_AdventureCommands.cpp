@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Render.h"
 #include "lib/core/QabLib_Animation.h"
 #include "lib/core/QabLib_Audio.h"
 #include "lib/core/QabLib_GSystem.h"
@@ -11,7 +12,6 @@
 #include "lib/script/QabExLib_Adventure.h"
 #include "lib/script/QabExLib_AdventureMessage.h"
 #include "lib/script/QabExLib_Face.h"
-#include "platform/engine/Render.h"
 
 namespace tamago {
 

@@ -2,6 +2,7 @@
 // faces, message and lists, the telop screen, and what covers it all (grey wash, flash, fade, black-out).
 #include <algorithm>
 
+#include "engine/Render.h"
 #include "lib/core/QabLib_Animation.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Graphics.h"
@@ -9,7 +10,6 @@
 #include "lib/script/QabExLib_Adventure.h"
 #include "lib/script/QabExLib_AdventureMessage.h"
 #include "lib/script/QabExLib_Face.h"
-#include "platform/engine/Render.h"
 
 namespace tamago {
 

@@ -2,11 +2,11 @@
 // scale about the feet, opacity, and mirrored drawing within the face.
 #include "lib/script/QabExLib_Face.h"
 
+#include "engine/Engine.h"
+#include "engine/Render.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Graphics.h"
 #include "lib/core/QabLib_Image.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Render.h"
 
 namespace tamago {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/engine/audio/AudioMixer.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Font.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Font.h"
 
 namespace tamago {
 

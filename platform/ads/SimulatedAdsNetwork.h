@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "engine/gui/Gui.h"
 #include "platform/ads/AdsSdk.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/Gui.h"
 
 namespace tamago {
 

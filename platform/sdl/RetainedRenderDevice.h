@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine/Render.h"
+#include "engine/Render.h"
 
 namespace tamago {
 

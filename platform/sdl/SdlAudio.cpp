@@ -27,8 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/audio/MasterLimiter.h"
-#include "platform/engine/audio/NullAudioDevice.h"
+#include "engine/audio/MasterLimiter.h"
+#include "engine/audio/NullAudioDevice.h"
 
 namespace tamago {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/audio/AudioDevice.h"
+#include "engine/audio/AudioDevice.h"
 
 namespace tamago {
 

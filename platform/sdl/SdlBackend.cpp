@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/world/DrawList.h"
-#include "platform/engine/world/Screenshots.h"
-#include "platform/engine/world/World.h"
+#include "engine/Engine.h"
+#include "engine/world/DrawList.h"
+#include "engine/world/Screenshots.h"
+#include "engine/world/World.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
 #include "platform/sdl/SdlWindowPlatform.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/Platform.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/Platform.h"
 
 namespace tamago {
 
@@ -18,7 +18,7 @@ struct ScreenshotPlan {
     std::string outDir;
     int every = 0;
     std::vector<uint64_t> at;
-    // Headless: the frames whose draw list is written into outDir (platform/engine/world/DrawList.h).
+    // Headless: the frames whose draw list is written into outDir (engine/world/DrawList.h).
     std::vector<uint64_t> drawListAt;
 };
 

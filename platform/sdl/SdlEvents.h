@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine/Input.h"
-#include "platform/engine/Platform.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
 
 union SDL_Event;
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/engine/ui/Font.h"
+#include "engine/ui/Font.h"
 
 namespace tamago {
 

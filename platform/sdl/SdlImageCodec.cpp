@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/engine/Graphics.h"
+#include "engine/Graphics.h"
 
 namespace tamago {
 

@@ -1,7 +1,7 @@
 // PNG pictures to RGBA Images, and Images to PNG bytes (the desktop backend's codec).
 #pragma once
 
-#include "platform/engine/Render.h"
+#include "engine/Render.h"
 
 namespace tamago {
 

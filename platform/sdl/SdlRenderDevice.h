@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/Render.h"
+#include "engine/Render.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

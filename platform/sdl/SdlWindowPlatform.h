@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/InputScript.h"
-#include "platform/engine/Platform.h"
+#include "engine/InputScript.h"
+#include "engine/Platform.h"
 #include "platform/sdl/RetainedRenderDevice.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlImageCodec.h"

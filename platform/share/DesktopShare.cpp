@@ -5,9 +5,9 @@
 #include <ctime>
 #include <fstream>
 
-#include "platform/engine/Files.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Font.h"
+#include "engine/Files.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Font.h"
 
 namespace tamago {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/Gui.h"
+#include "engine/Engine.h"
+#include "engine/gui/Gui.h"
 #include "platform/share/SharePlugin.h"
 
 namespace tamago {

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/world/ScreenCapture.h"
+#include "engine/Engine.h"
+#include "engine/Registry.h"
+#include "engine/world/ScreenCapture.h"
 
 namespace tamago {
 

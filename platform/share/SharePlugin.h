@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/KindInfo.h"
+#include "engine/Component.h"
+#include "engine/KindInfo.h"
 
 namespace tamago {
 

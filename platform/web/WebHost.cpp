@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
 
 namespace tamago {
 

@@ -2,9 +2,9 @@
 // thumbnail on a sprite renderer of `thumbnailHeight` world units.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/Routine.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Routine.h"
 
 namespace tamago {
 

@@ -1,7 +1,7 @@
 // Demo flag lamp: counts rising edges of its animated flag.
 #include "samples/engine/DemoFlagLamp.h"
 
-#include "platform/engine/Engine.h"
+#include "engine/Engine.h"
 
 namespace tamago {
 

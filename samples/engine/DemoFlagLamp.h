@@ -2,7 +2,7 @@
 // saw the flag go up and writes the count to the trace ("demo_lamp").
 #pragma once
 
-#include "platform/engine/Component.h"
+#include "engine/Component.h"
 
 namespace tamago {
 

@@ -1,9 +1,9 @@
 // Demo components of the world: a spinner and a frame capture shown back as a thumbnail.
 #include "samples/engine/DemoSpinner.h"
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/world/ScreenCapture.h"
-#include "platform/engine/world/SpriteRenderer.h"
+#include "engine/Engine.h"
+#include "engine/world/ScreenCapture.h"
+#include "engine/world/SpriteRenderer.h"
 #include "samples/engine/DemoCapture.h"
 
 namespace tamago {

@@ -1,7 +1,7 @@
 // Demo: turns its object at a steady rate; "Reverse" turns it the other way.
 #pragma once
 
-#include "platform/engine/Component.h"
+#include "engine/Component.h"
 
 namespace tamago {
 

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/Gui.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/world/SpriteRenderer.h"
+#include "engine/Engine.h"
+#include "engine/gui/Gui.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/world/SpriteRenderer.h"
 
 namespace tamago {
 

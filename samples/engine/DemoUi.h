@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
-#include "platform/engine/Math.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
 
 namespace tamago {
 

@@ -1,7 +1,7 @@
 // The probe components.
 #include "samples/engine/Probe.h"
 
-#include "platform/engine/Engine.h"
+#include "engine/Engine.h"
 
 namespace tamago {
 

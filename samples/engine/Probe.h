@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Component.h"
+#include "engine/Component.h"
 
 namespace tamago {
 

@@ -1,10 +1,10 @@
 // Registration of the sample kinds: the probe components and the demo scene's components.
 #include "samples/engine/SampleKinds.h"
 
-#include "platform/engine/Registry.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/world/SpriteRenderer.h"
+#include "engine/Registry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/world/SpriteRenderer.h"
 #include "samples/engine/DemoCapture.h"
 #include "samples/engine/DemoFlagLamp.h"
 #include "samples/engine/DemoSpinner.h"

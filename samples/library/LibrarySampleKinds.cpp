@@ -1,7 +1,7 @@
 // Registration of the library demo's kinds.
 #include "samples/library/LibrarySampleKinds.h"
 
-#include "platform/engine/Registry.h"
+#include "engine/Registry.h"
 #include "samples/library/QabLibDemo.h"
 
 namespace tamago {

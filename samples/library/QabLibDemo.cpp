@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/engine/Engine.h"
+#include "engine/Engine.h"
 
 namespace tamago {
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
+#include "engine/Engine.h"
 #include "lib/core/QabLib_Graphics.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "engine/Engine.h"
+#include "engine/System.h"
 #include "lib/core/QabLib_Audio.h"
 #include "lib/core/QabLib_Graphics.h"
 #include "lib/core/QabLib_Image.h"
@@ -14,8 +16,6 @@
 #include "lib/script/QabExLib_Face.h"
 #include "lib/script/QabLib_SelectList.h"
 #include "lib/script/Utf16.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/System.h"
 #include "samples/story/StoryObjects.h"
 
 namespace tamago {

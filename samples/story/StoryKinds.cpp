@@ -1,7 +1,7 @@
 // The scripting samples' kinds (the story demo and the event demo), fields and operations.
 #include "samples/story/StoryKinds.h"
 
-#include "platform/engine/Registry.h"
+#include "engine/Registry.h"
 #include "samples/story/QabLib_EventDemo.h"
 #include "samples/story/StoryDemo.h"
 

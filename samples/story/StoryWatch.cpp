@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 #include "tools/evasm/src/Evasm.h"
 
 namespace tamago {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/world/Camera.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/world/Camera.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
 #include "tests/common/TempDir.h"

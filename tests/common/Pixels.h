@@ -8,7 +8,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/engine/Render.h"
+#include "engine/Render.h"
 
 namespace tamago::test {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 #include "tests/e2e/E2eSupport.h"
 
 namespace tamago::e2e {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/engine/audio/MasterLimiter.h"
+#include "engine/audio/MasterLimiter.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tools/synth/src/Loudness.h"
 #include "tools/synth/src/Wav.h"

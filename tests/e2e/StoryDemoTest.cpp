@@ -3,7 +3,7 @@
 // fades, modes, shake, flash, faces, the god and the rolling credits.
 #include <set>
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "samples/story/StoryDemo.h"
 #include "tests/e2e/E2eSupport.h"

@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
+#include "engine/Engine.h"
+#include "engine/gui/GuiPass.h"
 #include "lib/core/QabLib_Host.h"
 #include "lib/script/QabExLib_Adventure.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/gui/GuiPass.h"
 #include "samples/story/StoryDemo.h"
 #include "samples/story/StoryWatch.h"
 #include "tools/evasm/src/Evasm.h"

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "platform/engine/Registry.h"
-#include "platform/engine/ui/CanvasGroup.h"
-#include "platform/engine/world/SpriteRenderer.h"
+#include "engine/Registry.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/world/SpriteRenderer.h"
 #include "tests/engine/AnimTestSupport.h"
 
 namespace tamago::test {

@@ -3,10 +3,10 @@
 // own animation switches off.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Registry.h"
-#include "platform/engine/Render.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/Ui.h"
+#include "engine/Registry.h"
+#include "engine/Render.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Ui.h"
 #include "tests/engine/AnimTestSupport.h"
 
 namespace tamago::test {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/engine/Registry.h"
+#include "engine/Registry.h"
 #include "tests/engine/AnimTestSupport.h"
 
 namespace tamago::test {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Registry.h"
-#include "platform/engine/anim/Animation.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/fx/Fx.h"
-#include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/World.h"
+#include "engine/Registry.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
+#include "engine/fx/Fx.h"
+#include "engine/ui/Ui.h"
+#include "engine/world/World.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tamago::test {

@@ -1,9 +1,9 @@
 // The null device's playback clock and channels, and the recording device.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/audio/NullAudioDevice.h"
-#include "platform/engine/audio/RecordingAudioDevice.h"
+#include "engine/Engine.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/RecordingAudioDevice.h"
 #include "tests/engine/AudioTestSupport.h"
 
 namespace tamago::test {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/engine/audio/AudioMixer.h"
+#include "engine/audio/AudioMixer.h"
 
 namespace tamago {
 namespace {

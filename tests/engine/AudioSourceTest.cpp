@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/KindInfo.h"
-#include "platform/engine/audio/AudioSource.h"
-#include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/audio/RecordingAudioDevice.h"
+#include "engine/Engine.h"
+#include "engine/KindInfo.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingAudioDevice.h"
 #include "tests/engine/AudioTestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/audio/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 namespace tamago::test {
 

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
-#include "platform/engine/audio/AudioClip.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/audio/AudioClip.h"
 #include "tests/engine/AudioTestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
-#include "platform/engine/Graphics.h"
-#include "platform/engine/InputScript.h"
-#include "platform/engine/Prefs.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Graphics.h"
+#include "engine/InputScript.h"
+#include "engine/Prefs.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago::test {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine/world/DrawList.h"
+#include "engine/world/DrawList.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tamago {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
 #include "samples/engine/Probe.h"
 #include "samples/engine/SampleKinds.h"
 #include "tests/common/TempDir.h"

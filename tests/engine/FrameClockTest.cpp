@@ -1,6 +1,6 @@
 // Paced platforms: which frames fall due on the display's refreshes, and that a paced run steps the
 // clocks exactly as an unpaced one does.
-#include "platform/engine/Time.h"
+#include "engine/Time.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tamago::test {

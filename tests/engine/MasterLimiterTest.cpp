@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/audio/MasterLimiter.h"
+#include "engine/audio/MasterLimiter.h"
 
 namespace tamago::test {
 namespace {

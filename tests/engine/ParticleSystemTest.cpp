@@ -1,7 +1,7 @@
 // Particle effects: bursts, rate, lifetime, one-shot and looping cycles, stop, motion under gravity.
 #include <gtest/gtest.h>
 
-#include "platform/engine/fx/ParticleSystem.h"
+#include "engine/fx/ParticleSystem.h"
 #include "tests/engine/AnimTestSupport.h"
 
 namespace tamago::test {

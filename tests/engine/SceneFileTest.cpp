@@ -2,9 +2,9 @@
 // message naming the file and the JSON path, and leaves the running scene as it was.
 #include <stdexcept>
 
-#include "platform/engine/Registry.h"
-#include "platform/engine/SceneLoader.h"
-#include "platform/engine/audio/AudioClip.h"
+#include "engine/Registry.h"
+#include "engine/SceneLoader.h"
+#include "engine/audio/AudioClip.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tamago::test {

@@ -4,11 +4,11 @@
 
 #include <csignal>
 
-#include "platform/engine/Files.h"
-#include "platform/engine/InputScript.h"
-#include "platform/engine/Prefs.h"
-#include "platform/engine/Random.h"
-#include "platform/engine/System.h"
+#include "engine/Files.h"
+#include "engine/InputScript.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/System.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tamago::test {

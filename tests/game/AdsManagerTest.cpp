@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "game/ads/AdsManager.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 namespace {

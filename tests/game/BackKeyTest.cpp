@@ -6,9 +6,9 @@
 
 #include <functional>
 
+#include "engine/anim/Animator.h"
 #include "game/round/RoundPause.h"
 #include "game/shell/SceneChangeManager.h"
-#include "platform/engine/anim/Animator.h"
 #include "tests/game/ShapeRig.h"
 
 namespace tamago {

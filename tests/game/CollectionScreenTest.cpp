@@ -2,10 +2,10 @@
 // best score, and the information window of an unlocked dish.
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/dishes/GameCollectionControllerScript.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Text.h"
 #include "tests/game/ScreenRig.h"
 
 namespace tamago {

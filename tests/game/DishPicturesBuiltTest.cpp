@@ -2,9 +2,9 @@
 // and each decodes as a PNG of the right size.
 #include <gtest/gtest.h>
 
+#include "engine/Resources.h"
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/EggDishFlags.h"
-#include "platform/engine/Resources.h"
 #include "platform/sdl/SdlImageCodec.h"
 
 namespace tamago {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Platform.h"
+#include "engine/Platform.h"
 
 namespace tamago::test {
 

@@ -1,6 +1,6 @@
 // Start-up hands the stored music and effect volumes to the audio player, which is silent until then.
+#include "engine/audio/AudioSystem.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/audio/AudioSystem.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace tamago::testing {

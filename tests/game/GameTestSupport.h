@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
-#include "platform/engine/Engine.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago::testing {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/InputRecorder.h"
-#include "platform/engine/Files.h"
-#include "platform/engine/HeadlessPlatform.h"
+#include "engine/Files.h"
+#include "engine/HeadlessPlatform.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago {

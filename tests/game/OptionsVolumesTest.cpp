@@ -3,9 +3,9 @@
 // slider still stores its value in percent with the fraction cut off.
 #include <gtest/gtest.h>
 
+#include "engine/ui/Slider.h"
 #include "game/title/GameTitleControllerScript.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/ui/Slider.h"
 #include "tests/game/ShapeRig.h"
 
 namespace tamago {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
 #include "game/progress/GameDataManager.h"
 #include "game/result/GameResultScript.h"
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_SaveRecord.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Text.h"
 #include "platform/share/SharePlugin.h"
 #include "tests/common/TempDir.h"
 #include "tests/game/ScreenRig.h"

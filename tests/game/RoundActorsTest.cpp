@@ -2,8 +2,8 @@
 // crack overlay's frame hold, the falling egg, and callbacks that outlive their scene.
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animation.h"
 #include "game/round/RoundLinks.h"
-#include "platform/engine/anim/Animation.h"
 #include "tests/game/RoundTestSupport.h"
 
 namespace tamago::roundtest {

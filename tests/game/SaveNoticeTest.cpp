@@ -6,7 +6,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 
 #include "game/progress/SaveNoticeScript.h"
 #include "tests/game/ScreenRig.h"

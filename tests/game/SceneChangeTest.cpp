@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Ui.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsManagerKinds.h"
 #include "game/progress/GameDataManager.h"
@@ -16,9 +19,6 @@
 #include "game/title/TitleButtons.h"
 #include "game/title/TitleKinds.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Ui.h"
 #include "tests/common/TempDir.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -2,11 +2,11 @@
 // fitters, the position corrections and the integer edge rectangle.
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/world/Camera.h"
 #include "game/shell/ScreenFitting.h"
 #include "lib/core/EdgeRect.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/world/Camera.h"
 
 namespace tamago {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "app/Options.h"
 #include "app/SceneDump.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/ui/EventSystem.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/EventSystem.h"
 #include "platform/share/DesktopShare.h"
 #include "tests/game/ShapeRig.h"
 

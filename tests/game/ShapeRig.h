@@ -11,6 +11,7 @@
 
 #include "app/SaveCommand.h"
 #include "app/UndrawnGame.h"
+#include "engine/ui/Layout.h"
 #include "game/progress/GameDataManager.h"
 #include "game/progress/SaveNoticeScript.h"
 #include "game/round/GameMainController.h"
@@ -18,7 +19,6 @@
 #include "game/shell/SceneChangeManager.h"
 #include "game/title/GameTitleControllerScript.h"
 #include "game/title/TitleButtons.h"
-#include "platform/engine/ui/Layout.h"
 #include "tests/common/TempDir.h"
 #include "tests/game/FedPlatform.h"
 

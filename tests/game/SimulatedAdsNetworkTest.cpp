@@ -5,8 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioMixer.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
-#include "platform/engine/audio/AudioMixer.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago {

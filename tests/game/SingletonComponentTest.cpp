@@ -1,9 +1,9 @@
 // The singleton base: lookup and caching of the serving instance, and copies stepping aside.
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
+#include "engine/SingletonComponent.h"
 #include "game/shell/GameManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/SingletonComponent.h"
 
 namespace tamago {
 namespace {

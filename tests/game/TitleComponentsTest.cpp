@@ -2,19 +2,19 @@
 // switcher's clamp, the banner counter, the per-language chooser and the sprite button's triggers.
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/world/SpriteRenderer.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/SceneChangeManager.h"
 #include "game/shell/ShellKinds.h"
 #include "game/title/GameTitleControllerScript.h"
 #include "game/title/TitleButtons.h"
 #include "game/title/TitleKinds.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/anim/Animator.h"
-#include "platform/engine/anim/AnimatorController.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/world/SpriteRenderer.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago {

@@ -2,7 +2,7 @@
 // the title, whose buttons show through the fading logo.
 #include <gtest/gtest.h>
 
-#include "platform/engine/anim/Animator.h"
+#include "engine/anim/Animator.h"
 #include "tests/game/ShapeRig.h"
 
 namespace tamago {

@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
+#include "engine/Engine.h"
+#include "engine/Files.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago::test {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "engine/Engine.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Engine.h"
 
 namespace tamago {
 namespace {

@@ -2,7 +2,7 @@
 // logical units, and the logical screen is fitted and centred at two window shapes.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "tests/common/Pixels.h"
 #include "tests/e2e/E2eSupport.h"

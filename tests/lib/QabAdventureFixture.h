@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/Render.h"
 #include "lib/core/QabLib_Animation.h"
 #include "lib/core/QabLib_Graphics.h"
 #include "lib/core/QabLib_Image.h"
 #include "lib/script/QabExLib_Adventure.h"
 #include "lib/script/QabExLib_AdventureMessage.h"
 #include "lib/script/QabExLib_Face.h"
-#include "platform/engine/Render.h"
 #include "tests/lib/GSystemFixture.h"
 #include "tools/evasm/src/Evasm.h"
 

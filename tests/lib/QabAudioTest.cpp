@@ -7,12 +7,12 @@
 #include <functional>
 #include <stdexcept>
 
+#include "engine/Engine.h"
+#include "engine/Registry.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingAudioDevice.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/audio/AudioSource.h"
-#include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/audio/RecordingAudioDevice.h"
 #include "tests/common/TempDir.h"
 #include "tests/engine/AudioTestSupport.h"
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/InputScript.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Ui.h"
+#include "engine/world/World.h"
 #include "lib/core/QabLib_Host.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/InputScript.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/World.h"
 #include "platform/sdl/SdlFont.h"
 #include "tests/common/OffscreenRig.h"
 

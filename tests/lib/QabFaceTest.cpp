@@ -2,10 +2,10 @@
 // window's sound, music and expression tags firing at their character.
 #include <gtest/gtest.h>
 
+#include "engine/Registry.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingAudioDevice.h"
 #include "lib/core/QabLib_Audio.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/audio/RecordingAudioDevice.h"
 #include "tests/engine/AudioTestSupport.h"
 #include "tests/lib/QabAdventureFixture.h"
 

@@ -2,9 +2,9 @@
 // one pattern shown in two colourings, checked by the colours that land on screen.
 #include <gtest/gtest.h>
 
+#include "engine/Files.h"
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/core/QabLib_Image.h"
-#include "platform/engine/Files.h"
 #include "tests/common/Pixels.h"
 #include "tests/lib/QabDrawRig.h"
 #include "tools/qabanim/src/PalettePng.h"

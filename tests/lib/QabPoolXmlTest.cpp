@@ -1,9 +1,9 @@
 // The pools' reuse and emptying, and XML documents through files: round trip and named-child edits.
 #include <gtest/gtest.h>
 
+#include "engine/Files.h"
 #include "lib/core/QabPools.h"
 #include "lib/core/XmlLibrary.h"
-#include "platform/engine/Files.h"
 #include "tests/common/TempDir.h"
 
 namespace tamago {

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
 #include "lib/core/QabAnimeRecord.h"
 #include "lib/core/QabLib_GSystem.h"
-#include "platform/engine/Files.h"
 #include "tests/common/TempDir.h"
 #include "tools/qabanim/src/AnimRecordJson.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Files.h"
-#include "platform/engine/ui/Font.h"
+#include "engine/Files.h"
+#include "engine/ui/Font.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "tests/sdl/SdlTestSupport.h"
 

@@ -1,9 +1,9 @@
 // Screen capture after the end of the frame, screenshot files and the PNG codec.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Files.h"
-#include "platform/engine/world/ScreenCapture.h"
-#include "platform/engine/world/Screenshots.h"
+#include "engine/Files.h"
+#include "engine/world/ScreenCapture.h"
+#include "engine/world/Screenshots.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago::test {

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/Kinds.h"
-#include "platform/engine/anim/Animation.h"
-#include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/fx/Fx.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Ui.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/fx/Fx.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
 #include "tests/sdl/SdlTestSupport.h"
 

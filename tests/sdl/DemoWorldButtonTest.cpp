@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/Kinds.h"
-#include "platform/engine/InputScript.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/Camera.h"
-#include "platform/engine/world/World.h"
+#include "engine/InputScript.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Ui.h"
+#include "engine/world/Camera.h"
+#include "engine/world/World.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "platform/sdl/SdlRenderDevice.h"
 #include "samples/engine/DemoSpinner.h"

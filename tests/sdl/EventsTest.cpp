@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "platform/engine/world/BoxCollider2D.h"
+#include "engine/world/BoxCollider2D.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlWindowPlatform.h"
 #include "tests/sdl/SdlTestSupport.h"

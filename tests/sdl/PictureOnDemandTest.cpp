@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Files.h"
-#include "platform/engine/Graphics.h"
+#include "engine/Files.h"
+#include "engine/Graphics.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago::test {

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/SceneDump.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/anim/Animation.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/Slider.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/Camera.h"
-#include "platform/engine/world/SpriteRenderer.h"
-#include "platform/engine/world/World.h"
+#include "engine/Engine.h"
+#include "engine/anim/Animation.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
+#include "engine/world/Camera.h"
+#include "engine/world/SpriteRenderer.h"
+#include "engine/world/World.h"
 
 namespace tamago {
 namespace {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/world/Camera.h"
-#include "platform/engine/world/SpriteRenderer.h"
-#include "platform/engine/world/World.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/world/Camera.h"
+#include "engine/world/SpriteRenderer.h"
+#include "engine/world/World.h"
 #include "tests/common/OffscreenRig.h"
 #include "tests/common/Pixels.h"
 

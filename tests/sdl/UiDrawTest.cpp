@@ -1,15 +1,15 @@
 // Headless screenshots of the canvas and immediate-mode passes, checked pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Files.h"
-#include "platform/engine/gui/Gui.h"
-#include "platform/engine/gui/GuiPass.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/CanvasGroup.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/ScrollRect.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/engine/ui/Ui.h"
+#include "engine/Files.h"
+#include "engine/gui/Gui.h"
+#include "engine/gui/GuiPass.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
 #include "platform/sdl/SdlFont.h"
 #include "tests/sdl/SdlTestSupport.h"
 

@@ -1,18 +1,18 @@
 // Click semantics of the event system, driven by input scripts on a headless platform.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/CanvasGroup.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/ScrollRect.h"
-#include "platform/engine/ui/Slider.h"
-#include "platform/engine/ui/Ui.h"
-#include "platform/engine/world/BoxCollider2D.h"
-#include "platform/engine/world/Camera.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/Registry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Ui.h"
+#include "engine/world/BoxCollider2D.h"
+#include "engine/world/Camera.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 namespace tamago {

@@ -1,11 +1,11 @@
 // Canvas scaling and rect-transform layout on common screen shapes; native image size; text measuring.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/HeadlessPlatform.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Layout.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessPlatform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
 #include "platform/sdl/SdlFont.h"
 #include "tests/sdl/SdlTestSupport.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Resources.h"
-#include "platform/engine/audio/AudioClip.h"
+#include "engine/Resources.h"
+#include "engine/audio/AudioClip.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace tamago::test {

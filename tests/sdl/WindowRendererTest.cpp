@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/engine/world/SpriteRenderer.h"
-#include "platform/engine/world/World.h"
+#include "engine/world/SpriteRenderer.h"
+#include "engine/world/World.h"
 #include "platform/sdl/RetainedRenderDevice.h"
 #include "platform/sdl/SdlWindowPlatform.h"
 #include "tests/sdl/SdlTestSupport.h"

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
 #include "lib/core/QabPack.h"
-#include "platform/engine/Files.h"
 #include "platform/sdl/SdlImageCodec.h"
 #include "tools/qabanim/src/AnimRecordJson.h"
 #include "tools/qabanim/src/PalettePng.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Files.h"
+#include "engine/Files.h"
 #include "tools/qabpack/src/PackWriter.h"
 
 namespace {

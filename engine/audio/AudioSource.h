@@ -1,0 +1,46 @@
+// A scene component that plays one clip at a time, through a mixer group ("Master", "BGM", "SE").
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+
+namespace tamago {
+
+class AudioSystem;
+
+class AudioSource : public Component {
+  public:
+    std::shared_ptr<AudioClip> clip;
+    bool loop = false;
+    float volume = 1;  // 0…1
+    bool playOnAwake = true;
+    std::string outputGroup = "Master";
+
+    AudioSource() = default;
+    // Copies the settings, not the sound that is playing.
+    AudioSource(const AudioSource& other);
+
+    // Starts the clip from its beginning (a sound already playing is stopped first). Does nothing
+    // without a clip, without audio installed, or when every channel is busy.
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+    // volume × the group's gain × Master's gain.
+    float finalGain() const;
+    Voice voice() const { return voice_; }
+
+    void awake() override;
+    void onDestroy() override;
+
+  private:
+    friend class AudioSystem;
+    AudioSystem* system() const;
+
+    Voice voice_ = kNoVoice;
+};
+
+}  // namespace tamago

@@ -1,0 +1,66 @@
+// The audio system's frame work and the AudioSource kind.
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/Registry.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudioDevice.h"
+
+namespace tamago {
+
+AudioSystem::AudioSystem(Engine& engine, AudioDevice* device) : engine_(engine), device_(device) {
+    if (!device_) {
+        owned_ = std::make_unique<NullAudioDevice>();
+        device_ = owned_.get();
+    }
+    engine_.addSystem(this);
+    engine_.setService<AudioSystem>(this);
+    engine_.setService<AudioMixer>(&mixer_);
+}
+
+AudioSystem::~AudioSystem() {
+    engine_.removeSystem(this);
+    if (engine_.service<AudioSystem>() == this) {
+        engine_.setService<AudioSystem>(nullptr);
+        engine_.setService<AudioMixer>(nullptr);
+    }
+}
+
+void AudioSystem::beforeUpdate(Engine& engine) {
+    device_->update(engine.time().unscaledDeltaTime());
+}
+
+void AudioSystem::afterFrame(Engine& engine) {
+    engine.forEachComponent([this](Component& c) {
+        auto* s = dynamic_cast<AudioSource*>(&c);
+        if (!s || s->voice_ == kNoVoice || s->removed()) return;
+        if (!s->isActiveAndEnabled()) {
+            s->Stop();  // a disabled source, or one on an inactive object, falls silent
+        } else if (device_->isPlaying(s->voice_)) {
+            device_->setGain(s->voice_, s->finalGain());
+        } else {
+            s->voice_ = kNoVoice;
+        }
+    });
+    device_->endFrame();
+}
+
+void AudioSystem::onAppPause(Engine&, bool paused) {
+    device_->setPaused(paused);
+}
+
+std::unique_ptr<AudioSystem> installAudio(Engine& engine, AudioDevice* device) {
+    return std::make_unique<AudioSystem>(engine, device);
+}
+
+void registerAudioKinds(Registry& registry) {
+    registry.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("loop", &AudioSource::loop)
+        .field("volume", &AudioSource::volume)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("outputGroup", &AudioSource::outputGroup)
+        .op("Play", &AudioSource::Play)
+        .op("Stop", &AudioSource::Stop);
+}
+
+}  // namespace tamago

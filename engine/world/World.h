@@ -1,0 +1,22 @@
+// Registration of the world kinds and the world pass that draws them.
+#pragma once
+
+#include "engine/Render.h"
+
+namespace tamago {
+
+class Engine;
+class Registry;
+
+// Camera, SpriteRenderer, BoxCollider2D.
+void registerWorldKinds(Registry& registry);
+
+// Clears to the main camera's background and draws every active WorldDrawable by sorting order.
+class WorldPass : public DrawPass {
+  public:
+    int order() const override { return draw_order::kWorld; }
+    void draw(Engine& engine, RenderDevice* device) override;
+    bool clearsFrame() const override { return true; }
+};
+
+}  // namespace tamago
