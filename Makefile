@@ -54,8 +54,12 @@ bench: build
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan BUILD=build-asan WEBTEST=0
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The package's program is built without the development tools (the story scene's script assembler),
+# in build-package: only the program and its resources.
+package: deps
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package -j $(JOBS) --target tamago tamago_resources
+	cd build-package && cpack -G DEB
 
 # Formats every tracked C++ file; from then on `make test` checks that they stay formatted.
 format:

@@ -41,6 +41,10 @@
 #include "platform/sdl/SdlFont.h"
 #include "platform/sdl/SdlWindowPlatform.h"
 #include "samples/story/StoryDemo.h"
+#include "samples/story/StoryWatch.h"
+#if TAMAGO_STORY_WATCH
+#include "samples/story/watch/StoryAssembler.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace tamago;
@@ -205,6 +209,11 @@ int main(int argc, char** argv) {
     InputScript script;
     if (!loadInputScript(options, args, script, error)) return fail(error);
     AppOptions& opt = *options;
+#if TAMAGO_STORY_WATCH
+    installStoryAssembler();
+#endif
+    if (opt.watch && !StoryWatch::assembler)
+        return fail("--watch needs a development build: this one carries no script assembler");
     if (opt.device == "list") {
         std::fputs(deviceListText().c_str(), stdout);
         return 0;

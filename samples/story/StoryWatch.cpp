@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/Files.h"
-#include "tools/evasm/src/Evasm.h"
 
 namespace tamago {
 
@@ -73,12 +72,13 @@ StoryWatch::Result StoryWatch::reload() {
         error = source_ + ": cannot be read";
         return Result::Failed;
     }
-    evasm::AssembleOptions options;
-    options.fileName = source_;
-    options.readFile = readText;
-    const evasm::AssembleResult r = evasm::assemble(*text, options);
-    if (r.error) {
-        error = r.error->text();
+    if (!assembler) {
+        error = source_ + ": this build carries no script assembler";
+        return Result::Failed;
+    }
+    const Assembly r = assembler(*text, source_);
+    if (!r.error.empty()) {
+        error = r.error;
         return Result::Failed;
     }
     files_.clear();

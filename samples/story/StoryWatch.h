@@ -20,6 +20,17 @@ class StoryWatch {
 
     enum class Result { None, Reloaded, Failed };
 
+    // The script assembler the watch runs. A development build installs one (samples/story/watch);
+    // the browser build and the package carry none, and the program refuses --watch there.
+    struct Assembly {
+        std::vector<uint8_t> bytes;
+        std::string lineMap;
+        std::vector<std::string> files;  // the source and every file it included
+        std::string error;               // "file:line:col: ..." when it failed
+    };
+    using Assembler = Assembly (*)(const std::string& text, const std::string& fileName);
+    static inline Assembler assembler = nullptr;
+
     // The source file named by the first entry of a line map; none when the map names none.
     static std::optional<std::string> sourceOfLineMap(std::string_view mapText);
 

@@ -15,6 +15,7 @@
 #include "lib/script/QabExLib_Adventure.h"
 #include "samples/story/StoryDemo.h"
 #include "samples/story/StoryWatch.h"
+#include "samples/story/watch/StoryAssembler.h"
 #include "tools/evasm/src/Evasm.h"
 
 namespace tamago::e2e {
@@ -27,6 +28,7 @@ class StoryWatchTest : public ::testing::Test {
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("story_watch_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
+        installStoryAssembler();
     }
     void TearDown() override { fs::remove_all(dir_); }
 
