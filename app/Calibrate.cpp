@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/CommandLine.h"
 #include "app/InputRecorder.h"
 #include "app/Options.h"
 #include "app/ScorePlot.h"
@@ -195,27 +196,30 @@ int runCalibrateCommand(const std::vector<std::string>& args, const fs::path& ex
     std::vector<std::string> files;
     int rounds = 40;
     uint64_t seed = 1;
-    for (size_t i = 0; i < args.size(); ++i) {
+    std::string readError;
+    const auto given = readCommandLine(
+        args, kCalibrate, " (--calibrate takes recordings, --rounds N and --seed S)", readError, &files);
+    if (!given) {
+        std::fprintf(stderr, "tamago sim: %s\n", readError.c_str());
+        return 2;
+    }
+    for (const GivenOption& option : *given) {
         char* end = nullptr;
-        if (args[i] == "--rounds" && i + 1 < args.size()) {
-            rounds = int(std::strtol(args[++i].c_str(), &end, 10));
+        if (option.name == "--help") {
+            std::fputs(optionsHelp(kCalibrate).c_str(), stdout);
+            return 0;
+        } else if (option.name == "--rounds") {
+            rounds = int(std::strtol(option.value.c_str(), &end, 10));
             if (*end || rounds < 1 || rounds > 100000) {
                 std::fprintf(stderr, "tamago sim: --rounds expects a whole number from 1 to 100000\n");
                 return 2;
             }
-        } else if (args[i] == "--seed" && i + 1 < args.size()) {
-            seed = std::strtoull(args[++i].c_str(), &end, 10);
+        } else if (option.name == "--seed") {
+            seed = std::strtoull(option.value.c_str(), &end, 10);
             if (*end) {
                 std::fprintf(stderr, "tamago sim: --seed expects a whole number\n");
                 return 2;
             }
-        } else if (args[i].starts_with("--")) {
-            std::fprintf(stderr,
-                         "tamago sim: --calibrate takes recordings, --rounds N and --seed S, not \"%s\"\n",
-                         args[i].c_str());
-            return 2;
-        } else {
-            files.push_back(args[i]);
         }
     }
     if (files.empty()) {

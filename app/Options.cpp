@@ -1,6 +1,7 @@
 // Command-line parsing with one clear message per mistake.
 #include "app/Options.h"
 
+#include "app/CommandLine.h"
 #include "app/RoundBot.h"
 
 #include <unistd.h>
@@ -82,38 +83,13 @@ bool frameList(const std::string& name, const std::string& s, std::vector<uint64
 }  // namespace
 
 const char* usageText() {
-    return "usage: tamago [options]\n"
-           "       tamago save show|set ...   (see tamago save --help)\n"
-           "       tamago sim --rounds N ...  (see tamago sim --help)\n"
-           "       tamago report              a running window writes a bug report (as F12 does)\n"
-           "  --scene NAME             start in scene NAME (default: the title screen)\n"
-           "  --watch                  story_demo: reassemble the script when its source is saved\n"
-           "  --headless               run without a window at a fixed 1/60 s step\n"
-           "  --frames N               stop after N frames\n"
-           "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"
-           "  --trace FILE             write one JSON line per frame\n"
-           "  --audio-out FILE.wav     headless: record what the mixer plays (44.1 kHz stereo, 735\n"
-           "                           samples per frame, frame F from sample (F-1)*735)\n"
-           "  --record FILE            write the session's input as an input script that --input replays\n"
-           "  --screenshot-every K     headless: save a PNG every K frames (needs --out)\n"
-           "  --screenshot-at F1,F2    headless: save PNGs of these frames (needs --out)\n"
-           "  --out DIR                folder for screenshots\n"
-           "  --seed N                 seed the random numbers\n"
-           "  --data-dir DIR           folder of the save file and settings\n"
-           "  --resources DIR          resource folder\n"
-           "  --lang ja|zh-Hant|zh-Hans|zh|en   override the system language\n"
-           "  --size WxH               window or screen size in pixels (default 540x960)\n"
-           "  --safe-area X,Y,W,H      safe area in pixels from the top-left\n"
-           "  --device NAME|list       screen size and safe area of a device shape (list prints them)\n"
-           "  --ads fill|nofill|fail   outcome of the simulated ad network's loads (default fill)\n"
-           "  --ads-delay SECONDS      load time of the simulated ads (default 1, headless 0)\n"
-           "  --dump-at F1,F2          write the scene tree at the end of these frames (needs --out)\n"
-           "  --draw-list-at F1,F2     headless: write what these frames draw, as sprites, with their\n"
-           "                           pictures' pixels (DIR/draws.txt, draws-pictures.bin; needs --out)\n"
-           "  --bot KEY=VALUE,...      a bot plays the round: reaction=MS, jitter=MS, miss=0..1, "
-           "until=SCORE,\n"
-           "                           offer=accept|decline, video=watch|skip, rounds=N,\n"
-           "                           then=quit|stay (after the last round)\n";
+    static const std::string text =
+        "usage: tamago [options]\n"
+        "       tamago save show|set ...   (see tamago save --help)\n"
+        "       tamago sim --rounds N ...  (see tamago sim --help)\n"
+        "       tamago report              a running window writes a bug report (as F12 does)\n" +
+        optionsHelp(kPlay);
+    return text.c_str();
 }
 
 const std::vector<DeviceShape>& deviceShapes() {
@@ -142,55 +118,47 @@ std::string deviceListText() {
 
 std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
     AppOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-                error = "option " + a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
+    const auto given = readCommandLine(args, kPlay, " (tamago --help lists them)", error);
+    if (!given) return std::nullopt;
+    for (const GivenOption& option : *given) {
+        const std::string& a = option.name;
+        const std::string& v = option.value;
+        if (a == "--help") {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--watch") {
             o.watch = true;
         } else if (a == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
+            o.scene = v;
             if (o.scene.empty() || o.scene.find("..") != std::string::npos || o.scene.front() == '/') {
                 error = "--scene expects a scene name such as game_title";
                 return std::nullopt;
             }
         } else if (a == "--frames") {
-            if (!value(v)) return std::nullopt;
             if (!number(v, o.frames) || o.frames == 0) {
                 error = "--frames expects a positive whole number, not \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--input") {
-            if (!value(o.inputFile)) return std::nullopt;
+            o.inputFile = v;
         } else if (a == "--trace") {
-            if (!value(o.traceFile)) return std::nullopt;
+            o.traceFile = v;
         } else if (a == "--audio-out") {
-            if (!value(o.audioOut)) return std::nullopt;
+            o.audioOut = v;
         } else if (a == "--record") {
-            if (!value(o.recordFile)) return std::nullopt;
+            o.recordFile = v;
         } else if (a == "--out") {
-            if (!value(o.outDir)) return std::nullopt;
+            o.outDir = v;
         } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return std::nullopt;
+            o.dataDir = v;
             if (o.dataDir.empty()) {
                 error = "--data-dir expects a folder, not an empty name";
                 return std::nullopt;
             }
         } else if (a == "--resources") {
-            if (!value(o.resources)) return std::nullopt;
+            o.resources = v;
         } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
             uint64_t s = 0;
             if (!number(v, s)) {
                 error = "--seed expects a whole number, not \"" + v + "\"";
@@ -198,14 +166,12 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             }
             o.seed = s;
         } else if (a == "--lang") {
-            if (!value(v)) return std::nullopt;
             o.language = parseLanguageOption(v);
             if (!o.language) {
                 error = "--lang expects ja, zh-Hant, zh-Hans, zh or en, not \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--size") {
-            if (!value(v)) return std::nullopt;
             const auto x = v.find('x');
             int w = 0, h = 0;
             if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) ||
@@ -218,7 +184,6 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             o.height = h;
             o.sizeGiven = true;
         } else if (a == "--safe-area") {
-            if (!value(v)) return std::nullopt;
             std::vector<double> n;
             if (!numbersList(v, ',', n) || n.size() != 4 || n[0] < 0 || n[1] < 0 || n[2] <= 0 || n[3] <= 0) {
                 error = "--safe-area expects X,Y,W,H in pixels, such as 0,88,1125,2260, not \"" + v + "\"";
@@ -226,16 +191,14 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             }
             o.safeArea = RectF{float(n[0]), float(n[1]), float(n[2]), float(n[3])};
         } else if (a == "--screenshot-every") {
-            if (!value(v)) return std::nullopt;
             if (!number(v, o.screenshotEvery) || o.screenshotEvery <= 0) {
                 error = "--screenshot-every expects a positive whole number, not \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--screenshot-at") {
-            if (!value(v)) return std::nullopt;
             if (!frameList(a, v, o.screenshotAt, error)) return std::nullopt;
         } else if (a == "--device") {
-            if (!value(o.device)) return std::nullopt;
+            o.device = v;
             if (o.device != "list") {
                 const DeviceShape* shape = nullptr;
                 for (const DeviceShape& d : deviceShapes())
@@ -247,17 +210,15 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
                 }
             }
         } else if (a == "--bot") {
-            if (!value(v)) return std::nullopt;
             if (!parseBotOptions(v, error)) return std::nullopt;
             o.bot = v;
         } else if (a == "--ads") {
-            if (!value(o.ads)) return std::nullopt;
+            o.ads = v;
             if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail") {
                 error = "--ads expects fill, nofill or fail, not \"" + o.ads + "\"";
                 return std::nullopt;
             }
         } else if (a == "--ads-delay") {
-            if (!value(v)) return std::nullopt;
             double d = 0;
             if (!number(v, d) || !(d >= 0) || d > 600) {
                 error = "--ads-delay expects seconds between 0 and 600, not \"" + v + "\"";
@@ -265,13 +226,11 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args, std
             }
             o.adsDelay = d;
         } else if (a == "--draw-list-at") {
-            if (!value(v)) return std::nullopt;
             if (!frameList(a, v, o.drawListAt, error)) return std::nullopt;
         } else if (a == "--dump-at") {
-            if (!value(v)) return std::nullopt;
             if (!frameList(a, v, o.dumpAt, error)) return std::nullopt;
         } else {
-            error = "unknown option \"" + a + "\" (tamago --help lists them)";
+            error = "option " + a + " has no case in parseOptions";  // a row of the table for kPlay
             return std::nullopt;
         }
     }

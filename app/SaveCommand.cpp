@@ -2,8 +2,10 @@
 // manager's two progress components, so the file is read, created and written exactly as in the game.
 #include "app/SaveCommand.h"
 
+#include "app/CommandLine.h"
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +26,13 @@ namespace tamago {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tamago save show [--data-dir DIR] [--resources DIR]\n"
-    "       tamago save set [--best N] [--unlock A,B,...] [--lock A,B,...] [--data-dir DIR] [--resources "
-    "DIR]\n"
-    "  N: 0-99999; dishes are numbers 0-41.\n"
-    "  show changes nothing on disk. A damaged save file is copied aside (savedataa.sav.damaged) before\n"
-    "  anything is written.\n";
+std::string saveUsage() {
+    return "usage: tamago save show [options]\n" + optionsHelp(kSaveShow) +
+           "       tamago save set [options]\n" + optionsHelp(kSaveSet) +
+           "  show changes nothing on disk. A damaged save file is copied aside (savedataa.sav.damaged) "
+           "before\n"
+           "  anything is written.\n";
+}
 
 struct SaveArgs {
     bool set = false;
@@ -80,19 +82,13 @@ std::optional<SaveArgs> parseArgs(int argc, char** argv, std::string& error) {
         error = "unknown action \"" + std::string(verb) + "\" (expected show or set)";
         return std::nullopt;
     }
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view opt = argv[i];
-        const bool takesValue = opt == "--data-dir" || opt == "--resources" ||
-                                (args.set && (opt == "--best" || opt == "--unlock" || opt == "--lock"));
-        if (!takesValue) {
-            error = "unknown option \"" + std::string(opt) + "\" for save " + std::string(verb);
-            return std::nullopt;
-        }
-        if (i + 1 >= argc) {
-            error = std::string(opt) + " needs a value";
-            return std::nullopt;
-        }
-        const std::string_view value = argv[++i];
+    const auto given =
+        readCommandLine(std::vector<std::string>(argv + 1, argv + argc), args.set ? kSaveSet : kSaveShow,
+                        " for save " + std::string(verb), error);
+    if (!given) return std::nullopt;
+    for (const GivenOption& option : *given) {
+        const std::string_view opt = option.name;
+        const std::string_view value = option.value;
         if (opt == "--data-dir") {
             args.dataDir = value;
             if (value.empty()) {
@@ -151,16 +147,16 @@ int fail(const std::string& message, int code) {
 }  // namespace
 
 int runSaveCommand(int argc, char** argv, const fs::path& exe) {
-    if (argc >= 1 && (std::string_view(argv[0]) == "--help" || std::string_view(argv[0]) == "-h" ||
-                      std::string_view(argv[0]) == "help")) {
-        std::fputs(kUsage, stdout);
+    const auto asksHelp = [](std::string_view a) { return a == "--help" || a == "-h"; };
+    if ((argc >= 1 && std::string_view(argv[0]) == "help") || std::any_of(argv, argv + argc, asksHelp)) {
+        std::fputs(saveUsage().c_str(), stdout);
         return 0;
     }
     std::string error;
     auto args = parseArgs(argc, argv, error);
     if (!args) {
         fail(error, 2);
-        std::fputs(kUsage, stderr);
+        std::fputs(saveUsage().c_str(), stderr);
         return 2;
     }
 

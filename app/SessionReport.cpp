@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/CommandLine.h"
 #include "app/Options.h"
 #include "engine/Files.h"
 #include "engine/System.h"
@@ -334,22 +335,24 @@ bool SessionReporter::writeInto(char* folder, size_t size, const char* reason) {
 
 int runReportCommand(const std::vector<std::string>& args) {
     std::string given;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data-dir" && i + 1 < args.size()) {
-            given = args[++i];
-        } else if (args[i] == "--help" || args[i] == "-h") {
-            std::puts(
-                "usage: tamago report [--data-dir DIR]\n"
-                "  asks the game window running on that data folder to write a bug report to\n"
-                "  DIR/reports/DATE/ (its recording, trace and log), as F12 in the window does.");
+    std::string error;
+    const auto options = readCommandLine(args, kReport, " (see tamago report --help)", error);
+    if (!options) {
+        std::fprintf(stderr, "tamago report: %s\n", error.c_str());
+        return 2;
+    }
+    for (const GivenOption& option : *options) {
+        if (option.name == "--data-dir") {
+            given = option.value;
+        } else if (option.name == "--help") {
+            std::fputs(("usage: tamago report [options]\n" + optionsHelp(kReport) +
+                        "  asks the game window running on that data folder to write a bug report to\n"
+                        "  DIR/reports/DATE/ (its recording, trace and log), as F12 in the window does.\n")
+                           .c_str(),
+                       stdout);
             return 0;
-        } else {
-            std::fprintf(stderr, "tamago report: unknown option \"%s\" (see tamago report --help)\n",
-                         args[i].c_str());
-            return 2;
         }
     }
-    std::string error;
     const auto chosen = chooseDataFolder(given, std::getenv, error);
     if (!chosen) {
         std::fprintf(stderr, "tamago report: %s\n", error.c_str());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Calibrate.h"
+#include "app/CommandLine.h"
 #include "app/InputRecorder.h"
 #include "app/RoundBot.h"
 #include "app/ScorePlot.h"
@@ -33,18 +34,17 @@ namespace tamago {
 
 namespace {
 
-const char* kSimUsage =
-    "usage: tamago sim --rounds N [--seed S] [--bot KEY=VALUE,...] [--ads fill|nofill]\n"
-    "                  [--trace FILE] [--out DIR] [--json] [--max-minutes M] [--record FILE]\n"
-    "  plays N rounds with the round bot, headless and without drawing, and prints the score\n"
-    "  percentiles, the mean round length, how often each mood stage was reached and the dish\n"
-    "  reached per score band; --out writes scores.png (and scores.svg), the histogram with its\n"
-    "  axes, the dish bands, the percentiles and the mood stages; --json prints the summary as JSON.\n"
-    "  A round still going after M minutes of game time (default 30) is stopped and counted apart.\n"
-    "  --record FILE (with --rounds 1) writes the bot's round as a recording, as tamago --record does.\n"
-    "       tamago sim --calibrate FILE... [--rounds N] [--seed S]\n"
-    "  replays recordings (tamago --record FILE), measures the timing against each strike and\n"
-    "  prints the --bot settings that play like it, with the score percentiles of both.\n";
+std::string simUsage() {
+    return "usage: tamago sim --rounds N [options]\n"
+           "  plays N rounds with the round bot, headless and without drawing, and prints the score\n"
+           "  percentiles, the mean round length, how often each mood stage was reached and the dish\n"
+           "  reached per score band.\n" +
+           optionsHelp(kSim) +
+           "       tamago sim --calibrate FILE... [options]\n"
+           "  replays recordings (tamago --record FILE), measures the timing against each strike and\n"
+           "  prints the --bot settings that play like it, with the score percentiles of both.\n" +
+           optionsHelp(kCalibrate);
+}
 
 int simFail(const std::string& message) {
     std::fprintf(stderr, "tamago sim: %s\n", message.c_str());
@@ -147,49 +147,48 @@ int runSimCommand(int argc, char** argv, const fs::path& exe) {
     double maxMinutes = 30;
     bool json = false;
     std::string recordFile;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--calibrate")
-            return runCalibrateCommand(std::vector<std::string>(argv + i + 1, argv + argc), exe);
-        if (a == "--help" || a == "-h") {
-            std::fputs(kSimUsage, stdout);
+    const std::vector<std::string> args(argv, argv + argc);
+    if (const auto at = std::find(args.begin(), args.end(), "--calibrate"); at != args.end())
+        return runCalibrateCommand(std::vector<std::string>(at + 1, args.end()), exe);
+    std::string readError;
+    const auto given = readCommandLine(args, kSim, " (see tamago sim --help)", readError);
+    if (!given) return simFail(readError);
+    for (const GivenOption& option : *given) {
+        const std::string& a = option.name;
+        const std::string& v = option.value;
+        if (a == "--help") {
+            std::fputs(simUsage().c_str(), stdout);
             return 0;
-        } else if (a == "--rounds" && value(v)) {
+        } else if (a == "--rounds") {
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
             if (*end || n < 1 || n > 1000000)
                 return simFail("--rounds expects a whole number from 1 to 1000000");
             rounds = static_cast<int>(n);
-        } else if (a == "--seed" && value(v)) {
+        } else if (a == "--seed") {
             char* end = nullptr;
             seed = std::strtoull(v.c_str(), &end, 10);
             if (*end || v.empty() || v[0] == '-') return simFail("--seed expects a whole number");
-        } else if (a == "--bot" && value(v)) {
+        } else if (a == "--bot") {
             botKeys = v;
-        } else if (a == "--trace" && value(v)) {
+        } else if (a == "--trace") {
             traceFile = v;
-        } else if (a == "--out" && value(v)) {
+        } else if (a == "--out") {
             outDir = v;
-        } else if (a == "--record" && value(v)) {
+        } else if (a == "--record") {
             recordFile = v;
         } else if (a == "--json") {
             json = true;
-        } else if (a == "--ads" && value(v)) {
+        } else if (a == "--ads") {
             if (v != "fill" && v != "nofill") return simFail("--ads expects fill or nofill");
             ads = v;
-        } else if (a == "--max-minutes" && value(v)) {
+        } else if (a == "--max-minutes") {
             char* end = nullptr;
             maxMinutes = std::strtod(v.c_str(), &end);
             if (*end || !(maxMinutes > 0) || maxMinutes > 600)
                 return simFail("--max-minutes expects 0 to 600");
         } else {
-            return simFail("unknown or incomplete option \"" + a + "\" (see tamago sim --help)");
+            return simFail("option " + a + " has no case in runSimCommand");  // a row of the table for kSim
         }
     }
     if (rounds < 1) return simFail("--rounds N is needed (see tamago sim --help)");
