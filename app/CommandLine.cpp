@@ -41,7 +41,9 @@ const std::vector<OptionSpec>& optionTable() {
         {"--watch", "", kPlay,
          "story_demo: reassemble the script when its source is saved (development\n"
          "builds; the package and the browser build carry no assembler)"},
-        {"--headless", "", kPlay, "run without a window at a fixed 1/60 s step"},
+        {"--headless", "", kPlay,
+         "run without a window at a fixed step of the screen's rate (1/60 s, the\n"
+         "result screen 1/30 s)"},
         {"--frames", "N", kPlay, "stop after N frames"},
         {"--input", "FILE", kPlay, "headless input script (see below)"},
         {"--trace", "FILE", kPlay, "write one JSON line per frame (frame, scene, time scale, state)"},

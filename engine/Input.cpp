@@ -58,6 +58,17 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
                 break;
         }
     }
+    // Every finger that goes down is a press, also one beside the finger that drives the pointer (a
+    // second thumb), at its own place. A finger held down presses only once.
+    for (const auto& e : events) {
+        if (e.type != InputEvent::Type::TouchDown) continue;
+        const bool drivesPointer = std::any_of(events.begin(), events.end(), [&](const InputEvent& p) {
+            return p.type == InputEvent::Type::PointerDown && p.touchId == e.touchId;
+        });
+        if (drivesPointer) continue;
+        if (!pressed_) position_ = e.position;
+        pressed_ = true;
+    }
 }
 
 }  // namespace tamago

@@ -25,7 +25,9 @@ struct InputEvent {
 
 class Input {
   public:
-    // A press (or release) is reported in exactly the one frame that follows it.
+    // A press (or release) is reported in exactly the one frame that follows it. Every finger that goes
+    // down presses, also one beside the finger that drives the pointer; the pointer's position is then
+    // that finger's for the frame (unless the pointer itself was pressed in it).
     bool pointerPressed() const { return pressed_; }
     bool pointerReleased() const { return released_; }
     bool pointerHeld() const { return held_; }

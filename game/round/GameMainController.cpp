@@ -379,11 +379,12 @@ float GameMainController::topBand() const {
 const char* GameMainController::phase() const {
     if (captureFlag || leaving_) return "leaving";
     if (!ready_) return "start";
-    if (engine().time().timeScale() == 0) return "paused";
+    // The continue stands still while the app is away, without a pause canvas: it is still the continue.
     if (rewardVideo && damegeCount > 3) {
         const RewardVideoScript* window = rewardVideoScript.get();
         return window && window->godMode ? "restoring" : "offer";
     }
+    if (engine().time().timeScale() == 0) return "paused";
     if (SceneObject* s = goGameStartCanvas.get(); s && s->activeSelf()) return "start";
     return "playing";
 }

@@ -13,10 +13,22 @@ void ButtonStop::start() {
     goGameMainController = Ref<SceneObject>(engine().find("GameMain"));
 }
 
+namespace {
+
+// Whether the continue offer, its video or the restore is under way, read from the round as it is now:
+// the fourth crack can land later in the very frame that last stored rewardFinish.
+bool continuing(const Ref<SceneObject>& main) {
+    if (SceneObject* o = main.get())
+        if (auto* round = o->get<GameMainController>()) return !round->rewardFinishCheck();
+    return !GameMainController::rewardFinish;
+}
+
+}  // namespace
+
 // The back key is the pause button: it pauses, and from the pause resumes. Not while the continue
 // offer is open (a video ad on top takes the key itself) nor during a scene change.
 void ButtonStop::update() {
-    if (engine().input().backPressed() && GameMainController::rewardFinish) OnClick();
+    if (engine().input().backPressed() && !continuing(goGameMainController)) OnClick();
 }
 
 void ButtonStop::OnClick() {
@@ -47,8 +59,24 @@ void ButtonStop::changePauseMode(int mode) {
         round_links::hideRectangle(e);
 }
 
+// Away during play opens the pause canvas, and the player resumes from it. The continue has no pause
+// canvas over it (its window is on top), so while the app is away it stands still (time scale 0) and
+// goes on at its own speed when the app comes back.
 void ButtonStop::onApplicationPause(bool pauseStatus) {
-    if (!round_links::isFade(engine()) && GameMainController::rewardFinish && pauseStatus) changePauseMode(1);
+    Engine& e = engine();
+    if (!pauseStatus) {
+        if (frozen_) e.time().setTimeScale(frozenScale_);
+        frozen_ = false;
+        return;
+    }
+    if (round_links::isFade(e)) return;
+    if (!continuing(goGameMainController)) {
+        changePauseMode(1);
+    } else if (!frozen_) {
+        frozenScale_ = e.time().timeScale();
+        frozen_ = true;
+        e.time().setTimeScale(0);
+    }
 }
 
 void ButtonRetryScript::start() {

@@ -26,6 +26,10 @@ class ButtonStop : public Component {
     void Pause();
     // 3 toggles, 0 resumes, any other value pauses.
     void changePauseMode(int mode);
+
+  private:
+    bool frozen_ = false;  // the continue stands still while the app is away
+    float frozenScale_ = 1;
 };
 
 class ButtonRetryScript : public Component {

@@ -19,8 +19,48 @@ constexpr Color kCream{1, 0xf6 / 255.f, 0xe0 / 255.f, 1};
 constexpr Color kYolk{1, 0xc5 / 255.f, 0x31 / 255.f, 1};
 constexpr Color kShade{0xf2 / 255.f, 0x9a / 255.f, 0x1e / 255.f, 1};
 constexpr Color kVeil{0.08f, 0.06f, 0.05f, 0.94f};
+constexpr float kBadgeWidth = 64;  // the test badge, in density-independent pixels
 
 enum class LoadState { None, Loading, Loaded, Failed };
+
+// The overlay's words in the game's languages: traditional Chinese for a Chinese system that is not
+// simplified, Japanese for every other, as the game's own screens choose.
+struct AdTexts {
+    const char* badge;
+    const char* banner;
+    const char* rectangle;
+    const char* video;
+    const char* interstitial;
+    const char* rewardIn;  // followed by the seconds left
+    const char* rewardInAfter;
+    const char* rewardEarned;
+    const char* closeNowEarnsNothing;
+    const char* closeToReturn;
+};
+constexpr AdTexts kJapanese{"テスト広告",
+                            "テスト用バナー広告 320 × 50",
+                            "テスト用の広告\nレクタングル 300 × 250",
+                            "テスト用の動画広告",
+                            "テスト用の全画面広告",
+                            "報酬まであと ",
+                            " 秒",
+                            "報酬を獲得しました",
+                            "いま閉じると報酬はもらえません",
+                            "閉じるとゲームに戻ります"};
+constexpr AdTexts kChinese{"測試廣告",
+                           "測試用橫幅廣告 320 × 50",
+                           "測試用廣告\n矩形 300 × 250",
+                           "測試用影片廣告",
+                           "測試用全螢幕廣告",
+                           "",
+                           " 秒後獲得獎勵",
+                           "已獲得獎勵",
+                           "現在關閉將無法獲得獎勵",
+                           "關閉即可回到遊戲"};
+const AdTexts& textsFor(SystemLanguage language) {
+    return language == SystemLanguage::ChineseTraditional || language == SystemLanguage::Chinese ? kChinese
+                                                                                                 : kJapanese;
+}
 
 }  // namespace
 
@@ -37,6 +77,10 @@ struct SimulatedAdsNetwork::State {
     bool rewardGiven = false;
     float savedMasterDb = 0;
     bool pressOnClose = false;
+    // The app in the background: the video and its countdown stand still. The pause and resume this
+    // network sends itself around a full-screen ad are not the app going away.
+    bool away = false;
+    int ownPauses = 0, ownResumes = 0;
 
     double now() const { return engine->time().realtimeSinceStartup(); }
     void trace(const std::string& entry) const { engine->trace().push("ads", entry); }
@@ -66,14 +110,28 @@ struct SimulatedAdsNetwork::State {
             mixer->GetFloat("MasterVolume", savedMasterDb);
             mixer->SetFloat("MasterVolume", AudioMixer::kSilentDb);
         }
-        if (postAppEvent && *postAppEvent) (*postAppEvent)(AppEvent::Pause);
+        if (postAppEvent && *postAppEvent) {
+            ++ownPauses;
+            (*postAppEvent)(AppEvent::Pause);
+        }
+    }
+
+    void appPaused(bool paused) {
+        int& own = paused ? ownPauses : ownResumes;
+        if (own > 0)
+            --own;
+        else
+            away = paused;
     }
 
     void endFullScreen() {
         if (fullScreen == FullScreen::None) return;
         fullScreen = FullScreen::None;
         if (auto* mixer = engine->service<AudioMixer>()) mixer->SetFloat("MasterVolume", savedMasterDb);
-        if (postAppEvent && *postAppEvent) (*postAppEvent)(AppEvent::Resume);
+        if (postAppEvent && *postAppEvent) {
+            ++ownResumes;
+            (*postAppEvent)(AppEvent::Resume);
+        }
         auto closed = std::move(onFullScreenClosed);
         onFullScreenClosed = nullptr;
         if (closed) closed();
@@ -244,7 +302,7 @@ class SimRewarded : public AdRewardedVideo, private SimLoad {
     }
     // The countdown, on the engine's real-time step.
     void tick(double dt) {
-        if (s_->fullScreen != State::FullScreen::Rewarded || s_->rewardGiven) return;
+        if (s_->fullScreen != State::FullScreen::Rewarded || s_->rewardGiven || s_->away) return;
         s_->videoRemaining = std::max(0.0, s_->videoRemaining - dt);
         if (s_->videoRemaining > 0) return;
         s_->rewardGiven = true;
@@ -327,6 +385,10 @@ void SimulatedAdsNetwork::closeFullScreen() {
     state_->endFullScreen();
 }
 
+void SimulatedAdsNetwork::onAppPause(Engine&, bool paused) {
+    state_->appPaused(paused);
+}
+
 void SimulatedAdsNetwork::beforeUpdate(Engine& engine) {
     auto& t = *objects_;
     for (auto& w : t.banners)
@@ -365,13 +427,14 @@ void SimulatedAdsNetwork::beforeUpdate(Engine& engine) {
 void SimulatedAdsNetwork::draw(Engine& engine, RenderDevice* device) {
     if (!device) return;
     const float d = state_->density();
+    const AdTexts& words = textsFor(engine.language());
     GuiStyle small{int(std::lround(11 * d)), kOutline, LineAlign::Center};
     GuiStyle body{int(std::lround(14 * d)), kOutline, LineAlign::Center};
     auto badge = [&](float x, float y) {
-        const RectF r{x, y, 52 * d, 18 * d};
+        const RectF r{x, y, kBadgeWidth * d, 18 * d};
         gui_.whiteRect(r, kYolk);
         gui_.whiteRect({r.x, r.y + r.h - 2 * d, r.w, 2 * d}, kShade);
-        gui_.label({r.x, r.y + 2 * d, r.w, r.h}, "Test Ad", small);
+        gui_.label({r.x, r.y + 2 * d, r.w, r.h}, words.badge, small);
     };
     auto frame = [&](RectF r) {
         const float o = 2 * d;
@@ -382,8 +445,7 @@ void SimulatedAdsNetwork::draw(Engine& engine, RenderDevice* device) {
         frame(v.rect);
         badge(v.rect.x + 6 * d, v.rect.y + 6 * d);
         const bool banner = v.kind == "banner";
-        const std::string text =
-            banner ? "Simulated test banner 320 × 50" : "Simulated test ad\nmedium rectangle 300 × 250";
+        const std::string text = banner ? words.banner : words.rectangle;
         const float textTop = banner ? v.rect.y + v.rect.h * 0.5f - 7 * d : v.rect.y + v.rect.h * 0.42f;
         GuiStyle st = body;
         st.wrap = true;
@@ -395,16 +457,16 @@ void SimulatedAdsNetwork::draw(Engine& engine, RenderDevice* device) {
         const float sw = float(engine.screenWidth()), sh = float(engine.screenHeight());
         gui_.whiteRect({0, 0, sw, sh}, kVeil);
         GuiStyle title{int(std::lround(22 * d)), kCream, LineAlign::Center};
-        GuiStyle big{int(std::lround(48 * d)), kYolk, LineAlign::Center};
+        GuiStyle big{int(std::lround(36 * d)), kYolk, LineAlign::Center};
         const bool video = state_->fullScreen == State::FullScreen::Rewarded;
-        badge((sw - 52 * d) / 2, sh * 0.30f);
-        gui_.label({0, sh * 0.36f, sw, 40 * d}, video ? "Simulated rewarded video" : "Simulated interstitial",
-                   title);
+        badge((sw - kBadgeWidth * d) / 2, sh * 0.30f);
+        gui_.label({0, sh * 0.36f, sw, 40 * d}, video ? words.video : words.interstitial, title);
         if (video) {
-            const std::string line =
-                state_->rewardGiven
-                    ? std::string("Reward earned")
-                    : "Reward in " + std::to_string(int(std::ceil(state_->videoRemaining - 1e-6)));
+            const std::string line = state_->rewardGiven
+                                         ? std::string(words.rewardEarned)
+                                         : words.rewardIn +
+                                               std::to_string(int(std::ceil(state_->videoRemaining - 1e-6))) +
+                                               words.rewardInAfter;
             gui_.label({0, sh * 0.45f, sw, 70 * d}, line, big);
             // The video's progress along the bottom, as players know it from real ones.
             const double total = std::max(0.001, state_->config.videoSeconds);
@@ -414,8 +476,7 @@ void SimulatedAdsNetwork::draw(Engine& engine, RenderDevice* device) {
             gui_.whiteRect({bar.x, bar.y, bar.w * done, bar.h}, kYolk);
             GuiStyle hint{int(std::lround(13 * d)), kCream, LineAlign::Center};
             gui_.label({0, sh * 0.58f, sw, 30 * d},
-                       state_->rewardGiven ? "Close to return to the game" : "Closing now earns nothing",
-                       hint);
+                       state_->rewardGiven ? words.closeToReturn : words.closeNowEarnsNothing, hint);
         }
         const RectF c = closeButtonRect();
         gui_.whiteRect(c, kCream);

@@ -59,6 +59,7 @@ class SimulatedAdsNetwork : public AdsSdk, public EngineSystem, public DrawPass 
 
     // --- EngineSystem, DrawPass
     void beforeUpdate(Engine& engine) override;
+    void onAppPause(Engine& engine, bool paused) override;
     int order() const override { return draw_order::kOverlay; }
     void draw(Engine& engine, RenderDevice* device) override;
 

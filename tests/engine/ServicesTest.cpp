@@ -127,6 +127,35 @@ TEST(InputFolding, TouchesMoveThroughTheirPhases) {
     EXPECT_TRUE(in.backPressed());
 }
 
+// Two thumbs taking turns, as the window reports them: the first finger down drives the pointer until
+// it lifts, a finger beside it only touches. Every finger's going down presses, at its own place; a
+// finger held down presses once.
+TEST(InputFolding, EveryFingerThatGoesDownPressesOnce) {
+    using T = InputEvent::Type;
+    const Vec2 a{10, 20}, b{90, 40};
+    const struct {
+        const char* step;
+        std::vector<InputEvent> events;
+        bool pressed;
+        Vec2 at;
+    } frames[] = {
+        {"A down", {{T::TouchDown, a, 1}, {T::PointerDown, a, 1}}, true, a},
+        {"A held", {}, false, a},
+        {"B down beside A", {{T::TouchDown, b, 2}}, true, b},
+        {"both held", {}, false, b},
+        {"A up", {{T::TouchUp, a, 1}, {T::PointerUp, a, 1}}, false, a},
+        {"A down beside B", {{T::TouchDown, a, 1}, {T::PointerDown, a, 1}}, true, a},
+        {"B up", {{T::TouchUp, b, 2}}, false, a},
+        {"B down and up in one frame", {{T::TouchDown, b, 2}, {T::TouchUp, b, 2}}, true, b},
+    };
+    Input in;
+    for (const auto& f : frames) {
+        in.beginFrame(f.events);
+        EXPECT_EQ(in.pointerPressed(), f.pressed) << f.step;
+        EXPECT_EQ(in.pointerPosition(), f.at) << f.step;
+    }
+}
+
 // The game's language index: Traditional Chinese and the generic "Chinese" give 1, all else 0.
 int gameLanguageIndex(SystemLanguage l) {
     return l == SystemLanguage::ChineseTraditional || l == SystemLanguage::Chinese ? 1 : 0;

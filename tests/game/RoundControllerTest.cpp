@@ -90,6 +90,45 @@ TEST(RoundTopBand, PressesInTheTopBandAreNotTaps) {
     }
 }
 
+// Two thumbs taking turns, as the window reports them (the first finger down drives the pointer, one
+// beside it only touches): every press guards the strike after it; a finger left down guards nothing.
+TEST(RoundTap, TwoThumbsTakingTurnsGuardEveryPress) {
+    using T = InputEvent::Type;
+    RoundRig rig;
+    rig.holdScheduler();
+    rig.frame();
+    const float s = rig.platform.height / GameMainController::kLogicalHeight;
+    const Vec2 a{200 * s, rig.platform.height - 800 * s}, b{440 * s, rig.platform.height - 800 * s};
+    const struct {
+        const char* step;
+        std::vector<InputEvent> events;
+        bool strikeAfter;
+    } steps[] = {
+        {"A down", {{T::TouchDown, a, 1}, {T::PointerDown, a, 1}}, true},
+        {"B down while A is down", {{T::TouchDown, b, 2}}, true},
+        {"A up", {{T::TouchUp, a, 1}, {T::PointerUp, a, 1}}, false},
+        {"A down while B is down", {{T::TouchDown, a, 1}, {T::PointerDown, a, 1}}, true},
+        {"B up", {{T::TouchUp, b, 2}}, false},
+        {"B down again while A is down", {{T::TouchDown, b, 2}}, true},
+    };
+    int guards = 0;
+    for (const auto& step : steps) {
+        for (const InputEvent& e : step.events) rig.platform.input.push_back(e);
+        if (step.strikeAfter) {
+            rig.strike(2);
+            ++guards;
+        } else {
+            rig.frame();
+        }
+        EXPECT_EQ(rig.gm->guardCount, guards) << step.step;
+        EXPECT_EQ(rig.gm->damegeCount, 0) << step.step;
+    }
+    rig.frames(10);
+    rig.strike(2);
+    EXPECT_EQ(rig.gm->guardCount, 4) << "both fingers held: no press";
+    EXPECT_EQ(rig.gm->damegeCount, 1);
+}
+
 TEST(RoundTap, ATapShowsAFunFaceOfTheRoundsCharacter) {
     RoundRig rig;
     rig.holdScheduler();

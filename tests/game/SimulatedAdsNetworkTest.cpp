@@ -101,6 +101,27 @@ TEST_F(SimulatedAdsNetworkTest, ClosingEarlyEarnsNothing) {
     EXPECT_EQ(events, (std::vector<std::string>{"loaded", "closed"}));
 }
 
+TEST_F(SimulatedAdsNetworkTest, TheVideoAndItsCountdownStandStillWhileTheAppIsAway) {
+    make({SimulatedAdsConfig::Fill::Fill, 0, 5});
+    video().LoadAd({}, "unit");
+    frames(1);
+    video().Show();
+    // The pause the network sends itself as the video starts reaches it as the app delivers it.
+    ASSERT_EQ(appEvents, std::vector<AppEvent>{AppEvent::Pause});
+    network->onAppPause(engine, true);
+    frames(60);
+    EXPECT_NEAR(network->videoRemaining(), 4, 1e-3) << "its own pause does not stop the video";
+    network->onAppPause(engine, true);  // the app goes to the background
+    frames(600);
+    EXPECT_NEAR(network->videoRemaining(), 4, 1e-3) << "away: the countdown stands";
+    EXPECT_EQ(events, std::vector<std::string>{"loaded"}) << "no reward while away";
+    network->onAppPause(engine, false);
+    frames(239);
+    EXPECT_EQ(events, std::vector<std::string>{"loaded"});
+    frames(1);
+    EXPECT_EQ(events.back(), "rewarded") << "the countdown goes on from where it stood";
+}
+
 // Ending the program with a full-screen ad up frees all the network held (its close callbacks once
 // held the shared state they live in).
 TEST_F(SimulatedAdsNetworkTest, EndingWithAFullScreenAdShownFreesItsState) {

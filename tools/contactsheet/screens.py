@@ -18,7 +18,8 @@ import sys
 import tempfile
 from xml.sax.saxutils import escape
 
-EXTRA_SHAPES = [("1920x1080", "landscape window"), ("960x600", "small landscape window")]
+EXTRA_SHAPES = [("1920x1080", "landscape window"), ("960x600", "small landscape window"),
+                ("1280x1400", "square-ish window")]
 LANGS = ["ja", "zh-Hant"]
 CELL_H = 300
 LABEL_W = 190
@@ -93,9 +94,13 @@ def shoot(tamago, scene, save, steps, shape_args, lang, work):
             frame += at
             inputs.append(f"at {frame} key {name}")
         elif kind == "phase":
-            files = run(tamago, args, frame + 1200, data, inputs, ["--trace", os.path.join(data, "trace.jsonl")])
-            with open(os.path.join(data, "trace.jsonl")) as f:
-                frame = next(json.loads(l)["frame"] for l in f if f'"phase":"{step[1]}"' in l)
+            # The program writes no trace into its data folder: the trace lies beside it.
+            trace = data + ".trace.jsonl"
+            run(tamago, args, frame + 1200, data, inputs, ["--trace", trace])
+            with open(trace) as f:
+                frame = next((json.loads(l)["frame"] for l in f if f'"phase":"{step[1]}"' in l), None)
+            if frame is None:
+                raise RuntimeError(f"the round never reached the phase {step[1]}")
         elif kind == "shot":
             frame += step[1]
             files = run(tamago, args, frame, data, inputs, ["--screenshot-at", str(frame)])
@@ -150,12 +155,25 @@ def main():
     ap.add_argument("--out", default="build/screens")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--only", help="screens whose name contains this")
+    ap.add_argument("--shapes", help="comma-separated shapes (device names or WxH) instead of all")
+    ap.add_argument("--langs", help="comma-separated languages instead of " + ",".join(LANGS))
     ap.add_argument("--reuse", action="store_true", help="keep the shots already in OUT/shots")
     a = ap.parse_args()
     os.makedirs(os.path.join(a.out, "shots"), exist_ok=True)
     work = tempfile.mkdtemp(prefix="screens-")
     shapes = device_shapes(a.tamago)
-    columns = [(s, l) for s in shapes for l in LANGS]
+    if a.shapes:
+        known = {s[1]: s for s in shapes}
+        shapes = []
+        for name in a.shapes.split(","):
+            if name in known:
+                shapes.append(known[name])
+            elif re.fullmatch(r"\d+x\d+", name):
+                shapes.append((["--size", name], name))
+            else:
+                ap.error(f"--shapes: {name} is neither a device shape nor WxH")
+    langs = a.langs.split(",") if a.langs else LANGS
+    columns = [(s, l) for s in shapes for l in langs]
     cases = [c for c in CASES if not a.only or a.only in c[0]]
     shots, failed = {}, []
 

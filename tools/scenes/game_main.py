@@ -140,7 +140,8 @@ objects = [
          "sprite": sp("art/continue/feather.png"), "sortingOrder": 20}], active=False),
     # --- the round's HUD: score in the top band, the pause button
     # The panel follows the screen's safe area, so the top band stays clear of a notch.
-    obj("Canvas", None, [{"kind": "Canvas", "sortOrder": 1, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
+    # Above the pause canvas (5), under the continue window (10).
+    obj("Canvas", None, [{"kind": "Canvas", "sortOrder": 6, "referenceResolution": [640, 1136], "matchWidthOrHeight": 0},
         FIT,
                          {"kind": "GraphicRaycaster"},
                          {"kind": "SetCanvasBounds", "m_TargetPanels": [{"object": "Canvas/Panel"}]}], [
@@ -161,12 +162,13 @@ objects = [
                              {"kind": "GraphicRaycaster"}], [
         obj("Dim", rect=FULL, comps=[{"kind": "Image", "color": [0.1, 0.06, 0.03, 0.55], "raycastTarget": True}]),
         # The rectangle ad is centred while paused: at most 568 × 474 units (300 × 250 at the ad's
-        # density of 1 on a small landscape window), 444 units tall on most screens. The card with the
-        # heading and the resume button sits above it and retry and back-to-title below it, every button
-        # clear of the ad by more than 24 px on every shape (57 units here, 45 needed at the smallest scale).
-        obj("PausePanel", rect=R((0, 390), (520, 320)), comps=[img("art/round/pause_panel.png"),
-                                                              {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"}]),
-        obj("Resume", rect=R((0, 350), (400, 112)), comps=button("art/round/pause_resume",
+        # density of 1 on a small landscape window), 444 units tall on most screens. The heading and the
+        # resume button sit between it and the top band (the score and the pause button stay uncovered
+        # and on top, so the pause button pressed again resumes), retry and back-to-title below it;
+        # every button clear of the ad by more than 24 px on every shape (45 units at the smallest scale).
+        obj("PausePanel", rect=R((0, 410), (198, 52)), comps=[img("art/round/pause_panel.png"),
+                                                             {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"}]),
+        obj("Resume", rect=R((0, 335), (357, 100)), comps=button("art/round/pause_resume",
             [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClickRestart")])),
         obj("Retry", rect=R((0, -350), (400, 112)), comps=button("art/round/pause_retry",
             [call("GameMain", "GameMainController", "RetryGameScreen")])),
@@ -190,7 +192,7 @@ objects = [
         {"kind": "RewardVideoScript", "feather": {"component": "RewardFeather", "kind": "ParticleSystem"},
          "tamago": {"object": "RewardCanvas/FallRoot/FallTamago"}, "white": {"object": "RewardCanvas/White"},
          "black": {"object": "RewardCanvas/Black"}, "god": {"object": "RewardCanvas/God"},
-         "window": {"object": "RewardCanvas/Window"}}], [
+         "window": {"object": "RewardCanvas/Window"}, "godMaxPosition": [0, 296]}], [
         obj("White", rect=FULL, comps=[img("art/continue/white.png", color=[1, 1, 1, 0.55], raycast=True)]),
         obj("FallRoot", rect=R((0, -332), (10, 10)), children=[
             obj("FallEffect", rect=R((0, 0), (10, 10)), comps=[anim("fall_effect")], children=[
@@ -201,7 +203,9 @@ objects = [
                  "effectParent": {"object": "RewardCanvas/FallRoot/FallEffect"},
                  "effect": {"component": "RewardCanvas/FallRoot/FallEffect", "kind": "Animator"}}]),
         ]),
-        obj("God", rect=R((0, 800), (300, 320)), comps=[anim("god")], children=[
+        # The god rests between the top band and the window, a little behind the window's top edge:
+        # his halo stays clear of the score on every shape.
+        obj("God", rect=R((0, 800), (300, 320)), scale=[0.85, 0.85, 1], comps=[anim("god")], children=[
             obj("WingL", rect=R((-70, -20), (120, 120), pivot=(0.9, 0.3)), comps=[img("art/continue/god_wing.png")]),
             obj("WingR", rect=R((70, -20), (120, 120), pivot=(0.1, 0.3)), comps=[img("art/continue/god_wing.png"),
                                                                                {"kind": "RoundMirrorImage"}]),

@@ -666,9 +666,10 @@ def round_ui():
     }
     for suffix, font in LANGS:
         w = words[suffix]
-        # a low card for the heading and the resume button: the rectangle ad sits below it while paused
-        t = panel(0, 40, 520, 280) + ribbon(260, 72, 300, 72, "tomato", w["pause"], font, 44)
-        write(f"round/ui/pause_panel{suffix}.svg", t + "\n", 520, 320, f"Pause canvas panel ({font})")
+        # the heading alone: it and the resume button share the narrow room between the round's top
+        # band (score and pause button, which stay uncovered) and the rectangle ad while paused
+        t = ribbon(190, 44, 300, 72, "tomato", w["pause"], font, 44)
+        write(f"round/ui/pause_panel{suffix}.svg", t + "\n", 380, 100, f"Pause canvas heading ({font})")
         text_button(f"round/ui/pause_resume{suffix}", 400, 112, "green", w["resume"], font, 44, comment=f"Pause canvas: resume ({font})")
         text_button(f"round/ui/pause_retry{suffix}", 400, 112, "yolk", w["retry"], font, 44, comment=f"Pause canvas: retry ({font})")
         text_button(f"round/ui/pause_title{suffix}", 400, 112, "tomato", w["title"], font, 44, comment=f"Pause canvas: back to the title ({font})")
