@@ -42,8 +42,17 @@ std::optional<std::string> StoryWatch::sourceOfLineMap(std::string_view map) {
     return file;
 }
 
-bool StoryWatch::begin(const std::string& source) {
+std::string StoryWatch::charactersOf(const std::string& source) {
+    const std::filesystem::path dir = std::filesystem::path(source).parent_path();
+    std::error_code ec;
+    for (const auto& d : {dir / "characters", dir.parent_path() / "characters"})
+        if (std::filesystem::is_directory(d, ec)) return d.string();
+    return "";
+}
+
+bool StoryWatch::begin(const std::string& source, const std::string& resources) {
     source_.clear();
+    resources_ = resources;
     files_.clear();
     if (!readText(source)) return false;
     source_ = source;
@@ -76,6 +85,15 @@ StoryWatch::Result StoryWatch::reload() {
     evasm::AssembleOptions options;
     options.fileName = source_;
     options.readFile = readText;
+    std::string failure;
+    const std::string folder = charactersOf(source_);
+    auto characters = evasm::loadCharacterFolder(folder, failure);
+    if (!characters) {
+        error = failure;
+        return Result::Failed;
+    }
+    options.characters = std::move(*characters);
+    if (!resources_.empty()) options.resourceExists = evasm::resourcesIn(resources_);
     const evasm::AssembleResult r = evasm::assemble(*text, options);
     if (r.error) {
         error = r.error->text();
