@@ -149,6 +149,24 @@ QabExLib_AdventureMessage& StoryDemo::window() {
 
 // --- set-up ------------------------------------------------------------------------------------------
 
+std::string StoryDemo::languageTag(SystemLanguage language) {
+    switch (language) {
+        case SystemLanguage::Japanese:
+            return "ja";
+        case SystemLanguage::ChineseTraditional:
+            return "zh-Hant";
+        case SystemLanguage::ChineseSimplified:
+            return "zh-Hans";
+        case SystemLanguage::Chinese:
+            return "zh";
+        case SystemLanguage::English:
+            return "en";
+        case SystemLanguage::Other:
+            break;
+    }
+    return "";
+}
+
 std::string StoryDemo::scriptFor(const std::string& script, const std::string& language,
                                  const std::function<bool(const std::string&)>& exists) {
     // "story.ev" under zh-Hant is "story.zh-Hant.ev" when there is one.
@@ -167,7 +185,7 @@ void StoryDemo::setUp(QabLib_Host& h) {
     parts_ = std::make_unique<Parts>();
     Parts& p = *parts_;
     QabLib_GSystem& gs = h.gSys();
-    const std::string language = languageName(engine().language());
+    const std::string language = languageTag(engine().language());
     scriptFile_ = scriptFor(script.empty() ? "story.ev" : script, language,
                             [&](const std::string& f) { return gs.getLoadResourceBuffer(f).has_value(); });
 

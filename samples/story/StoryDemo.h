@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/System.h"
 #include "lib/core/QabLib_Host.h"
 #include "samples/story/StoryWatch.h"
 
@@ -53,6 +54,8 @@ class StoryDemo : public QabLib_Part {
 
     // The script played in a language: "hf_star.ev" is "hf_star.zh-Hant.ev" under zh-Hant when that
     // exists, else itself.
+    // The tag of a language in file names and character files: ja, zh-Hant, zh-Hans, zh, en ("" else).
+    static std::string languageTag(SystemLanguage language);
     static std::string scriptFor(const std::string& script, const std::string& language,
                                  const std::function<bool(const std::string&)>& exists);
 
