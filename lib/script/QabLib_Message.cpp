@@ -124,6 +124,7 @@ bool QabLib_Message::MessageFinish() {
 
 void QabLib_Message::clearMessage(bool makeNext) {
     nowLineNumber = 0;
+    rowsSinceWait_ = 1;
     entryedMoziCount = 0;
     nowLineSize = 0;
     std::fill(fCenter.begin(), fCenter.end(), 0);
@@ -157,6 +158,7 @@ void QabLib_Message::messageAnalyze(int32_t procCount, bool goNext, bool goWaitN
     for (int32_t guard = 0; guard < kMaxStepsPerCall; ++guard) {
         const bool stepGoNext = firstStep && goNext;
         firstStep = false;
+        advanceNow_ = stepGoNext || goWaitNext;
         if (checkCount >= static_cast<int32_t>(message.size()) || isKill) {
             // The end of the message.
             checkingMozi.clear();
@@ -210,6 +212,10 @@ void QabLib_Message::normalTalkMoji(int32_t procCount, bool analyzeOnly, int32_t
         wrap = true;
     if (wrap) {
         const std::u16string wrapping = checkingMozi;
+        if (!analyzeOnly && holdBeforeScroll(consumed)) {
+            checkingMozi.clear();
+            return;
+        }
         // The new row's look-ahead must begin with the character that wraps, so that the back log,
         // a centred row's width and the row's shake runs all count it.
         checkCount -= consumed;
@@ -249,6 +255,7 @@ bool QabLib_Message::checkScript(int32_t procCount, bool advance, bool analyzeOn
     checkingMozi.clear();
     switch (letter) {
         case u'r':
+            if (!analyzeOnly && holdBeforeScroll(2)) return true;
             lineReturn(procCount, analyzeOnly);
             return analyzeOnly;
         case u'w':
@@ -261,9 +268,10 @@ bool QabLib_Message::checkScript(int32_t procCount, bool advance, bool analyzeOn
                 return true;
             }
             if (keyWaitCount >= 1) --keyWaitCount;
-            if (keyWaitCount <= 0 && advance)
+            if (keyWaitCount <= 0 && advance) {
                 isWaiting = false;
-            else
+                rowsSinceWait_ = 0;  // what is on show has been read
+            } else
                 checkCount -= 2;
             return true;
         case u'i': {
@@ -348,7 +356,29 @@ bool QabLib_Message::checkScript(int32_t procCount, bool advance, bool analyzeOn
 // Rows
 // ---------------------------------------------------------------------------------------------
 
+bool QabLib_Message::holdBeforeScroll(int32_t consumed) {
+    // A new row past a full window would scroll away its top row: when every row on show came after
+    // the last wait, the window waits for the player first (as at "%w"), and the row follows the tap.
+    if (!isWaiting && (nowLineNumber < rowMax - 1 || rowsSinceWait_ < rowMax)) return false;
+    if (!isWaiting) {
+        isWaiting = true;
+        goNextWait = false;
+        keyWaitCount = keyWaitSetCount;
+        checkCount -= consumed;
+        return true;
+    }
+    if (keyWaitCount >= 1) --keyWaitCount;
+    if (keyWaitCount <= 0 && advanceNow_) {
+        isWaiting = false;
+        rowsSinceWait_ = 0;
+        return false;
+    }
+    checkCount -= consumed;
+    return true;
+}
+
 void QabLib_Message::lineReturn(int32_t procCount, bool analyzeOnly) {
+    if (!analyzeOnly) ++rowsSinceWait_;
     int32_t openColour = -1;
     if (isColorChange && changeColorCount[nowLineNumber] > 0) {
         const int32_t last = changeColorCount[nowLineNumber] - 1;

@@ -179,6 +179,11 @@ class QabLib_Message {
     void normalTalkMoji(int32_t procCount, bool analyzeOnly, int32_t consumed);
     static bool neverStartsARow(char16_t c);
     static bool neverEndsARow(char16_t c);
+    // Before a new row that would scroll unread rows away: true (and the read position set back by
+    // `consumed`) while the window waits for the player.
+    bool holdBeforeScroll(int32_t consumed);
+    int32_t rowsSinceWait_ = 1;  // rows on show not yet waited on (begun since the last wait)
+    bool advanceNow_ = false;    // the player (or auto) moves on in this step
     void lineReturn(int32_t procCount, bool analyzeOnly);
     void makeNextstringImage();
     void DrawStringColor(int32_t row, const std::u16string& text, float x, float y, const ColorRuns& runs);

@@ -13,6 +13,7 @@
 #include "lib/core/QabLib_Image.h"
 #include "lib/script/QabExLib_Adventure.h"
 #include "lib/script/QabExLib_AdventureMessage.h"
+#include "lib/script/QabExLib_Characters.h"
 #include "lib/script/QabExLib_Face.h"
 #include "lib/script/QabLib_SelectList.h"
 #include "lib/script/Utf16.h"
@@ -125,7 +126,7 @@ struct StoryDemo::Parts {
     List list;
     std::array<QabLib_SelectList*, 1> lists{};
     StoryObjects objects;
-    std::array<std::unique_ptr<QabExLib_Face>, 2> faces;
+    std::vector<std::unique_ptr<QabExLib_Face>> faces;
     std::shared_ptr<QabLib_Image> panel, plate;
 };
 
@@ -133,6 +134,7 @@ StoryDemo::StoryDemo() = default;
 StoryDemo::StoryDemo(const StoryDemo& o)
     : QabLib_Part(o),
       script(o.script),
+      characters(o.characters),
       firstEventer(o.firstEventer),
       holdFrames(o.holdFrames),
       fadeSpeed(o.fadeSpeed) {}
@@ -147,24 +149,33 @@ QabExLib_AdventureMessage& StoryDemo::window() {
 
 // --- set-up ------------------------------------------------------------------------------------------
 
-namespace {
-
-// One face: a base picture, three eye strips and two mouth strips of three cells each.
-void makeFace(QabExLib_Face& f, const std::string& name, const std::string& who, int eyeW, int eyeCell,
-              std::array<int, 2> eyeAt, int mouthW, int mouthCell, std::array<int, 2> mouthAt,
-              const std::array<const char*, 3>& eyes, const std::array<const char*, 2>& mouths) {
-    f.fastInit2(name, "story/" + who + "_base", 3, 2, 0);
-    for (int i = 0; i < 3; ++i) {
-        f.setEye(i, std::string("story/") + who + "_eyes_" + eyes[size_t(i)], 3, eyeAt[0], eyeAt[1]);
-        f.setEyeRectAuto2(i, eyeW, 3 * eyeCell);
+std::string StoryDemo::languageTag(SystemLanguage language) {
+    switch (language) {
+        case SystemLanguage::Japanese:
+            return "ja";
+        case SystemLanguage::ChineseTraditional:
+            return "zh-Hant";
+        case SystemLanguage::ChineseSimplified:
+            return "zh-Hans";
+        case SystemLanguage::Chinese:
+            return "zh";
+        case SystemLanguage::English:
+            return "en";
+        case SystemLanguage::Other:
+            break;
     }
-    for (int i = 0; i < 2; ++i) {
-        f.setMouth(i, std::string("story/") + who + "_mouth_" + mouths[size_t(i)], 3, mouthAt[0], mouthAt[1]);
-        f.setMouthRectAuto2(i, mouthW, 3 * mouthCell);
-    }
+    return "";
 }
 
-}  // namespace
+std::string StoryDemo::scriptFor(const std::string& script, const std::string& language,
+                                 const std::function<bool(const std::string&)>& exists) {
+    // "story.ev" under zh-Hant is "story.zh-Hant.ev" when there is one.
+    const size_t dot = script.rfind('.');
+    const std::string local = dot == std::string::npos
+                                  ? script + "." + language
+                                  : script.substr(0, dot) + "." + language + script.substr(dot);
+    return !language.empty() && exists(local) ? local : script;
+}
 
 void StoryDemo::start() {
     if (!parts_ && host()) setUp(*host());
@@ -174,8 +185,9 @@ void StoryDemo::setUp(QabLib_Host& h) {
     parts_ = std::make_unique<Parts>();
     Parts& p = *parts_;
     QabLib_GSystem& gs = h.gSys();
-    const bool chinese = engine().language() == SystemLanguage::ChineseTraditional;
-    scriptFile_ = !script.empty() ? script : chinese ? "story_cn.ev" : "story.ev";
+    const std::string language = languageTag(engine().language());
+    scriptFile_ = scriptFor(script.empty() ? "story.ev" : script, language,
+                            [&](const std::string& f) { return gs.getLoadResourceBuffer(f).has_value(); });
 
     // Effects are played by number: 0 is se01, 15 se16.
     if (QabLib_Audio* a = QabLib_Audio::Instance(); a && a->sename.empty()) {
@@ -200,13 +212,19 @@ void StoryDemo::setUp(QabLib_Host& h) {
     p.panel = gs.createResIDImage("story/window");
     p.plate = gs.createResIDImage("story/name_plate");
 
-    for (auto& f : p.faces) f = std::make_unique<QabExLib_Face>();
-    makeFace(*p.faces[0], chinese ? "媽媽" : "お母さん", "mum", 180, 48, {90, 170}, 80, 44, {140, 272},
-             {"calm", "cross", "happy"}, {"smile", "shout"});
-    makeFace(*p.faces[1], chinese ? "蛋蛋" : "たまご", "egg", 120, 40, {60, 118}, 60, 36, {90, 190},
-             {"normal", "shock", "happy"}, {"smile", "shock"});
-    p.faces[0]->eyeAnime = p.faces[0]->mouthAnime = 2;
-    p.faces[1]->eyeAnime = p.faces[1]->mouthAnime = 1;
+    // The faces are the characters' files (bin/story_characters.json), in their order.
+    if (const auto list = gs.getLoadResourceBuffer(characters)) {
+        std::string error;
+        const auto chars = parseCharacterList(
+            std::string_view(reinterpret_cast<const char*>(list->data()), list->size()), error);
+        if (!chars) scriptError_ = "bin/" + characters + ": " + error;
+        for (const StoryCharacter& c : chars ? *chars : std::vector<StoryCharacter>{}) {
+            p.faces.push_back(std::make_unique<QabExLib_Face>());
+            c.makeFace(*p.faces.back(), language);
+        }
+    } else {
+        scriptError_ = "bin/" + characters + ": no such file (the story's characters)";
+    }
 
     Story& s = p.story;
     s.fastInit2(&gs, 0, &w, 5, t_, p_, ef_, p.lists, p.objects.slots(), p.faces);
@@ -224,7 +242,7 @@ void StoryDemo::setUp(QabLib_Host& h) {
         const auto source = map ? StoryWatch::sourceOfLineMap(std::string_view(
                                       reinterpret_cast<const char*>(map->data()), map->size()))
                                 : std::nullopt;
-        if (source && watch_.begin(*source))
+        if (source && watch_.begin(*source, engine().config().resourceRoot.string()))
             std::fprintf(stderr, "tamago: story demo: watching %s\n", source->c_str());
         else
             std::fprintf(stderr,
@@ -274,9 +292,12 @@ void StoryDemo::restart() {
     s.deleteAllEventer();
     t_.fill(0);
     ef_.fill(0);
-    if (s.setEventer(scriptFile_, firstEventer) < 0)
-        std::fprintf(stderr, "tamago: story demo: cannot start eventer \"%s\" of bin/%s\n",
-                     firstEventer.c_str(), scriptFile_.c_str());
+    if (s.setEventer(scriptFile_, firstEventer) >= 0) return;
+    // A file that is not there and an eventer the file lacks are told apart.
+    scriptError_ = parts_->story.gSys->getLoadResourceBuffer(scriptFile_)
+                       ? "bin/" + scriptFile_ + ": no eventer \"" + firstEventer + "\" in it"
+                       : "bin/" + scriptFile_ + ": no such script file";
+    std::fprintf(stderr, "tamago: story demo: %s\n", scriptError_.c_str());
 }
 
 // --- frame -------------------------------------------------------------------------------------------
@@ -313,7 +334,9 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
         return;
     }
     if (s.getPlayingCount() == 0 && !parts_->window.isActive && !s.telopDrawFlag) {
-        if (tap) restart();
+        // After a script error the story stays where it stopped, with the error on screen: a tap
+        // would only run into it again.
+        if (tap && scriptError_.empty()) restart();
         trace();
         return;
     }
@@ -321,6 +344,12 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     pressFrames_ = gs.checkTouch() > 0 ? pressFrames_ + 1 : 0;
     const bool skipping = pressFrames_ >= holdFrames && s.activeList < 0;
     s.mainProc(tap || skipping);
+    // A script error, or a picture or sound that failed to load, is shown where the writer looks.
+    if (!s.lastScriptError.empty() && s.lastScriptError != shownScriptError_)
+        scriptError_ = shownScriptError_ = s.lastScriptError;
+    if (const std::string& e = gs.lastError();
+        e.starts_with("no picture resource") && e != shownResourceError_)
+        scriptError_ = shownResourceError_ = e;
     trace();
 }
 
@@ -344,8 +373,9 @@ void StoryDemo::trace() {
     tr.set("story.blackOut", s.isBlackOut);
     tr.set("story.god", parts_->objects.shown(0));
     tr.set("story.backLog", backLogOpen_);
-    for (int i = 0; i < 2; ++i) {
-        const QabExLib_Face& f = *parts_->faces[size_t(i)];
+    tr.set("story.error", scriptError_);
+    for (size_t i = 0; i < parts_->faces.size(); ++i) {
+        const QabExLib_Face& f = *parts_->faces[i];
         const std::string k = "story.face" + std::to_string(i);
         tr.set(k + ".active", f.active);
         tr.set(k + ".eye", f.eyeAnimeNumber);
@@ -453,12 +483,15 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
     s.drawTelop();
     s.drawAfter();
     if (backLogOpen_) drawBackLog(g);
-    if (!watchError_.empty()) drawWatchError(g);
+    if (!watchError_.empty())
+        drawError(g, watchError_, "the last good script keeps running");
+    else if (!scriptError_.empty())
+        drawError(g, scriptError_, "the story stopped here: fix the script and run again");
 }
 
-void StoryDemo::drawWatchError(QabLib_Graphics& g) {
+void StoryDemo::drawError(QabLib_Graphics& g, const std::string& error, const char* note) {
     // "file:line:col: message" as two lines over the top of the scene: where, then what.
-    std::string where = watchError_, what;
+    std::string where = error, what;
     const size_t slash = where.rfind('/', where.find(": "));
     if (slash != std::string::npos) where = where.substr(slash + 1);
     if (const size_t cut = where.find(": "); cut != std::string::npos) {
@@ -472,7 +505,7 @@ void StoryDemo::drawWatchError(QabLib_Graphics& g) {
     g.drawString(where, 16, 14, G::LEFT | G::TOP);
     g.drawString(what, 16, 48, G::LEFT | G::TOP);
     g.setFont(20);
-    g.drawString("the last good script keeps running", 16, 90, G::LEFT | G::TOP);
+    g.drawString(note, 16, 90, G::LEFT | G::TOP);
 }
 
 }  // namespace tamago

@@ -7,15 +7,18 @@
 // back key (Escape) opens the back log of the last lines, and a tap or the back key closes it. Once
 // the story has finished, a tap plays it again.
 //
-// The script is bin/story.ev (Japanese) or bin/story_cn.ev (Traditional Chinese) by the system
-// language unless the scene names one. `--watch` reassembles it when its source is saved.
+// The script is bin/story.ev unless the scene names one, and bin/story.<language>.ev (such as
+// story.zh-Hant.ev) when the player's language has one. The faces are the story's character files
+// (bin/story_characters.json). `--watch` reassembles the script when its source is saved.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/System.h"
 #include "lib/core/QabLib_Host.h"
 #include "samples/story/StoryWatch.h"
 
@@ -31,7 +34,8 @@ class StoryDemo : public QabLib_Part {
     ~StoryDemo() override;
 
     // --- scene fields
-    std::string script;  // "" chooses by the language
+    std::string script;  // "" is story.ev; <name>.<language>.ev is played instead when there is one
+    std::string characters = "story_characters.json";
     std::string firstEventer = "main";
     int holdFrames = 24;
     int fadeSpeed = 8;
@@ -48,6 +52,13 @@ class StoryDemo : public QabLib_Part {
     // (what --watch does on a save; public for tests).
     void reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap);
 
+    // The script played in a language: "hf_star.ev" is "hf_star.zh-Hant.ev" under zh-Hant when that
+    // exists, else itself.
+    // The tag of a language in file names and character files: ja, zh-Hant, zh-Hans, zh, en ("" else).
+    static std::string languageTag(SystemLanguage language);
+    static std::string scriptFor(const std::string& script, const std::string& language,
+                                 const std::function<bool(const std::string&)>& exists);
+
     // The pieces, for tests and the benchmark.
     QabExLib_Adventure& adventure();
     QabExLib_AdventureMessage& window();
@@ -61,13 +72,15 @@ class StoryDemo : public QabLib_Part {
 
     void setUp(QabLib_Host& host);
     void restart();
-    void drawWatchError(QabLib_Graphics& g);
+    void drawError(QabLib_Graphics& g, const std::string& error, const char* note);
     void drawWindow(QabLib_Graphics& g);
     void drawBackLog(QabLib_Graphics& g);
     void trace();
 
     StoryWatch watch_;
     std::string watchError_;
+    std::string scriptError_;  // a run-time error of the script or its resources, shown on screen
+    std::string shownScriptError_, shownResourceError_;
     std::array<int32_t, 64> t_{};
     std::array<int32_t, 64> p_{};
     std::array<int32_t, 8> ef_{};

@@ -10,6 +10,7 @@ namespace tamago {
 void registerAdventureKinds(Registry& registry) {
     registry.add<StoryDemo>("StoryDemo")
         .field("script", &StoryDemo::script)
+        .field("characters", &StoryDemo::characters)
         .field("firstEventer", &StoryDemo::firstEventer)
         .field("holdFrames", &StoryDemo::holdFrames)
         .field("fadeSpeed", &StoryDemo::fadeSpeed);

@@ -41,8 +41,17 @@ std::optional<std::string> StoryWatch::sourceOfLineMap(std::string_view map) {
     return file;
 }
 
-bool StoryWatch::begin(const std::string& source) {
+std::string StoryWatch::charactersOf(const std::string& source) {
+    const std::filesystem::path dir = std::filesystem::path(source).parent_path();
+    std::error_code ec;
+    for (const auto& d : {dir / "characters", dir.parent_path() / "characters"})
+        if (std::filesystem::is_directory(d, ec)) return d.string();
+    return "";
+}
+
+bool StoryWatch::begin(const std::string& source, const std::string& resources) {
     source_.clear();
+    resources_ = resources;
     files_.clear();
     if (!readText(source)) return false;
     source_ = source;
@@ -76,7 +85,7 @@ StoryWatch::Result StoryWatch::reload() {
         error = source_ + ": this build carries no script assembler";
         return Result::Failed;
     }
-    const Assembly r = assembler(*text, source_);
+    const Assembly r = assembler(*text, source_, charactersOf(source_), resources_);
     if (!r.error.empty()) {
         error = r.error;
         return Result::Failed;

@@ -28,14 +28,21 @@ class StoryWatch {
         std::vector<std::string> files;  // the source and every file it included
         std::string error;               // "file:line:col: ..." when it failed
     };
-    using Assembler = Assembly (*)(const std::string& text, const std::string& fileName);
+    // `characters` is the story's character folder (none: no characters), `resources` the built
+    // resources whose pictures and music the script may name (none: not checked).
+    using Assembler = Assembly (*)(const std::string& text, const std::string& fileName,
+                                   const std::string& characters, const std::string& resources);
     static inline Assembler assembler = nullptr;
 
     // The source file named by the first entry of a line map; none when the map names none.
     static std::optional<std::string> sourceOfLineMap(std::string_view mapText);
 
-    // Watches `source` and the files it includes; false when it cannot be read.
-    bool begin(const std::string& source);
+    // Watches `source` and the files it includes; false when it cannot be read. The story's
+    // characters are the folder "characters" beside the source's folder (or in it); `resources`, when
+    // given, is the built resources folder whose pictures and music the script may name.
+    bool begin(const std::string& source, const std::string& resources = "");
+    // The character folder of a script's source: "<dir>/characters" or "<dir>/../characters".
+    static std::string charactersOf(const std::string& source);
     bool watching() const { return !source_.empty(); }
     // Called once per frame; on a change of any source, assembles the script again.
     Result poll();
@@ -52,7 +59,7 @@ class StoryWatch {
         std::filesystem::path path;
         std::filesystem::file_time_type time;
     };
-    std::string source_;
+    std::string source_, resources_;
     std::vector<Watched> files_;
     int frames_ = 0;
 };

@@ -69,8 +69,8 @@ TEST_P(StoryDemoScene, PlaysThroughTheBranchToTheCredits) {
         quake |= t["story.quake"].get<int>() > 0;
         flash |= t["story.flash"].get<int>() != 0;
         god |= t["story.god"].get<int>() != 0;
-        mumTalks |= t["story.face0.mouth"].get<int>() > 0;
-        eggTalks |= t["story.face1.mouth"].get<int>() > 0;
+        mumTalks |= t["story.face1.mouth"].get<int>() > 0;
+        eggTalks |= t["story.face0.mouth"].get<int>() > 0;
         blinks |= t["story.face0.eye"].get<int>() > 0 || t["story.face1.eye"].get<int>() > 0;
     }
     EXPECT_EQ(fades.size(), 22u) << "every fade type at least once";

@@ -130,6 +130,8 @@ TEST(StoryReload, StartsAgainAtTheBlockThatWasPlaying) {
         if (!f) return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(f), {});
     };
+    std::string failure;
+    options.characters = *evasm::loadCharacterFolder(StoryWatch::charactersOf(source), failure);
     struct Case {
         const char* what;
         std::string edit;  // text put in front of the first eventer's first command

@@ -118,20 +118,54 @@ TEST_F(MessageTest, RevealCountsPerCall) {
     }
 }
 
-TEST_F(MessageTest, RowsWrapPastTheWrapWidthAndTheFourthRowScrolls) {
+TEST_F(MessageTest, RowsWrapPastTheWrapWidthAndAFullWindowWaitsBeforeItScrolls) {
     m.setLineSizeMax(30);  // the fifth character of a row starts a new one
     m.setMessage("T", "abcdefghijklm%rn");
     m.messageProc(0, false);
     EXPECT_EQ(rows(), (std::vector<std::string>{"abcd", "e", ""}));
     m.messageProc(0, false);
     EXPECT_EQ(rows(), (std::vector<std::string>{"abcd", "efgh", "i"}));
-    m.messageProc(0, false);
+    // The window is full of rows nobody has been waited for: "m" waits for a tap, however many
+    // instant calls come, before row 0 leaves the page.
+    for (int call = 0; call < 8; ++call) m.messageProc(0, false);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"abcd", "efgh", "ijkl"})) << "no row lost unread";
+    EXPECT_TRUE(m.isMessageWaiting());
+    m.messageProc(0, true);
     EXPECT_EQ(rows(), (std::vector<std::string>{"efgh", "ijkl", "m"})) << "row 0 left the page";
     EXPECT_EQ(m.nowLineNumber, 2);
     EXPECT_EQ(m.addDrawY, 20) << "half the row pitch right after the scroll";
+    // "n" scrolls on at once: only "m" is new since the tap.
     m.messageProc(0, false);
     EXPECT_EQ(rows(), (std::vector<std::string>{"ijkl", "m", "n"}));
     EXPECT_EQ(m.addDrawY, 0);
+}
+
+TEST_F(MessageTest, AMessageLongerThanTheWindowShowsEveryRowBeforeItScrolls) {
+    // Row returns as a writer types them: いち, に, さん are shown and waited on before よん comes.
+    struct Case {
+        const char* text;
+        std::vector<std::vector<std::string>> pagesAtEachWait;  // rows when the window waits
+    };
+    const Case cases[] = {
+        {"いち%rに%rさん%rよん%rご", {{"いち", "に", "さん"}}},
+        {"a%rb%rc%rd%re%rf%rg%rh", {{"a", "b", "c"}, {"d", "e", "f"}}},
+        // A wait of its own counts what is on show as read.
+        {"a%rb%w%rc%rd%re%rf", {{"a", "b", ""}, {"c", "d", "e"}}},
+    };
+    for (const Case& c : cases) {
+        MonoMessage w;
+        w.fastInit(nullptr, 3, 0, 0, 0, 40);
+        w.setMessage("T", c.text);
+        std::vector<std::vector<std::string>> pages;
+        for (int call = 0; call < 200 && w.isActive; ++call) {
+            w.messageProc(0, false);
+            if (w.isMessageWaiting()) {
+                pages.push_back({w.row(0), w.row(1), w.row(2)});
+                w.messageProc(0, true);
+            }
+        }
+        EXPECT_EQ(pages, c.pagesAtEachWait) << c.text;
+    }
 }
 
 TEST_F(MessageTest, AColourRunContinuesOnTheNextRow) {

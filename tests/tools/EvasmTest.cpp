@@ -330,3 +330,144 @@ TEST(Evasm, NamesIncludesAndASceneOwnCommandsAssembleAsNumbers) {
 
 }  // namespace
 }  // namespace tamago::evasm
+
+namespace tamago::evasm {
+namespace {
+
+// Two characters as their files would hold them: egg is face 0, mum face 1.
+std::vector<StoryCharacter> twoCharacters() {
+    const char* strips = R"("at": [0, 0], "width": 10, "cell": 10, "cells": 3)";
+    const std::string egg =
+        std::string(R"({"base": "story/egg_base", "eyes": {)") + strips +
+        R"(, "strips": ["a", "b", "c"]}, "mouth": {)" + strips +
+        R"(, "strips": ["d", "e"]}, "expressions": {"normal": [0, 0], "shock": [1, 1], "laugh": [2, 1]}})";
+    const std::string mum = std::string(R"({"base": "story/mum_base", "eyes": {)") + strips +
+                            R"(, "strips": ["a", "b", "c"]}, "mouth": {)" + strips +
+                            R"(, "strips": ["d", "e"]}, "expressions": {"calm": [0, 0], "happy": [2, 0]}})";
+    std::vector<StoryCharacter> out;
+    std::string error;
+    for (const auto& [name, text] : {std::pair<std::string, std::string>{"egg", egg}, {"mum", mum}}) {
+        auto c = parseCharacter(name, text, error);
+        EXPECT_TRUE(c) << error;
+        if (c) out.push_back(std::move(*c));
+    }
+    return out;
+}
+
+AssembleOptions storyOptions() {
+    AssembleOptions options;
+    options.fileName = "t.evs";
+    options.characters = twoCharacters();
+    options.resourceExists = [](std::string_view kind, const std::string& name) {
+        return (kind == "picture" && name == "story/kitchen") || (kind == "music" && name == "bgm01");
+    };
+    return options;
+}
+
+TEST(EvasmStory, NamesOfCharactersExpressionsAndResourcesAreCheckedAtTheirLine) {
+    struct Case {
+        const char* body;   // the body of eventer "m" (line 2 on)
+        const char* error;  // "" when it assembles
+    };
+    const Case cases[] = {
+        {"    face egg, shok\n", "t.evs:2:15: 'egg' has no expression 'shok' (did you mean 'shock'?)"},
+        {"    face eg, shock\n", "t.evs:2:10: no character 'eg' (did you mean 'egg'?)"},
+        {"    on_face mun, 0, 0, 0\n", "t.evs:2:13: unknown name 'mun' (did you mean 'mum'?)"},
+        {"    talk \"\", \"%fc:mum:angry:x\"\n",
+         "t.evs:2:23: 'mum' has no expression 'angry' (there are calm, happy)"},
+        {"    set_bg 1, \"story/nothing\"\n",
+         "t.evs:2:15: no picture 'story/nothing' among the built resources (texture/story/nothing.png)"},
+        {"    play_bgm \"bgm99\", 0\n",
+         "t.evs:2:14: no music 'bgm99' among the built resources (audio/bgm99.ogg)"},
+        {"    talk \"\", \"a%pb:bgm99:b\"\n",
+         "t.evs:2:20: no music 'bgm99' among the built resources (audio/bgm99.ogg)"},
+        // full-width punctuation an input method types
+        {"    set_int 1，2\n",
+         "t.evs:2:14: unexpected character '，' (U+FF0C, a full-width comma: write ',')"},
+        {"    wait\xE3\x80\x80"
+         "1\n",
+         "t.evs:2:9: unexpected character '\xE3\x80\x80' (U+3000, a full-width space: write a space)"},
+        {"    talk “a”, \"b\"\n", "t.evs:2:10: unexpected character '“' (U+201C, a curly quote: write '\"')"},
+        // what exists assembles
+        {"    face egg, shock\n    set_bg 1, \"story/kitchen\"\n    play_bgm \"bgm01\", 0\n    on_face mum, "
+         "0, 0, 0\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = assemble(std::string("eventer \"m\"\n") + c.body, storyOptions());
+        EXPECT_EQ(r.error ? r.error->text() : "", c.error) << c.body;
+    }
+}
+
+TEST(EvasmStory, NamedExpressionsAssembleToTheirNumbers) {
+    const auto named = assemble(
+        "eventer \"m\"\n    face egg, shock\n    face mum, happy\n    talk \"\", "
+        "\"a%fc:egg:laugh:b%fc:1:0:0:\"\n",
+        storyOptions());
+    ASSERT_FALSE(named.error) << named.error->text();
+    const auto plain = assemble(
+        "eventer \"m\"\n    change_face 0, 1, 1\n    change_face 1, 2, 0\n    talk \"\", "
+        "\"a%fc:0:2:1:b%fc:1:0:0:\"\n");
+    ASSERT_FALSE(plain.error) << plain.error->text();
+    EXPECT_EQ(named.bytes, plain.bytes);
+}
+
+TEST(EvasmStory, CharacterFilesAreRefusedWithTheFieldAtFault) {
+    const char* ok = R"("at": [0, 0], "width": 10, "cell": 10, "cells": 3, "strips": ["a"])";
+    const std::string eyes = std::string(R"("eyes": {)") + ok + "}, \"mouth\": {" + ok + "}";
+    const std::string cases[][3] = {
+        {"egg", "{", "not JSON"},
+        {"1egg", "{}", "a character's file name is its name in scripts: letters, digits and _, not \"1egg\""},
+        {"egg", "{" + eyes + R"(, "expressions": {"a": [0, 0]}})", "\"base\" must name the base picture"},
+        {"egg", R"({"base": "../x", )" + eyes + R"(, "expressions": {"a": [0, 0]}})",
+         "\"base\" must name the base picture"},
+        {"egg", R"({"base": "x", "eyes": {"at": [0], "strips": ["a"]}})", "\"eyes\": \"at\" must be [x, y]"},
+        {"egg", R"({"base": "x", )" + eyes + R"(, "expressions": {"a": [1, 0]}})",
+         "\"expressions\": \"a\" names a strip the character does not have (1 eye and 1 mouth strips, "
+         "counted "
+         "from 0)"},
+        {"egg", R"({"base": "x", )" + eyes + R"(, "expressions": {}})",
+         "\"expressions\" must name at least one expression"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseCharacter(c[0], c[1], error)) << c[1];
+        EXPECT_EQ(error, c[2]) << c[1];
+    }
+}
+
+TEST(EvasmStory, LintWarnsOfWhatCanNeverMatter) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"eventer \"m\"\n    finish\n    wait 1\n    wait 2\n",
+         {"t.evs:3:5: warning: 'wait' can never run (no label leads here)"}},
+        {"eventer \"m\"\n    jump b, 0\n    null\nb:\n    finish\n",
+         {"t.evs:3:5: warning: 'null' can never run (no label leads here)"}},
+        {"eventer \"m\"\n    jump b, 3\n    null\nb:\n    finish\n", {}},  // a jump on a flag falls through
+        {"eventer \"m\"\nunused:\n    finish\n", {"t.evs:2:1: warning: label 'unused' is never used"}},
+        {".const SPARE 3\n.const USED 1\neventer \"m\"\n    wait USED\n",
+         {"t.evs:1:8: warning: constant 'SPARE' is never used"}},
+        {"eventer \"m\"\n    select 0, 0, 0, 0, 0, 100, 1, 2, [\"a\", \"b\", \"c\"], []\n    check_number "
+         "[a, "
+         "b, c]\na:\nb:\nc:\n",
+         {"t.evs:2:1: warning: 3 items do not fit 1 rows x 2 columns"}},
+        {"eventer \"m\"\n    select 0, 0, 0, 0, 0, 100, 3, 1, [\"a\", \"b\", \"c\"], []\n    check_number "
+         "[a, b]\na:\nb:\n",
+         {"t.evs:3:1: warning: check_number has 2 branches for the 3 choices of the select before it"}},
+    };
+    AssembleOptions options;
+    options.fileName = "t.evs";
+    for (const Case& c : cases) {
+        const auto r = assemble(c.source, options);
+        ASSERT_FALSE(r.error) << r.error->text();
+        std::vector<std::string> got;
+        for (const auto& w : r.warnings) got.push_back(w.text());
+        EXPECT_EQ(got, c.warnings) << c.source;
+    }
+}
+
+}  // namespace
+}  // namespace tamago::evasm

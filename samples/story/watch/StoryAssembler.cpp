@@ -9,7 +9,8 @@ namespace tamago {
 
 namespace {
 
-StoryWatch::Assembly assembleScript(const std::string& text, const std::string& fileName) {
+StoryWatch::Assembly assembleScript(const std::string& text, const std::string& fileName,
+                                    const std::string& characters, const std::string& resources) {
     evasm::AssembleOptions options;
     options.fileName = fileName;
     options.readFile = [](const std::string& path) -> std::optional<std::string> {
@@ -17,8 +18,16 @@ StoryWatch::Assembly assembleScript(const std::string& text, const std::string& 
         if (!bytes) return std::nullopt;
         return std::string(bytes->begin(), bytes->end());
     };
-    const evasm::AssembleResult r = evasm::assemble(text, options);
     StoryWatch::Assembly out;
+    std::string failure;
+    auto cast = evasm::loadCharacterFolder(characters, failure);
+    if (!cast) {
+        out.error = failure;
+        return out;
+    }
+    options.characters = std::move(*cast);
+    if (!resources.empty()) options.resourceExists = evasm::resourcesIn(resources);
+    const evasm::AssembleResult r = evasm::assemble(text, options);
     if (r.error) {
         out.error = r.error->text();
         return out;

@@ -1,9 +1,12 @@
 // The assembler: event-script text to the byte layout the interpreter reads.
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "lib/script/Utf16.h"
 #include "tools/evasm/src/Commands.h"
@@ -66,6 +69,47 @@ std::optional<Tok> punctuation(char c) {
         default:
             return std::nullopt;
     }
+}
+
+// The character at the start of `rest` as the writer sees it, with what was meant when an input
+// method typed a full-width form of the text form's punctuation.
+std::string unexpectedCharacter(std::string_view rest) {
+    const auto c0 = static_cast<uint8_t>(rest[0]);
+    const size_t n = c0 < 0x80 ? 1 : (c0 >> 5) == 0x6 ? 2 : (c0 >> 4) == 0xE ? 3 : (c0 >> 3) == 0x1E ? 4 : 1;
+    if (n == 1 && c0 >= 0x80)
+        return "a byte that is not UTF-8 (0x" + std::string(1, "0123456789abcdef"[c0 >> 4]) +
+               std::string(1, "0123456789abcdef"[c0 & 15]) + ")";
+    const std::string ch(rest.substr(0, std::min(n, rest.size())));
+    const std::u16string u = toUtf16(ch);
+    struct Meant {
+        char16_t wide;
+        const char* name;
+        const char* meant;
+    };
+    static constexpr Meant kMeant[] = {
+        {u'\uFF0C', "full-width comma", "','"},
+        {u'\u3001', "ideographic comma", "','"},
+        {u'\u3000', "full-width space", "a space"},
+        {u'\u201C', "curly quote", "'\"'"},
+        {u'\u201D', "curly quote", "'\"'"},
+        {u'\uFF02', "full-width quote", "'\"'"},
+        {u'\uFF1A', "full-width colon", "':'"},
+        {u'\uFF1B', "full-width semicolon", "';'"},
+        {u'\uFF3B', "full-width bracket", "'['"},
+        {u'\uFF3D', "full-width bracket", "']'"},
+        {u'\u300C', "corner bracket", "'\"' around a text"},
+        {u'\u300D', "corner bracket", "'\"' around a text"},
+    };
+    std::string out = "unexpected character '" + ch + "'";
+    if (u.size() == 1 && c0 >= 0x80) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", unsigned(u[0]));
+        out += std::string(" (U+") + hex;
+        for (const Meant& m : kMeant)
+            if (m.wide == u[0]) out += std::string(", a ") + m.name + ": write " + m.meant;
+        out += ")";
+    }
+    return out;
 }
 
 std::vector<Token> lex(std::string_view line, int lineNo) {
@@ -162,7 +206,7 @@ std::vector<Token> lex(std::string_view line, int lineNo) {
             out.push_back({Tok::Ident, col, std::string(line.substr(i, j - i))});
             i = j;
         } else {
-            failAt(lineNo, col, std::string("unexpected character '") + c + "'");
+            failAt(lineNo, col, unexpectedCharacter(line.substr(i)));
         }
     }
     return out;
@@ -211,7 +255,31 @@ struct Eventer {
     std::vector<std::string> defined;  // labels in the order they appear
     std::map<std::string, size_t> labels;
     std::vector<Fixup> fixups;
+    // For the lint: where each label was defined, the code size at the last label, whether the
+    // command before cannot be followed, where the command being assembled starts, and the item
+    // count of the last select (-1 before any).
+    std::vector<std::pair<std::string, std::pair<std::string, int>>> labelLines;
+    size_t labelAt = 0;
+    bool endsFlow = false;
+    size_t lastCommandAt = 0;
+    int64_t lastSelectItems = -1;
 };
+
+// "; did you mean 'x'?" (or "; names: a, b" for a short list), "" when nothing is close.
+std::string didYouMean(std::string_view name, const std::vector<std::string>& known) {
+    const auto close = closestNames(name, known);
+    if (!close.empty()) {
+        std::string s = " (did you mean '" + close[0] + "'";
+        for (size_t i = 1; i < close.size() && i < 3; ++i) s += " or '" + close[i] + "'";
+        return s + "?)";
+    }
+    if (!known.empty() && known.size() <= 12) {
+        std::string s = " (there are";
+        for (size_t i = 0; i < known.size(); ++i) s += (i ? ", " : " ") + known[i];
+        return s + ")";
+    }
+    return "";
+}
 
 class LineParser {
   public:
@@ -242,7 +310,12 @@ class LineParser {
         if (!atEnd() && peek().kind == Tok::Ident && names_) {
             const Token& t = toks_[at_++];
             const auto it = names_->find(t.text);
-            if (it == names_->end()) failAt(line_, t.column, "unknown name '" + t.text + "'");
+            if (it == names_->end()) {
+                std::vector<std::string> known;
+                for (const auto& [k, v] : *names_) known.push_back(k);
+                failAt(line_, t.column, "unknown name '" + t.text + "'" + didYouMean(t.text, known));
+            }
+            if (used_) used_->insert(t.text);
             if (it->second < lo || it->second > hi)
                 failAt(line_, t.column,
                        std::string(what) + " " + t.text + " (" + std::to_string(it->second) +
@@ -264,6 +337,9 @@ class LineParser {
     int line_;
     int endColumn_;
     const std::map<std::string, int64_t>* names_;
+
+  public:
+    std::set<std::string>* used_ = nullptr;  // names looked up
 };
 
 void put(std::vector<uint8_t>& out, int64_t v, int bytes) {
@@ -298,7 +374,13 @@ class Assembler {
 
     AssembleResult run(std::string_view source) {
         files_.push_back(options_.fileName);
+        // A character's name stands for its face number.
+        for (size_t i = 0; i < options_.characters.size(); ++i) {
+            constants_[options_.characters[i].name] = static_cast<int64_t>(i);
+            characterNames_.push_back(options_.characters[i].name);
+        }
         parseSource(source, options_.fileName, 0);
+        lint();
         AssembleResult r;
         r.files = files_;
         r.bytes = layout();
@@ -339,6 +421,7 @@ class Assembler {
         auto toks = lex(line, lineNo);
         if (toks.empty()) return;
         LineParser p(std::move(toks), lineNo, columnOf(line, line.size()), &constants_);
+        p.used_ = &usedNames_;
         if (p.peek().kind == Tok::Ident) {
             const Token head = p.take(Tok::Ident, "a name");
             if (p.accept(Tok::Colon)) {
@@ -359,6 +442,9 @@ class Assembler {
         if (e.labels.count(t.text)) failAt(line, t.column, "label '" + t.text + "' defined twice");
         e.labels[t.text] = e.code.size();
         e.defined.push_back(t.text);
+        e.labelLines.push_back({t.text, {file_, line}});
+        e.labelAt = e.code.size();
+        e.endsFlow = false;
     }
 
     std::string sjisOf(const std::string& utf8, int line, int column) {
@@ -392,8 +478,11 @@ class Assembler {
             if (name.text.front() == '.') failAt(line, name.column, "a name cannot start with '.'");
             const int64_t value = p.integer(std::numeric_limits<int32_t>::min(), 0xFFFFFFFFLL, "value");
             p.end();
+            if (std::find(characterNames_.begin(), characterNames_.end(), name.text) != characterNames_.end())
+                failAt(line, name.column, "'" + name.text + "' is the name of a character");
             if (constants_.count(name.text)) failAt(line, name.column, "'" + name.text + "' defined twice");
             constants_[name.text] = value;
+            if (depth == 0) ownConstants_.push_back({name.text, line, name.column});
             return;
         }
         if (word == ".include") {
@@ -502,7 +591,9 @@ class Assembler {
         }
         if (!word.empty() && word.front() == '.')
             failAt(line, head.column, "unknown directive '" + word + "'");
+        noteReachable(e, line, head.column, word);
         e.map.push_back({e.code.size(), file_, line});
+        if (word == "face" && !own_.count(word)) return faceCommand(e, p);
         if (word == "op") {
             put(e.code, p.integer(0, 65535, "command code"), 2);
             p.end();
@@ -520,7 +611,7 @@ class Assembler {
             if (i > 0) p.comma();
             const int col = p.column();
             const size_t before = e.code.size();
-            operand(e, cmd->operands[i], p, strs);
+            operand(e, cmd->operands[i], p, strs, cmd->code == 22 && i == 1);
             for (const OperandRange& r : kRanges) {
                 if (r.command != word || r.operand != i) continue;
                 int64_t v = 0;
@@ -532,13 +623,15 @@ class Assembler {
             }
         }
         p.end();
-        if (cmd->code == 22 && strs.size() == 2) checkMarkup(strs[1], line);
+        afterCommand(e, *cmd, strs, line);
         if ((cmd->code == 6 || cmd->code == 7 || cmd->code == 8) && strs.size() == 2 && strs[0].text.empty())
             starts_.push_back({strs[1].text, line, strs[1].column, file_});
     }
 
-    // The markup of a message text, as the adventure message window reads it.
-    void checkMarkup(const Token& t, int line) {
+    // The markup of a message text, as the adventure message window reads it. Returns the text with
+    // character and expression names of "%fc" made numbers.
+    std::string checkMarkup(const Token& t, int line) {
+        std::u16string out;
         const std::u16string text = toUtf16(t.text);
         // Columns: the opening quote, then one per character (UTF-16 units of the BMP).
         auto colOf = [&](size_t i) { return t.column + 1 + charIndex(t.text, utf8Offset(t.text, i)); };
@@ -563,6 +656,7 @@ class Assembler {
                     std::string(what) + " " + std::to_string(v) + " out of range 0.." + std::to_string(max));
             i = colon + 1;
         };
+        size_t copied = 0;
         for (size_t i = 0; i < text.size();) {
             if (text[i] != u'%') {
                 ++i;
@@ -614,6 +708,7 @@ class Assembler {
                     } else if (k == u'b') {
                         const size_t colon = text.find(u':', i + 1);
                         if (i >= text.size() || colon == std::u16string::npos) cutOff(at);
+                        checkResource("music", toUtf8(text.substr(i, colon - i)), line, colOf(i));
                         i = colon + 1;
                     } else {
                         failAt(line, colOf(at),
@@ -628,6 +723,22 @@ class Assembler {
                                "unknown markup tag '%f" + toUtf8(std::u16string(1, k)) + "'");
                     if (i >= text.size()) cutOff(at);
                     ++i;
+                    if (i < text.size() && !(text[i] >= u'0' && text[i] <= u'9')) {
+                        // "%fc:egg:shock:" names the character and its expression.
+                        const size_t start = i;
+                        const size_t c1 = text.find(u':', i);
+                        if (c1 == std::u16string::npos) cutOff(at);
+                        const size_t c2 = text.find(u':', c1 + 1);
+                        if (c2 == std::u16string::npos) cutOff(at);
+                        const auto [face, eye, mouth] =
+                            namedExpression(toUtf8(text.substr(i, c1 - i)), colOf(i),
+                                            toUtf8(text.substr(c1 + 1, c2 - c1 - 1)), colOf(c1 + 1), line);
+                        out += text.substr(copied, start - copied);
+                        out += toUtf16(std::to_string(face) + ":" + std::to_string(eye) + ":" +
+                                       std::to_string(mouth) + ":");
+                        copied = i = c2 + 1;
+                        break;
+                    }
                     number(i, at, kByteMax, "character");
                     number(i, at, kByteMax, "eye");
                     number(i, at, kByteMax, "mouth");
@@ -638,6 +749,112 @@ class Assembler {
                            "unknown markup tag '%" + toUtf8(std::u16string(1, letter)) + "'");
             }
         }
+        out += text.substr(copied);
+        return toUtf8(out);
+    }
+
+    // (face, eye, mouth) of a character's named expression; refused with the names that exist.
+    std::array<int64_t, 3> namedExpression(const std::string& who, int whoColumn, const std::string& what,
+                                           int whatColumn, int line) {
+        const auto& chars = options_.characters;
+        const auto c =
+            std::find_if(chars.begin(), chars.end(), [&](const auto& ch) { return ch.name == who; });
+        if (c == chars.end())
+            failAt(line, whoColumn,
+                   chars.empty() ? "no characters are known here (evasm --characters DIR)"
+                                 : "no character '" + who + "'" + didYouMean(who, characterNames_));
+        const auto ex = c->expression(what);
+        if (!ex) {
+            std::vector<std::string> names;
+            for (const auto& [k, v] : c->expressions) names.push_back(k);
+            failAt(line, whatColumn,
+                   "'" + who + "' has no expression '" + what + "'" + didYouMean(what, names));
+        }
+        usedNames_.insert(who);
+        return {static_cast<int64_t>(c - chars.begin()), (*ex)[0], (*ex)[1]};
+    }
+
+    // `face egg, shock`: change_face with the expression's eye and mouth.
+    void faceCommand(Eventer& e, LineParser& p) {
+        const Token who = p.take(Tok::Ident, "a character's name");
+        p.comma();
+        const Token what = p.take(Tok::Ident, "an expression's name");
+        p.end();
+        const auto [face, eye, mouth] =
+            namedExpression(who.text, who.column, what.text, what.column, p.line());
+        put(e.code, 532, 2);
+        put(e.code, face, 2);
+        put(e.code, eye, 2);
+        put(e.code, mouth, 2);
+    }
+
+    void checkResource(std::string_view kind, const std::string& name, int line, int column) {
+        if (!options_.resourceExists || name.empty() || options_.resourceExists(kind, name)) return;
+        failAt(line, column,
+               std::string(kind == "music" ? "no music '" : "no picture '") + name +
+                   "' among the built resources" +
+                   (kind == "music" ? " (audio/" + name + ".ogg)" : " (texture/" + name + ".png)"));
+    }
+
+    // What a command tells beyond its bytes: resources it names, and what the lint looks at.
+    void afterCommand(Eventer& e, const Command& cmd, const std::vector<Token>& strs, int line) {
+        if (cmd.code == 523 && strs.size() == 1) checkResource("picture", strs[0].text, line, strs[0].column);
+        if (cmd.code == 505 && strs.size() == 1) checkResource("music", strs[0].text, line, strs[0].column);
+        if (cmd.code == 23) {  // select: list, style, cancel, x, y, width, rows, columns, items, extra
+            const size_t at = e.lastCommandAt + 2;
+            const int64_t rows = e.code[at + 9], columns = e.code[at + 10];
+            const int64_t items = e.code[at + 11];
+            if (items > rows * columns)
+                warnings_.push_back({line, 1,
+                                     "warning: " + std::to_string(items) + " items do not fit " +
+                                         std::to_string(rows) + " rows x " + std::to_string(columns) +
+                                         " columns",
+                                     file_});
+            e.lastSelectItems = items;
+        }
+        if (cmd.code == 5 && e.lastSelectItems >= 0) {  // check_number after a select
+            const int64_t branches =
+                (int64_t{e.code[e.lastCommandAt + 2]} << 8) | e.code[e.lastCommandAt + 3];
+            if (branches < e.lastSelectItems)
+                warnings_.push_back({line, 1,
+                                     "warning: check_number has " + std::to_string(branches) +
+                                         " branches for the " + std::to_string(e.lastSelectItems) +
+                                         " choices of the select before it",
+                                     file_});
+        }
+        // Commands after which the next one runs only if a label leads to it.
+        const std::string_view n = cmd.name;
+        e.endsFlow = n == "finish" || n == "back_block" || n == "check_number" ||
+                     (n == "jump" && e.code.size() >= 2 && e.code[e.code.size() - 1] == 0 &&
+                      e.code[e.code.size() - 2] == 0);
+    }
+
+    // Before a command: one warning where commands follow the end of a flow without a label.
+    void noteReachable(Eventer& e, int line, int column, const std::string& word) {
+        e.lastCommandAt = e.code.size();
+        if (e.endsFlow && e.code.size() != e.labelAt) {
+            warnings_.push_back(
+                {line, column, "warning: '" + word + "' can never run (no label leads here)", file_});
+            e.endsFlow = false;
+        }
+        if (e.code.size() == e.labelAt) e.endsFlow = false;
+    }
+
+    // Labels and this file's constants that nothing uses.
+    void lint() {
+        for (const Eventer& e : eventers_) {
+            std::set<std::string> used;
+            for (const Fixup& f : e.fixups) used.insert(f.label);
+            for (const BlockEntry& b : e.declared) used.insert(b.label);
+            for (const auto& [label, line] : e.labelLines)
+                if (!used.count(label))
+                    warnings_.push_back(
+                        {line.second, 1, "warning: label '" + label + "' is never used", line.first});
+        }
+        for (const auto& c : ownConstants_)
+            if (!usedNames_.count(c.name))
+                warnings_.push_back({c.line, c.column, "warning: constant '" + c.name + "' is never used",
+                                     options_.fileName});
     }
 
     // The byte offset in UTF-8 text of UTF-16 unit `unit`.
@@ -678,7 +895,7 @@ class Assembler {
         return out;
     }
 
-    void operand(Eventer& e, Operand op, LineParser& p, std::vector<Token>& strs) {
+    void operand(Eventer& e, Operand op, LineParser& p, std::vector<Token>& strs, bool message = false) {
         auto& out = e.code;
         switch (op) {
             case Operand::U8:
@@ -694,7 +911,9 @@ class Assembler {
                 put(out, p.integer(std::numeric_limits<int32_t>::min(), 0xFFFFFFFFLL, "int32"), 4);
                 break;
             case Operand::Str: {
-                const Token& t = p.take(Tok::Str, "a string");
+                Token t = p.take(Tok::Str, "a string");
+                // A message's markup is checked, its names made numbers, before it is encoded.
+                if (message) t.text = checkMarkup(t, p.line());
                 strs.push_back(t);
                 putString(out, t, p.line());
                 break;
@@ -851,6 +1070,13 @@ class Assembler {
     std::map<std::string, Command> own_;
     std::vector<EventerRef> starts_;
     std::vector<Diagnostic> warnings_;
+    std::vector<std::string> characterNames_;
+    struct OwnConstant {
+        std::string name;
+        int line, column;
+    };
+    std::vector<OwnConstant> ownConstants_;
+    std::set<std::string> usedNames_;
 };
 
 }  // namespace

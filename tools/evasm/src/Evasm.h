@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/script/QabExLib_Characters.h"
+
 namespace tamago::evasm {
 
 struct Diagnostic {
@@ -39,7 +41,23 @@ struct AssembleOptions {
     std::string fileName;
     // Reads an included file by path; none when it cannot. Without it `.include` is refused.
     std::function<std::optional<std::string>(const std::string& path)> readFile;
+    // The story's characters (face number = place in the list): their names stand for their face
+    // numbers, `face egg, shock` sets a named expression, and `%fc:egg:shock:` does in a message.
+    std::vector<StoryCharacter> characters;
+    // Whether a built resource exists: kind "picture" (a background or face picture, as
+    // createResIDImage names it) or "music" (as play_bgm names it). Without it nothing is checked.
+    std::function<bool(std::string_view kind, const std::string& name)> resourceExists;
 };
+
+// The characters of a folder (every *.json in it, in the order of the file names); the error names
+// the file. An empty folder name gives no characters.
+std::optional<std::vector<StoryCharacter>> loadCharacterFolder(const std::string& folder, std::string& error);
+// The packed list of a folder's characters (bin/story_characters.json).
+std::optional<std::string> packCharacterFolder(const std::string& folder, std::string& error);
+// A resource check on a resources folder as the build lays it out (texture/..., audio/...).
+std::function<bool(std::string_view, const std::string&)> resourcesIn(const std::string& folder);
+// The names of `candidates` closest to `name` by spelling (for "did you mean"), best first.
+std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& candidates);
 
 struct AssembleResult {
     std::vector<uint8_t> bytes;
