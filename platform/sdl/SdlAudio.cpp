@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -346,7 +347,10 @@ class SdlAudioDevice : public NullAudioDevice {
             music_ = Mix_LoadMUS(request.clip->file.string().c_str());
             streamClip_ = request.clip;
         }
-        if (!music_) return;
+        if (!music_) {
+            refused(*request.clip, "tune");
+            return;
+        }
         Mix_VolumeMusic(mixVolume(request.gain));
         if (Mix_PlayMusic(music_, request.loop ? -1 : 1) == 0) streamChannel_ = channel;
     }
@@ -366,9 +370,23 @@ class SdlAudioDevice : public NullAudioDevice {
             const auto bytes = wavImage(*clip);
             chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
         }
-        if (!chunk) return nullptr;
+        if (!chunk) {
+            refused(*clip, "sound");
+            return nullptr;
+        }
         chunks_[clip.get()] = {clip, chunk};
         return chunk;
+    }
+
+    // The mixer would not load a clip: one line a run for each, naming the file (as the resource folder
+    // names it, "audio/bgm02.ogg") and the mixer's reason; the booked voice plays on in silence.
+    void refused(const AudioClip& clip, const char* what) {
+        const std::string name = clip.file.empty()
+                                     ? clip.name
+                                     : (clip.file.parent_path().filename() / clip.file.filename()).string();
+        if (!refused_.insert(name).second) return;
+        std::fprintf(stderr, "tamago: cannot play the %s %s: %s; it stays silent\n", what, name.c_str(),
+                     Mix_GetError());
     }
 
     // Frees the converted sound of clips nobody holds any more, unless a channel still plays it.
@@ -406,6 +424,7 @@ class SdlAudioDevice : public NullAudioDevice {
     }
 
     std::unordered_map<const AudioClip*, Entry> chunks_;
+    std::set<std::string> refused_;  // clips the mixer would not load, told once each
     Mix_Music* music_ = nullptr;
     std::weak_ptr<const AudioClip> streamClip_;
     int streamChannel_ = -1;  // the booked channel whose voice is the stream

@@ -1,11 +1,15 @@
 # The browser build's C libraries, each built with emcmake from its Debian source package into
-# $(OUT)/prefix. A stamp per package and version: a new version rebuilds it and what links it.
-# Run by scripts/web-deps, which passes OUT, HERE and V_<package>=<version> for every package.
+# $(OUT)/prefix. A stamp per package, version and build number: a new version rebuilds it and what
+# links it. Run by scripts/web-deps, which passes OUT, HERE and V_<package>=<version> for every package.
 S := $(OUT)/stamps
-stamp = $(S)/$(1)_$(V_$(1))
-# A change to how the libraries are built rebuilds them.
-RULES := $(HERE)/scripts/web/libs.mk $(HERE)/scripts/web/build-lib
+stamp = $(S)/$(1)_$(V_$(1))$(if $(B_$(1)),+b$(B_$(1)))
+# A change to one library's options raises its build number (B_<package>), which rebuilds that library
+# alone; a change to how every library is built (build-lib) rebuilds them all.
+RULES := $(HERE)/scripts/web/build-lib
 LIB := $(HERE)/scripts/web/build-lib
+# build-lib stamps the version; a numbered build renames the stamp to the number's.
+numbered = $(if $(B_$(1)),@mv $(S)/$(1)_$(V_$(1)) $(call stamp,$(1)))
+B_libsdl2-mixer := 2
 
 # Only what the game uses: no shared libraries, programs, tests, docs or optional codecs.
 all: $(foreach p,zlib libpng1.6 freetype libogg libvorbis mbedtls pugixml libsdl2 libsdl2-mixer libsdl2-ttf,$(call stamp,$(p)))
@@ -38,11 +42,15 @@ $(call stamp,libsdl2): $(RULES)
 	+@$(LIB) libsdl2 $(V_libsdl2) -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
 	  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
 
+# Vorbis through libvorbisfile linked in, as the desktop's mixer decodes it: its "shared" switch ignores
+# SDL2MIXER_DEPS_SHARED and, left on, makes the mixer look for a library to load at run time, which a
+# page cannot, so every tune would fail to load.
 $(call stamp,libsdl2-mixer): $(call stamp,libsdl2) $(call stamp,libvorbis) $(RULES)
 	+@$(LIB) libsdl2-mixer $(V_libsdl2-mixer) -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-	  -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF \
-	  -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF \
-	  -DSDL2MIXER_CMD=OFF
+	  -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF \
+	  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+	  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF
+	$(call numbered,libsdl2-mixer)
 
 $(call stamp,libsdl2-ttf): $(call stamp,libsdl2) $(call stamp,freetype) $(RULES)
 	+@$(LIB) libsdl2-ttf $(V_libsdl2-ttf) -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF

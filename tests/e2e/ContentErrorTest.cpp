@@ -1,6 +1,6 @@
 // Damaged content through the real program: a number too large in a scene file, build settings that
-// are not what they must be, a truncated sound, a broken picture. Each is one clear line naming the
-// file, said once; what can go on goes on, and nothing aborts.
+// are not what they must be, a truncated sound, a tune the mixer cannot decode, a broken picture. Each is one
+// clear line naming the file, said once; what can go on goes on, and nothing aborts.
 #include <functional>
 
 #include "tests/e2e/E2eSupport.h"
@@ -21,6 +21,13 @@ void writeText(const fs::path& p, const std::string& text) {
 
 void cut(const fs::path& p, size_t keep) {
     writeText(p, readText(p).substr(0, keep));
+}
+
+// Bytes [from, to) of the file zeroed: the headers the loader reads stay whole, the decoder's do not.
+void zero(const fs::path& p, size_t from, size_t to) {
+    std::string text = readText(p);
+    for (size_t i = from; i < to && i < text.size(); ++i) text[i] = 0;
+    writeText(p, text);
 }
 
 // The first "sizeDelta" of the collection scene holds `value` as its x.
@@ -47,6 +54,7 @@ TEST(ContentErrors, EachIsOneLineAndTheRestGoesOn) {
         std::string scene;
         int exitCode;
         std::string line;
+        bool mixer = false;  // recorded through the real mixer (--audio-out), whose decoder finds it
     } cases[] = {
         {"a number too large for a double", [](const fs::path& r) { collectionSizeDelta(r, "1e400"); },
          "game_collection", 1,
@@ -65,6 +73,10 @@ TEST(ContentErrors, EachIsOneLineAndTheRestGoesOn) {
          "cannot play audio/se06.wav: a chunk runs past the end of the file; it stays silent"},
         {"a truncated tune", [](const fs::path& r) { cut(r / "audio/bgm01.ogg", 100); }, "game_title", 0,
          "cannot play audio/bgm01.ogg: the Ogg stream has no proper end; it stays silent"},
+        {"a tune whose decoder headers are damaged",
+         [](const fs::path& r) { zero(r / "audio/bgm02.ogg", 80, 400); }, "game_main", 0,
+         "tamago: cannot play the tune audio/bgm02.ogg: Not an Ogg Vorbis audio stream; it stays silent",
+         true},
         {"a broken picture", [](const fs::path& r) { cut(r / "title_bg_new.png", 200); }, "game_title", 0,
          "title_bg_new.png: it does not decode as the picture its header names; it is left out"},
     };
@@ -74,8 +86,11 @@ TEST(ContentErrors, EachIsOneLineAndTheRestGoesOn) {
         fs::copy(fs::path(TAMAGO_BINARY_DIR) / "resources", res, fs::copy_options::recursive);
         c.damage(res);
         const std::string trace = dir.str("trace.jsonl");
-        const auto r = runTamago({"--headless", "--frames", "40", "--resources", res.string(), "--data-dir",
-                                  dir.str("data"), "--scene", c.scene, "--trace", trace});
+        std::vector<std::string> args = {
+            "--headless",    "--frames", "40",    "--resources", res.string(), "--data-dir",
+            dir.str("data"), "--scene",  c.scene, "--trace",     trace};
+        if (c.mixer) args.insert(args.end(), {"--audio-out", dir.str("out.wav")});
+        const auto r = runTamago(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.output;
         EXPECT_EQ(count(r.output, c.line), 1u) << c.what << ": said once: " << r.output;
         if (c.exitCode != 0) continue;

@@ -2,11 +2,14 @@
 // and the title with its start click. Each is recorded twice from the same seed and input: the whole
 // mix, and the music alone (effects slider at 0), so the effects are the difference and each can be set
 // against the music in the same 400 ms. Checks the mix never reaches full scale and keeps its true peak
-// under -1 dBFS, the loud part of every traced strike, guard and crack starts on its frame, and effects
-// stand over the music.
+// under -1 dBFS, the loud part of every traced strike, guard and crack starts on its frame, effects
+// stand over the music, and every tune and effect the trace names is the one heard (by correlation with
+// its shipped file, the tunes decoded by the Vorbis tools).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <set>
 
 #include "engine/audio/MasterLimiter.h"
 #include "tests/e2e/E2eSupport.h"
@@ -119,6 +122,150 @@ std::vector<int> framesWithSound(const std::vector<json>& trace, const std::stri
 
 const std::vector<std::string> kStrikes = {"se06", "se07", "se16"};
 
+// ------------------------------------------------------------------ sounds found by their waveforms
+
+bool isTune(const std::string& clip) {
+    return clip.rfind("bgm", 0) == 0;
+}
+
+// A shipped sound as mono floats: an effect's WAV as it is, a tune's Ogg Vorbis as the Vorbis tools
+// decode it (an independent reading of the file the mixer streams).
+class ShippedSounds {
+  public:
+    explicit ShippedSounds(TempFolder& dir) : dir_(dir) {}
+    const std::vector<float>& operator[](const std::string& clip) {
+        auto it = sounds_.find(clip);
+        if (it != sounds_.end()) return it->second;
+        const std::string base = std::string(TAMAGO_RESOURCES_DIR) + "/audio/" + clip;
+        std::string wav = base + ".wav";
+        if (isTune(clip)) {
+            wav = dir_.str(clip + "-decoded.wav");
+            const std::string cmd = "oggdec --quiet -o " + shellQuote(wav) + " " + shellQuote(base + ".ogg");
+            EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        }
+        const synth::WavData data = synth::readWav(wav);
+        std::vector<float> x(data.samples.size() / size_t(data.channels));
+        for (size_t i = 0; i < x.size(); ++i) {
+            double sum = 0;
+            for (int c = 0; c < data.channels; ++c)
+                sum += data.samples[i * size_t(data.channels) + size_t(c)];
+            x[i] = float(sum / data.channels / 32767.0);
+        }
+        return sounds_[clip] = std::move(x);
+    }
+
+  private:
+    TempFolder& dir_;
+    std::map<std::string, std::vector<float>> sounds_;
+};
+
+// How well x[at, at + n) matches ref from refAt on: the normalised correlation (1 for the same
+// waveform at any level, near 0 for an unrelated one), the best over shifts of up to maxLag samples.
+// A looping ref is read round its end; past the end of a one-shot it is silence.
+double match(const std::vector<float>& x, size_t at, size_t n, const std::vector<float>& ref, size_t refAt,
+             int maxLag, bool loop) {
+    if (ref.empty() || at + n > x.size()) return 0;
+    const long len = long(ref.size());
+    double xx = 0;
+    for (size_t i = at; i < at + n; ++i) xx += double(x[i]) * x[i];
+    double best = 0;
+    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+        double xy = 0, yy = 0;
+        for (size_t i = 0; i < n; ++i) {
+            long k = long(refAt) + long(i) + lag;
+            if (loop)
+                k = ((k % len) + len) % len;
+            else if (k < 0 || k >= len)
+                continue;
+            const double y = ref[size_t(k)];
+            xy += x[at + i] * y;
+            yy += y * y;
+        }
+        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+    }
+    return best;
+}
+
+// Every tune the trace says is playing is the one heard: every half second of a stretch of one tune
+// (at a gain that can be heard), the music matches that tune's decoded file at the place it has
+// reached since the frame it started in, at least `least` closely, and `tunes` are all heard so.
+void expectTracedTunesHeard(const std::vector<json>& trace, const std::vector<float>& music,
+                            ShippedSounds& sounds, const std::set<std::string>& tunes, double least = 0.9) {
+    constexpr size_t kWindow = 8192;
+    constexpr int kFramesPerWindow = int(kWindow / kFrameSamples) + 1;
+    std::map<std::string, int> heard;
+    std::map<std::string, double> lowest;
+    std::string tune;
+    int started = 0;
+    for (size_t i = 0; i + kFramesPerWindow < trace.size(); ++i) {
+        const json& r = trace[i];
+        const int frame = r["frame"].get<int>();
+        for (const auto& s : r.value("sounds", json::array()))
+            if (isTune(s.get<std::string>())) tune = s.get<std::string>(), started = frame;
+        const std::string traced = r.value("music", "none");
+        if (traced == "none" || (frame - started) % 30 != 15) continue;
+        EXPECT_EQ(traced, tune) << "frame " << frame << ": the trace names the tune last started";
+        // The whole window within the stretch: the same tune, not started again, heard all through.
+        bool steady = r.value("musicGain", 0.0) > 0.05;
+        for (int k = 1; k <= kFramesPerWindow && steady; ++k) {
+            const json& later = trace[i + size_t(k)];
+            steady = later.value("music", "none") == traced && later.value("musicGain", 0.0) > 0.05;
+            for (const auto& s : later.value("sounds", json::array())) steady = steady && !isTune(s);
+        }
+        if (!steady) continue;
+        const double m = match(music, frameStart(frame), kWindow, sounds[traced],
+                               frameStart(frame) - frameStart(started), 64, true);
+        EXPECT_GE(m, least) << "frame " << frame << ": the music is not " << traced << " where it should be";
+        ++heard[traced];
+        lowest[traced] = std::min(lowest.count(traced) ? lowest[traced] : 1.0, m);
+    }
+    for (const auto& [name, windows] : heard)
+        std::printf("  %s heard in %d half seconds, matching its file at least %.3f\n", name.c_str(), windows,
+                    lowest[name]);
+    for (const std::string& t : tunes) EXPECT_GE(heard[t], 3) << t << " is heard";
+}
+
+// Every effect the trace says started is heard as its own waveform from its frame's first sample: it
+// matches its shipped file at least `least` closely (the effects of the same moment share the
+// recording), and better by `margin` than any other effect of the run that was not sounding then.
+void expectTracedEffectsHeard(const std::vector<json>& trace, const std::vector<float>& effects,
+                              ShippedSounds& sounds, double least = 0.3, double margin = 0.2) {
+    struct Start {
+        int frame;
+        std::string clip;
+    };
+    std::vector<Start> starts;
+    std::set<std::string> clips;
+    for (const auto& r : trace)
+        for (const auto& s : r.value("sounds", json::array()))
+            if (!isTune(s.get<std::string>())) {
+                starts.push_back({r["frame"].get<int>(), s.get<std::string>()});
+                clips.insert(s.get<std::string>());
+            }
+    ASSERT_FALSE(starts.empty()) << "the run plays effects";
+    for (const Start& e : starts) {
+        const size_t at = frameStart(e.frame);
+        const size_t n = std::min(sounds[e.clip].size(), size_t(kRate / 5));
+        if (at + n > effects.size()) continue;
+        const double own = match(effects, at, n, sounds[e.clip], 0, 16, false);
+        double other = 0;
+        std::string otherClip;
+        for (const std::string& c : clips) {
+            bool sounding = false;
+            for (const Start& o : starts)
+                sounding = sounding || (o.clip == c && frameStart(o.frame) < at + n &&
+                                        frameStart(o.frame) + sounds[c].size() > at);
+            if (sounding) continue;
+            const double m = match(effects, at, n, sounds[c], 0, 16, false);
+            if (m > other) other = m, otherClip = c;
+        }
+        std::printf("  frame %4d %-6s matches its file %.2f (the best other, %s, %.2f)\n", e.frame,
+                    e.clip.c_str(), own, otherClip.c_str(), other);
+        EXPECT_GE(own, least) << e.clip << " at frame " << e.frame;
+        EXPECT_GE(own, other + margin) << e.clip << " at frame " << e.frame << " sounds like " << otherClip;
+    }
+}
+
 // The whole mix and the music alone, of the same run; the effects are what the music leaves.
 struct MixAndMusic {
     Recording mix, music;
@@ -168,13 +315,14 @@ int expectOverMusic(const MixAndMusic& m, std::initializer_list<OverMusic> rules
     return checked;
 }
 
-TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEffectsStandOverTheMusic) {
+TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffectIsHeard) {
     TempFolder dir;
     MixAndMusic m;
-    recordBoth(
-        dir,
-        {"--scene", "game_main", "--seed", "3", "--bot", "reaction=300,miss=0.3,offer=decline,then=stay"},
-        700, m);
+    recordBoth(dir,
+               // A small screen draws quickly; the sound is the same at any size.
+               {"--scene", "game_main", "--seed", "3", "--size", "180x320", "--bot",
+                "reaction=220,miss=0.1,offer=decline,then=stay"},
+               1830, m);
     if (HasFatalFailure()) return;
 
     // Every strike's landing, guard and crack: the loud part starts on its frame.
@@ -232,6 +380,11 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEffectsStandOverT
                                             {"se05", 4},
                                             {"se15", 4}});
     EXPECT_GE(checked, 6);
+
+    ShippedSounds sounds(dir);
+    // The round's tune, the super mood's from frame 410 and the round's again from 1728.
+    expectTracedTunesHeard(m.music.trace, m.tunes, sounds, {"bgm02", "bgm04"});
+    expectTracedEffectsHeard(m.mix.trace, m.effects, sounds);
 }
 
 TEST(RoundMix, TheTitlesStartClickStandsOverTheTitleMusic) {
@@ -242,6 +395,9 @@ TEST(RoundMix, TheTitlesStartClickStandsOverTheTitleMusic) {
     if (HasFatalFailure()) return;
     ASSERT_EQ(framesWithSound(m.mix.trace, "se01"), std::vector<int>{301});
     EXPECT_EQ(expectOverMusic(m, {{"se01", 2}}), 1);
+    ShippedSounds sounds(dir);
+    expectTracedTunesHeard(m.music.trace, m.tunes, sounds, {"bgm01"});
+    expectTracedEffectsHeard(m.mix.trace, m.effects, sounds);
 
     // The click starts on the first sample of its frame: the first sample of the recording where the
     // click is heard is the first audible sample of the clip, counted from frame 301's first sample.

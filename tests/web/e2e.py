@@ -21,6 +21,7 @@ import base64, concurrent.futures, glob, json, os, re, shutil, socket, subproces
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp, png
+from sound_e2e import AUDIO_PROBE, heard_as_traced
 
 build, site = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 tamago = os.path.join(build, "tamago")
@@ -180,38 +181,10 @@ def openssl_decrypt(path):
                           capture_output=True, check=True).stdout
 
 
-# What the speakers get: every block the program's audio node fills, with its loudest sample. Runs in
-# every document before the page's own scripts.
-AUDIO_PROBE = """
-(() => {
-  const probe = window.tamagoTestAudio = { blocks: 0, loud: 0, peak: 0 };
-  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-  const make = BaseAudioContext.prototype.createScriptProcessor;
-  BaseAudioContext.prototype.createScriptProcessor = function () {
-    const node = make.apply(this, arguments);
-    Object.defineProperty(node, 'onaudioprocess', {
-      get() { return handler.get.call(node); },
-      set(fill) {
-        handler.set.call(node, function (e) {
-          fill.call(this, e);
-          let peak = 0;
-          for (let c = 0; c < e.outputBuffer.numberOfChannels; ++c)
-            for (const v of e.outputBuffer.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
-          probe.blocks++;
-          probe.peak = peak;
-          if (peak > 0.01) probe.loud++;
-        });
-      },
-    });
-    return node;
-  };
-})();
-"""
-
-
 def audio(page):
     return page.eval("JSON.stringify({state: Module.SDL2 && Module.SDL2.audioContext ? "
-                     "Module.SDL2.audioContext.state : 'none', ...window.tamagoTestAudio})")
+                     "Module.SDL2.audioContext.state : 'none', blocks: window.tamagoTestAudio.blocks, "
+                     "peak: window.tamagoTestAudio.peak})")
 
 
 def wait_js(page, expression, timeout):
@@ -244,18 +217,23 @@ def sound_starts_with_the_first_touch(page):
     plays in the game); the touch that starts the round lets it out, and the round's music is heard."""
     before = json.loads(audio(page))
     music = frames(page)[-1].get("music")
-    check(before["state"] == "suspended" and before["loud"] == 0 and music not in (None, "none"),
+    check(before["state"] == "suspended" and before["peak"] == 0 and music not in (None, "none"),
           f"before a touch the audio context is suspended and silent while the game plays {music} ({before})")
     start = len(page.console)
     tap_object(page, "game_title", "TitleCanvas/SafeArea/ButtonStart")
     check(page.wait_frame(lambda f: f.get("scene") == "game_main", 60, start) is not None,
           "a touch on the title's start button opens the round")
-    heard = wait_js(page, "window.tamagoTestAudio.loud >= 3 && Module.SDL2.audioContext.state === 'running'", 30)
+    heard = wait_js(page, "window.tamagoTestAudio.blocks >= 3 && Module.SDL2.audioContext.state === 'running'", 30)
     playing = page.wait_frame(lambda f: f.get("scene") == "game_main" and f.get("music") not in (None, "none"),
                               20, start)
-    check(bool(heard) and playing is not None, "after the first touch the audio context runs and the round's "
-          f"music ({playing and playing.get('music')}) reaches the speakers ({audio(page)})")
+    check(bool(heard) and playing is not None, "after the first touch the audio context runs while the round plays its "
+          f"music ({playing and playing.get('music')}; {audio(page)})")
     return start
+
+
+def round_sounds_as_traced(page, start):
+    """The bot's round as the page's output has it: its tune and every effect, by their waveforms."""
+    heard_as_traced(page, frames(page, start), check, ["bgm02"])
 
 
 def bot_round(page, start):
@@ -664,7 +642,7 @@ def run(step, *args):
 
 
 # Parts that can be run alone: tests/web/e2e.py <build> <site> touch landscape ...
-GROUPS = {"bot": ["title_matches_desktop", "bot_round", "reload_keeps_progress", "second_tab_is_told"],
+GROUPS = {"bot": ["title_matches_desktop", "bot_round", "round_sounds_as_traced", "reload_keeps_progress", "second_tab_is_told"],
           "touch": ["whole_loop_by_touch"], "safe-area": ["safe_area_moves_layout"],
           "landscape": ["landscape_shows_portrait"], "offline": ["offline_from_service_worker"]}
 only = set(sys.argv[3:])
@@ -692,6 +670,7 @@ try:
         except Exception as e:
             check(False, f"sound_starts_with_the_first_touch stopped: {e}")
     run(bot_round, page, round_start)
+    run(round_sounds_as_traced, page, round_start)
     run(reload_keeps_progress, page)
     run(second_tab_is_told, url)
     for lang in ("ja", "zh-Hant"):

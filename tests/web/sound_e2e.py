@@ -1,0 +1,174 @@
+"""The page's sound, told by its waveforms: what the program's audio node puts out is kept block by block,
+each block marked with the last frame the game had traced when it was filled; afterwards every tune the
+trace says is playing and every effect it says started is looked for in that output by correlation with
+the page's own copy of the file (decoded by the browser at the output's rate). A recording with the music
+missing or the wrong tune, or an effect that does not sound, fails.
+
+Used by e2e.py: AUDIO_PROBE goes into every document before the page's scripts; heard_as_traced() checks
+what was kept since the probe was last emptied."""
+import json
+
+# The speakers' side: every block the program's audio node fills (mono, the channels' mean) with the last
+# traced frame at that moment. The page's frames and its audio blocks take turns on one thread, so a sound
+# started in frame F begins at the first block marked F or later.
+AUDIO_PROBE = """
+(() => {
+  const probe = window.tamagoTestAudio = { blocks: 0, peak: 0, rate: 0, frame: 0, keep: true, chunks: [], tags: [] };
+  const log = console.log;
+  console.log = function (text) {
+    if (typeof text === 'string' && text.startsWith('{"frame":')) probe.frame = parseInt(text.slice(9), 10);
+    return log.apply(this, arguments);
+  };
+  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  const make = BaseAudioContext.prototype.createScriptProcessor;
+  BaseAudioContext.prototype.createScriptProcessor = function () {
+    const node = make.apply(this, arguments);
+    Object.defineProperty(node, 'onaudioprocess', {
+      get() { return handler.get.call(node); },
+      set(fill) {
+        handler.set.call(node, function (e) {
+          fill.call(this, e);
+          const out = e.outputBuffer, n = out.length, mono = new Float32Array(n);
+          let peak = 0;
+          for (let c = 0; c < out.numberOfChannels; ++c) {
+            const d = out.getChannelData(c);
+            for (let i = 0; i < n; ++i) {
+              mono[i] += d[i] / out.numberOfChannels;
+              peak = Math.max(peak, Math.abs(d[i]));
+            }
+          }
+          probe.blocks++;
+          probe.peak = peak;
+          probe.rate = out.sampleRate;
+          if (probe.keep) { probe.chunks.push(mono); probe.tags.push(probe.frame); }
+        });
+      },
+    });
+    return node;
+  };
+
+  // How well x[at, at + n) matches ref from refAt on (normalised correlation, best over shifts of up to
+  // maxLag samples); a looping ref is read round its end, past a one-shot's end is silence.
+  function match(x, at, n, ref, refAt, maxLag, loop) {
+    if (!ref.length || at < 0 || at + n > x.length) return 0;
+    let xx = 0;
+    for (let i = at; i < at + n; ++i) xx += x[i] * x[i];
+    let best = 0;
+    for (let lag = -maxLag; lag <= maxLag; ++lag) {
+      let xy = 0, yy = 0;
+      for (let i = 0; i < n; ++i) {
+        let k = refAt + i + lag;
+        if (loop) k = ((k % ref.length) + ref.length) % ref.length;
+        else if (k < 0 || k >= ref.length) continue;
+        const y = ref[k];
+        xy += x[at + i] * y;
+        yy += y * y;
+      }
+      if (xx > 0 && yy > 0) best = Math.max(best, xy / Math.sqrt(xx * yy));
+    }
+    return best;
+  }
+
+  // spec: {tunes: [[frame, name], ...] windows to check, each with the frame its tune started,
+  //        effects: [[frame, clip], ...]}; answers the match of every window and effect.
+  probe.identify = async function (spec) {
+    probe.keep = false;
+    const rate = probe.rate, starts = [];
+    let total = 0;
+    for (const c of probe.chunks) { starts.push(total); total += c.length; }
+    const x = new Float32Array(total);
+    probe.chunks.forEach((c, i) => x.set(c, starts[i]));
+    const sampleOf = (frame) => {
+      for (let i = 0; i < probe.tags.length; ++i) if (probe.tags[i] >= frame) return starts[i];
+      return -1;
+    };
+    const decoder = new OfflineAudioContext(1, 1, rate), files = {};
+    const sound = async (name) => {
+      if (files[name]) return files[name];
+      let bytes = null;
+      for (const ext of ['.ogg', '.wav']) {
+        try { bytes = Module.FS.readFile('/resources/audio/' + name + ext); break; } catch (e) {}
+      }
+      if (!bytes) return files[name] = new Float32Array(0);
+      const b = await decoder.decodeAudioData(bytes.slice().buffer);
+      const m = new Float32Array(b.length);
+      for (let c = 0; c < b.numberOfChannels; ++c) b.getChannelData(c).forEach((v, i) => { m[i] += v / b.numberOfChannels; });
+      return files[name] = m;
+    };
+    const tunes = [], effects = [];
+    const window = 8192, effectSpan = Math.round(rate / 5);
+    for (const [frame, started, name] of spec.tunes) {
+      const ref = await sound(name), at = sampleOf(frame), from = sampleOf(started);
+      tunes.push([frame, name, at < 0 || from < 0 ? 0 : match(x, at, window, ref, at - from, 256, true)]);
+    }
+    const all = [...new Set(spec.effects.map(e => e[1]))];
+    for (const c of all) await sound(c);
+    for (const [frame, clip] of spec.effects) {
+      const at = sampleOf(frame), ref = files[clip], n = Math.min(ref.length, effectSpan);
+      if (at < 0 || at + n > x.length) continue;
+      const own = match(x, at, n, ref, 0, 64, false);
+      let other = 0, otherClip = '';
+      for (const c of all) {
+        const sounding = spec.effects.some(([f, o]) => o === c && sampleOf(f) >= 0 &&
+                                           sampleOf(f) < at + n && sampleOf(f) + files[c].length > at);
+        if (sounding) continue;
+        const m = match(x, at, n, files[c], 0, 64, false);
+        if (m > other) { other = m; otherClip = c; }
+      }
+      effects.push([frame, clip, own, otherClip, other]);
+    }
+    probe.chunks = [];
+    probe.tags = [];
+    probe.keep = true;
+    return JSON.stringify({rate, seconds: total / rate, tunes, effects});
+  };
+})();
+"""
+
+
+def is_tune(clip):
+    return clip.startswith("bgm")
+
+
+def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, least_effect=0.4, margin=0.15):
+    """What the page put out since the probe was last emptied, against the trace's `frames` of that time:
+    every half second of a stretch of one audible tune matches that tune's file where it has reached, and
+    `tunes_heard` are all heard so; every effect matches its own file from its frame on, better by `margin`
+    than any effect of the stretch that was not sounding then."""
+    windows, effects = [], []
+    tune, started = None, None
+    for i, f in enumerate(frames):
+        for clip in f.get("sounds") or []:
+            if is_tune(clip):
+                tune, started = clip, f["frame"]
+            else:
+                effects.append([f["frame"], clip])
+        if started is None or f.get("music") != tune or (f["frame"] - started) % 30 != 15:
+            continue
+        # The window (8192 samples, under 12 frames at the page's rates) within one audible stretch of it.
+        later = frames[i + 1:i + 12]
+        if len(later) == 11 and (f.get("musicGain") or 0) > 0.05 and all(
+                l.get("music") == tune and (l.get("musicGain") or 0) > 0.05 and
+                not any(is_tune(c) for c in l.get("sounds") or []) for l in later):
+            windows.append([f["frame"], started, tune])
+    spec = json.dumps({"tunes": windows, "effects": effects})
+    found = json.loads(page.eval(f"window.tamagoTestAudio.identify({spec})"))
+    where = f"{found['seconds']:.0f} s of output at {found['rate']} Hz"
+    by_tune = {}
+    for frame, name, m in found["tunes"]:
+        by_tune.setdefault(name, []).append((m, frame))
+    for name in sorted(set(by_tune) | set(tunes_heard)):
+        got = by_tune.get(name, [])
+        bad = [f for m, f in got if m < least_tune]
+        check(len(got) >= 3 and not bad,
+              f"{label}{name} is heard where the trace plays it: {len(got)} half seconds, lowest match "
+              f"{min(got)[0] if got else 0:.2f} ({where}; off at frames {bad[:8]})")
+    by_clip = {}
+    for frame, clip, own, other_clip, other in found["effects"]:
+        by_clip.setdefault(clip, []).append((own - max(other, least_effect - margin), own, frame, other_clip, other))
+    for clip, got in sorted(by_clip.items()):
+        worst = min(got)
+        check(worst[0] >= margin, f"{label}{clip} is heard as its own waveform at each of its {len(got)} starts "
+              f"(weakest at frame {worst[2]}: match {worst[1]:.2f}, the best other {worst[3]} {worst[4]:.2f})")
+    check(len(found["effects"]) >= 3, f"{label}effects are heard ({len(found['effects'])} checked; {where})")
+    return found
