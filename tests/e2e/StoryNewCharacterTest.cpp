@@ -35,17 +35,25 @@ std::string henScript(const std::string& hen, const std::string& egg, const std:
            "    on_face egg, EGG_LEFT, 0, 0\n"
            "    on_face hen, MUM_RIGHT, 0, 0\n"
            "    fad FADIN_NORMAL, BLACK\n"
-           "    talk \"" + hen + "\", \"%fc:hen:proud:" + greet + "%w\"\n"
+           "    talk \"" +
+           hen + "\", \"%fc:hen:proud:" + greet +
+           "%w\"\n"
            "    face egg, happy\n"
-           "    talk \"" + egg + "\", \"" + greet + "%w\"\n"
-           "    select 0, 0, 0, 60, 380, 520, 2, 1, [\"" + greet + "\", \"" + hide + "\"], []\n"
+           "    talk \"" +
+           egg + "\", \"" + greet +
+           "%w\"\n"
+           "    select 0, 0, 0, 60, 380, 520, 2, 1, [\"" +
+           greet + "\", \"" + hide +
+           "\"], []\n"
            "    active_list 0\n"
            "    check_number [hello, hidden]\n"
            "hello:\n"
            "    set_int 10, 1\n"
            "    ef_on 3\n"
            "    face hen, calm\n"
-           "    talk \"" + hen + "\", \"" + greet + "%r" + greet + "%w\"\n"
+           "    talk \"" +
+           hen + "\", \"" + greet + "%r" + greet +
+           "%w\"\n"
            "    jump last, 0\n"
            "hidden:\n"
            "    set_int 10, 2\n"
@@ -120,13 +128,14 @@ TEST(StoryNewCharacter, AStoryOfFilesAloneWithAThirdCharacterPlaysInBothLanguage
     for (const Language& l : {Language{"ja", "めんどり"}, Language{"zh-Hant", "母雞"}}) {
         std::string input;
         for (int f = 30; f < 600; f += 12)
-            input += "at " + std::to_string(f) + " tap 270 150\nat " + std::to_string(f + 6) + " tap 270 363\n";
+            input +=
+                "at " + std::to_string(f) + " tap 270 150\nat " + std::to_string(f + 6) + " tap 270 363\n";
         write(dir.path() / "in.txt", input);
         const std::string name = std::string("run-") + l.lang;
-        const auto r = runTraced(dir, name, 600,
-                                 {"--scene", "hen_story", "--resources", res.string(), "--lang", l.lang,
-                                  "--input", dir.str("in.txt"), "--screenshot-at", "100", "--out",
-                                  dir.str(name)});
+        const auto r =
+            runTraced(dir, name, 600,
+                      {"--scene", "hen_story", "--resources", res.string(), "--lang", l.lang, "--input",
+                       dir.str("in.txt"), "--screenshot-at", "100", "--out", dir.str(name)});
         ASSERT_EQ(r.result.exitCode, 0) << r.result.output;
         ASSERT_EQ(r.trace.size(), 600u);
         std::set<std::string> titles;
