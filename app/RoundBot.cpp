@@ -11,14 +11,17 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "engine/world/SpriteRenderer.h"
+#include "game/round/GameMainScene.h"  // generated from tools/scenes/game_main.py
 #include "game/shell/SceneChangeManager.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
 
 namespace tamago {
 
+namespace gm = scene::game_main;
+
 namespace {
 
-constexpr const char* kArm = "GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime";
+constexpr const char* kArm = gm::GameMain::Okan::OkanUdeAnimeONOFF::OkanUdeAnime::path;
 // The arm counts as winding up once it is raised this far (degrees) from its rest.
 constexpr float kWindUpDegrees = 12;
 // The opener's wind-up is raised this far (degrees).
@@ -127,7 +130,7 @@ bool RoundBot::tapObject(const char* path) {
 }
 
 int RoundBot::scoreOnScreen() const {
-    SceneObject* o = engine_.find("Canvas/Panel/ScoreText");
+    SceneObject* o = engine_.find(gm::Canvas::Panel::ScoreText::path);
     auto* text = o ? o->get<UIText>() : nullptr;
     if (!text) return 0;
     try {
@@ -222,8 +225,8 @@ void RoundBot::poll(std::vector<InputEvent>& input) {
         }
     } else if (scene_ == "game_main") {
         videoSince_ = 0;
-        SceneObject* start = engine_.find("GameStartCanvas");
-        SceneObject* question = engine_.find("RewardCanvas/Window");
+        SceneObject* start = engine_.find(gm::GameStartCanvas::path);
+        SceneObject* question = engine_.find(gm::RewardCanvas::Window::path);
         const SceneChangeManager* fader = SceneChangeManager::Instance(engine_);
         if (fader && fader->isFade()) {
             // The screen is still fading in (or out): a person waits for it.
@@ -237,8 +240,8 @@ void RoundBot::poll(std::vector<InputEvent>& input) {
         } else if (question && question->activeInHierarchy()) {
             if (!questionSince_) questionSince_ = frame_;
             if (!offerAnswered_ && frame_ - questionSince_ > kReadFrames)
-                offerAnswered_ = tapObject(options_.acceptOffer ? "RewardCanvas/Window/Accept"
-                                                                : "RewardCanvas/Window/Decline");
+                offerAnswered_ = tapObject(options_.acceptOffer ? gm::RewardCanvas::Window::Accept::path
+                                                                : gm::RewardCanvas::Window::Decline::path);
         } else {
             watchArm();
             if (!tapFrames_.empty() && tapFrames_.front() <= frame_) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
@@ -13,12 +14,15 @@
 #include "game/ads/AdsManager.h"
 #include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
+#include "game/round/GameMainScene.h"  // generated from tools/scenes/game_main.py
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"
 #include "game/shell/GameSound.h"
 #include "lib/core/QabLib_GSystem.h"
 
 namespace tamago {
+
+namespace gm = scene::game_main;
 
 namespace {
 
@@ -79,54 +83,54 @@ bool GameMainController::findSceneObjects() {
         if (setupError_.empty()) setupError_ = "the round's scene lacks " + what;
     };
 
-    need(healParticle, e.find("ParticleKiraKira"), "ParticleKiraKira");
+    auto needAt = [&](Ref<SceneObject>& field, const char* path) { return need(field, e.find(path), path); };
+
+    needAt(healParticle, gm::ParticleKiraKira::path);
     {
         Ref<SceneObject> camera;
-        if (SceneObject* c = need(camera, e.find("Main Camera"), "Main Camera")) {
+        if (SceneObject* c = needAt(camera, gm::Main_Camera::path)) {
             cameraShake = Ref<CameraShake>(c->get<CameraShake>());
-            if (!cameraShake) lacks("a CameraShake on \"Main Camera\"");
+            if (!cameraShake) lacks(std::string("a CameraShake on \"") + gm::Main_Camera::path + "\"");
         }
     }
     {
         Ref<SceneObject> promo;
-        if (need(promo, e.find("ManagerObject/PromoManager"), "ManagerObject/PromoManager")) {
+        if (needAt(promo, gm::ManagerObject::PromoManager::path)) {
             adsManager = Ref<AdsManager>(round_links::ads(e));
-            if (!adsManager) lacks("an ads manager on \"ManagerObject/PromoManager\"");
+            if (!adsManager)
+                lacks(std::string("an ads manager on \"") + gm::ManagerObject::PromoManager::path + "\"");
         }
     }
-    need(goButtonFrypanPush, e.find("GameMain/FryPan/ButtonFrypanPush"), "GameMain/FryPan/ButtonFrypanPush");
-    need(goTamago, e.find("GameMain/TamagoAll/Tamago"), "GameMain/TamagoAll/Tamago");
-    need(goTamagoNormal, e.find("GameMain/TamagoAll/Tamago/TamagoNormal"),
-         "GameMain/TamagoAll/Tamago/TamagoNormal");
-    need(goTamagoMiddle, e.find("GameMain/TamagoAll/Tamago/TamagoMiddle"),
-         "GameMain/TamagoAll/Tamago/TamagoMiddle");
-    need(goOkan, e.find("GameMain/Okan"), "GameMain/Okan");
-    need(goOkanUde, e.find("GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime"),
-         "GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime");
-    need(goKara, e.find("GameMain/TamagoAll/Kara"), "GameMain/TamagoAll/Kara");
-    need(goTamagoAll, e.find("GameMain/TamagoAll"), "GameMain/TamagoAll");
-    SceneObject* egg = goTamago.get();
-    need(goTamagoBig, egg ? egg->child("TamagoBig") : nullptr, "GameMain/TamagoAll/Tamago/TamagoBig");
-    need(goEffectTamagoGuard, egg ? egg->child("EffectTamagoGuard") : nullptr,
-         "GameMain/TamagoAll/Tamago/EffectTamagoGuard");
-    need(goScoreText, e.find("Canvas/Panel/ScoreText"), "Canvas/Panel/ScoreText");
-    need(goMusuko, e.find("GameMain/Okan/SuperOkan/MusukoSakebi"), "GameMain/Okan/SuperOkan/MusukoSakebi");
+    using Egg = gm::GameMain::TamagoAll::Tamago;
+    needAt(goButtonFrypanPush, gm::GameMain::FryPan::ButtonFrypanPush::path);
+    needAt(goTamago, Egg::path);
+    needAt(goTamagoNormal, Egg::TamagoNormal::path);
+    needAt(goTamagoMiddle, Egg::TamagoMiddle::path);
+    needAt(goOkan, gm::GameMain::Okan::path);
+    needAt(goOkanUde, gm::GameMain::Okan::OkanUdeAnimeONOFF::OkanUdeAnime::path);
+    needAt(goKara, gm::GameMain::TamagoAll::Kara::path);
+    needAt(goTamagoAll, gm::GameMain::TamagoAll::path);
+    needAt(goTamagoBig, Egg::TamagoBig::path);
+    needAt(goEffectTamagoGuard, Egg::EffectTamagoGuard::path);
+    needAt(goScoreText, gm::Canvas::Panel::ScoreText::path);
+    needAt(goMusuko, gm::GameMain::Okan::SuperOkan::MusukoSakebi::path);
     if (!setupError_.empty()) return false;
 
     arm_ = goOkanUde->get<OkanUdeScript>();
     egg_ = goTamago->get<TamagoScript>();
     bigFace_ = goTamagoBig->get<TamagoBigScript>();
     auto* normal = goTamagoNormal->get<TamagoNormalScript>();
-    if (!arm_) lacks("an OkanUdeScript on \"GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime\"");
-    if (!egg_) lacks("a TamagoScript on \"GameMain/TamagoAll/Tamago\"");
+    const auto on = [](const char* path) { return std::string(" \"") + path + "\""; };
+    if (!arm_) lacks("an OkanUdeScript on" + on(gm::GameMain::Okan::OkanUdeAnimeONOFF::OkanUdeAnime::path));
+    if (!egg_) lacks("a TamagoScript on" + on(Egg::path));
     if (!bigFace_ || bigFace_->tamagoSpriteManager.size() < 2)
-        lacks("two egg characters in the TamagoBigScript of \"GameMain/TamagoAll/Tamago/TamagoBig\"");
+        lacks("two egg characters in the TamagoBigScript of" + on(Egg::TamagoBig::path));
     else
         for (const auto& c : bigFace_->tamagoSpriteManager)
             if (c.tamagoFunSprite.size() < 3)
                 lacks("three fun faces for every egg character (TamagoBigScript)");
     if (!normal || normal->tamagoSpriteManager.size() < 2)
-        lacks("two egg characters in the TamagoNormalScript of \"GameMain/TamagoAll/Tamago/TamagoNormal\"");
+        lacks("two egg characters in the TamagoNormalScript of" + on(Egg::TamagoNormal::path));
     else
         for (const auto& c : normal->tamagoSpriteManager)
             if (c.tamagoNormalSprite.size() < 6)
@@ -233,8 +237,8 @@ void GameMainController::update() {
     if (!rewardFinish || round_links::isFade(e)) return;
     // 3. The start canvas: the first tap starts its animation, which switches its canvas off at the end.
     if (SceneObject* startCanvas = goGameStartCanvas.get(); startCanvas && startCanvas->activeSelf()) {
-        if (Animator* a = startCanvas->get<Animator>(); a && pressed && a->getInteger("On") == 0)
-            a->setInteger("On", 1);
+        if (Animator* a = startCanvas->get<Animator>(); a && pressed && a->getInteger(gm::On) == 0)
+            a->setInteger(gm::On, 1);
         if (auto* canvas = startCanvas->get<Canvas>(); canvas && !canvas->enabled())
             startCanvas->setActive(false);
         return;
@@ -250,7 +254,8 @@ void GameMainController::update() {
     if (e.time().timeScale() == 0) return;
     // 6. The round's clock, never below zero.
     gameTimer = std::max(gameTimer + dt, 0.0);
-    // 7. This frame's strike (arm) and guard (egg) flags; the arm learns the mood for its sound.
+    // 7. This frame's strike (arm) and guard (egg) flags; the arm learns the mood for its sound. The egg's
+    // flag is its guard window (kGuardFrames of its tap clip).
     bool a = arm_->OkanAttackFlag;
     bool g = egg_->TamagoGuardFlag;
     traceA_ = a;
@@ -258,9 +263,9 @@ void GameMainController::update() {
     arm_->OkanAttackMode = okanState;
     // 8. A tap below the top band raises the pan and opens the assist window.
     if (pressed && GameMousePosY > topBand()) {
-        trigger(goButtonFrypanPush, "TapNowFryPanTrigger");
-        trigger(goTamago, "TapNowTamagoTrigger");
-        trigger(goTamago, "TapReleaseTamagoTrigger");
+        trigger(goButtonFrypanPush, gm::TapNowFryPanTrigger);
+        trigger(goTamago, gm::TapNowTamagoTrigger);
+        trigger(goTamago, gm::TapReleaseTamagoTrigger);
         const auto& fun = bigFace_->tamagoSpriteManager[tamagoCharaNum].tamagoFunSprite;
         setSpriteOn(goTamagoBig.get(), fun[e.random().range(0, static_cast<int>(fun.size()))]);
         guardSelfDamege += 1;
@@ -299,7 +304,7 @@ void GameMainController::update() {
         if (okanState != kMoodCalm)
             if (CameraShake* shake = cameraShake.get()) shake->ShakeStart(0.1f, 0.075f, 0.075f);
         guardSelfDamege = 0;
-        trigger(goTamagoAll, "TamagoAllSindouTrigger");
+        trigger(goTamagoAll, gm::TamagoAllSindouTrigger);
         traceStrike_ = g ? "guarded" : "cracked";
         CheckGuardFlag(g, h);
         OkanFinishHyperMode(false);

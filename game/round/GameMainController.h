@@ -112,6 +112,11 @@ class GameMainController : public Component {
     // The top band in logical units: it follows the HUD, which sits under the safe area's top edge at
     // the HUD canvas's scale, so the pause button is never a play tap on a notch or punch-hole phone.
     float topBand() const;
+    // A tap guards the egg for two windows, read in the frame step: the guard window, the frames the
+    // egg's "tap" clip (anim/round/tamago.json) holds TamagoScript's TamagoGuardFlag (the clip is its
+    // one source; RoundScheduleTest pins the two together), and the assist window after it, counted
+    // here (guardHojoTimer).
+    static constexpr int kGuardFrames = 15;
     static constexpr int kAssistFrames = 4;
 
     void start() override;

@@ -13,6 +13,7 @@
 #include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
+#include "game/round/GameMainScene.h"  // generated from tools/scenes/game_main.py
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"
 #include "game/shell/GameManager.h"
@@ -20,6 +21,8 @@
 #include "lib/core/QabLib_Audio.h"
 
 namespace tamago {
+
+namespace gm = scene::game_main;
 
 namespace {
 constexpr float kSlowMotion = 0.6f;
@@ -58,11 +61,11 @@ void GameMainController::damegeCountUp() {
             store->SetGameScore(guardCount);
             GameDataManager::gdMaxScoreUpdateFlag = GameDataManager::gdNowScore > *bestBeforeRound_;
         }
-        trigger(goOkan, "OkanGameEndTrigger");
-        trigger(goTamagoAll, "TamagoAllGameEndTrigger");
+        trigger(goOkan, gm::OkanGameEndTrigger);
+        trigger(goTamagoAll, gm::TamagoAllGameEndTrigger);
         if (Animator* egg = animatorOf(goTamago)) egg->setSpeed(0.1f);
         e.time().setTimeScale(kSlowMotion);
-        trigger(goTamago, "TapReleaseTamagoTrigger");
+        trigger(goTamago, gm::TapReleaseTamagoTrigger);
         if (SceneObject* big = goTamagoBig.get())
             if (auto* r = big->get<SpriteRenderer>())
                 r->sprite = bigFace_->tamagoSpriteManager[tamagoCharaNum].tamagoFunSprite[2];
@@ -83,7 +86,7 @@ void GameMainController::damegeCountUp() {
         if (SceneObject* k = goOkanKao2.get()) k->setActive(false);
         if (SceneObject* k = goOkanKao3.get()) k->setActive(false);
     }
-    if (Animator* kara = animatorOf(goKara)) kara->setInteger("KaraHibiState", damegeCount);
+    if (Animator* kara = animatorOf(goKara)) kara->setInteger(gm::KaraHibiState, damegeCount);
 }
 
 // ------------------------------------------------------------------ end of the round
@@ -112,7 +115,7 @@ void GameMainController::No() {
 void GameMainController::TamagoResurrection() {
     engine().time().setTimeScale(1);
     OkanHate = 0;
-    trigger(goOkan, "OkanGameEndTrigger");
+    trigger(goOkan, gm::OkanGameEndTrigger);
     playBGM(engine(), "bgm02", 120);
     if (RewardVideoScript* window = rewardVideoScript.get()) {
         Ref<GameMainController> self(this);
@@ -126,15 +129,15 @@ void GameMainController::TamagoHealthMax() {
     if (okanState != kMoodCalm) {
         playGameBGM(0);
         lastAttackReturnMotion = 0;
-        trigger(goOkan, "OkanSuperChangeReverseTrigger");
+        trigger(goOkan, gm::OkanSuperChangeReverseTrigger);
         traceMoodChange_ = 0;
     }
     delayNextAttack(3);
     damegeCount = 0;
     okanState = kMoodCalm;
-    trigger(goTamagoAll, "TamagoAllGameEndTrigger");
+    trigger(goTamagoAll, gm::TamagoAllGameEndTrigger);
     if (Animator* egg = animatorOf(goTamago)) egg->setSpeed(1);
-    if (Animator* kara = animatorOf(goKara)) kara->setInteger("KaraHibiState", 0);
+    if (Animator* kara = animatorOf(goKara)) kara->setInteger(gm::KaraHibiState, 0);
     setKaraTint(1, 1, 1, 1);
     if (SceneObject* heal = healParticle.get()) {
         if (auto* p = heal->get<ParticleSystem>()) p->Play();

@@ -7,9 +7,12 @@
 #include "engine/anim/Animator.h"
 #include "engine/world/SpriteRenderer.h"
 #include "game/round/GameMainController.h"
+#include "game/round/GameMainScene.h"  // generated from tools/scenes/game_main.py
 #include "game/shell/GameSound.h"
 
 namespace tamago {
+
+namespace gm = scene::game_main;
 
 namespace {
 
@@ -49,7 +52,7 @@ void GameMainController::OkanAttackInterval() {
         }
     };
     auto finalStrike = [&] {
-        launch(1, "OkanAttackTameTrigger");
+        launch(1, gm::OkanAttackTameTrigger);
         nextAttackTime = 5.0;
         lastAttackFlag = false;
         traceDecision_ = "final";
@@ -64,7 +67,7 @@ void GameMainController::OkanAttackInterval() {
             const double b = okanState == kMoodCalm ? 1.0 : 0.5;
             const int row = RhythmRow(a, okanState);
             if (row >= 0) {
-                launch(static_cast<float>(1 / b), "OkanAttackTrigger");
+                launch(static_cast<float>(1 / b), gm::OkanAttackTrigger);
                 nextAttackTime = (r + kRhythm[row].base) * b;
                 traceDecision_ = row == 0 ? "row0" : "row1";
                 if (okanState != kMoodCalm) {
@@ -79,14 +82,14 @@ void GameMainController::OkanAttackInterval() {
         }
     } else {
         if (firstAttackFlag) {
-            launch(1, "OkanAttackFirstTameTrigger");
+            launch(1, gm::OkanAttackFirstTameTrigger);
             nextAttackTime = 2.0;
             firstAttackFlag = false;
             traceDecision_ = "opener";
         } else if (lastAttackFlag) {
             finalStrike();
         } else {
-            launch(5, okanState == kMoodBlueSecond ? "OkanAttackTameTrigger" : "OkanAttackSlowTrigger");
+            launch(5, okanState == kMoodBlueSecond ? gm::OkanAttackTameTrigger : gm::OkanAttackSlowTrigger);
             nextAttackTime = okanState == kMoodBlueSecond ? 0.65 : 0.3;
             traceDecision_ = "fast";
         }
@@ -106,7 +109,7 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
     if (okanState == kMoodCalm) {
         if (OkanHate > static_cast<float>(a)) {
             OkanSuperCount = 0;
-            trigger(goOkan, "OkanSuperChangeTrigger");
+            trigger(goOkan, gm::OkanSuperChangeTrigger);
             if (Animator* arm = animatorOf(goOkanUde)) arm->setSpeed(3);
             delayNextAttack(3);
             const bool red = random.range(0, 100) < 60;
@@ -123,7 +126,7 @@ void GameMainController::CheckOkanState(float _OkanHateOld) {
         bool shouted = false;
         if (random.range(0, 100) <= 9) {
             shouted = true;
-            trigger(goMusuko, "MusukoSakebiTrigger");
+            trigger(goMusuko, gm::MusukoSakebiTrigger);
             OkanHate = std::min(OkanHate + 20, 100.0f);
             delayNextAttack(2);
             playSE(engine(), "se11");
@@ -170,7 +173,7 @@ void GameMainController::OkanSuperMode(int _state) {
         return;
     }
     if (random.range(0, 100) <= 4) {
-        trigger(goOkan, "OkanSuperChangeSecondTrigger");
+        trigger(goOkan, gm::OkanSuperChangeSecondTrigger);
         delayNextAttack(3);
         okanState = _state;
         traceMoodChange_ = okanState;
@@ -187,7 +190,7 @@ void GameMainController::OkanSuperSpecialMode(int max) {
 
 void GameMainController::setOkanLastCutIn() {
     lastAttackFlag = true;
-    trigger(goOkan, "OkanSuperLastAttackSecondTrigger");
+    trigger(goOkan, gm::OkanSuperLastAttackSecondTrigger);
     if (Animator* body = animatorOf(goOkan)) body->setSpeed(1);
     delayNextAttack(2);
     lastAttackReturnMotion = 1;
@@ -202,7 +205,7 @@ void GameMainController::setOkanHyperChangeEtc() {
 
 void GameMainController::OkanFinishHyperMode(bool /*_guardFlag*/) {
     if (damegeCount > 3 || lastAttackFlag || lastAttackReturnMotion < 1) return;
-    trigger(goOkan, "OkanSuperChangeReverseTrigger");
+    trigger(goOkan, gm::OkanSuperChangeReverseTrigger);
     delayNextAttack(4);
     okanState = kMoodCalm;
     traceMoodChange_ = kMoodCalm;

@@ -3,15 +3,18 @@
 // of the round.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "tests/game/RoundTestSupport.h"
 
 namespace tamago::roundtest {
 namespace {
 
-constexpr const char* kPush = "GameMain/FryPan/ButtonFrypanPush";
-constexpr const char* kEgg = "GameMain/TamagoAll/Tamago";
+constexpr const char* kPush = gm::GameMain::FryPan::ButtonFrypanPush::path;
+constexpr const char* kEgg = gm::GameMain::TamagoAll::Tamago::path;
 
 struct WindowCase {
     int tapBefore;  // frames between the tap and the first frame of contact
@@ -56,15 +59,15 @@ TEST(RoundTapWindow, AStrikeResolvesOnceOnTheFirstFrameOfContact) {
     rig.arm->OkanAttackFlag = true;
     rig.frame();
     EXPECT_EQ(rig.gm->guardCount, 1);
-    EXPECT_TRUE(rig.took("GameMain/TamagoAll", "TamagoAllSindouTrigger"));
+    EXPECT_TRUE(rig.took(gm::GameMain::TamagoAll::path, gm::TamagoAllSindouTrigger));
     rig.frames(3);  // the flag stays up: nothing more for this strike
     EXPECT_EQ(rig.gm->guardCount, 1);
     EXPECT_EQ(rig.gm->damegeCount, 0);
-    EXPECT_FALSE(rig.took("GameMain/TamagoAll", "TamagoAllSindouTrigger"));
-    EXPECT_TRUE(rig.engine->find("GameMain/TamagoAll/Tamago/EffectTamagoGuard")->activeSelf());
+    EXPECT_FALSE(rig.took(gm::GameMain::TamagoAll::path, gm::TamagoAllSindouTrigger));
+    EXPECT_TRUE(rig.engine->find(gm::GameMain::TamagoAll::Tamago::EffectTamagoGuard::path)->activeSelf());
     rig.arm->OkanAttackFlag = false;
     rig.frame();
-    EXPECT_FALSE(rig.engine->find("GameMain/TamagoAll/Tamago/EffectTamagoGuard")->activeSelf())
+    EXPECT_FALSE(rig.engine->find(gm::GameMain::TamagoAll::Tamago::EffectTamagoGuard::path)->activeSelf())
         << "the guard effect is hidden when contact ends";
 }
 
@@ -72,6 +75,24 @@ struct BandCase {
     float y;
     bool tap;
 };
+
+// The guard window's length is the egg's tap clip: TamagoGuardFlag from its first true key to the false
+// key after it, in frames.
+TEST(RoundTapWindow, TheGuardWindowIsTheFramesTheTapClipHoldsTheEggsFlag) {
+    std::ifstream in(std::string(TAMAGO_RESOURCES_DIR) + "/anim/round/tamago.json");
+    const auto controller = nlohmann::json::parse(in);
+    const auto& tap = controller.at("clips").at("tap");
+    ASSERT_EQ(tap.at("timeIn"), "frames");
+    std::optional<int> up, down;
+    for (const auto& track : tap.at("tracks"))
+        if (track.value("field", "") == "TamagoGuardFlag")
+            for (const auto& key : track.at("keys")) {
+                if (key.at(1) == true && !up) up = key.at(0).get<int>();
+                if (key.at(1) == false && up && !down) down = key.at(0).get<int>();
+            }
+    ASSERT_TRUE(up && down) << "the tap clip raises and lowers TamagoScript.TamagoGuardFlag";
+    EXPECT_EQ(*down - *up, GameMainController::kGuardFrames);
+}
 
 TEST(RoundTopBand, PressesInTheTopBandAreNotTaps) {
     for (const BandCase c :
@@ -82,9 +103,9 @@ TEST(RoundTopBand, PressesInTheTopBandAreNotTaps) {
         rig.tapAt(320, c.y);
         rig.frame();
         EXPECT_NEAR(rig.gm->GameMousePosY, c.y, 0.01f) << "y " << c.y;
-        EXPECT_EQ(rig.took(kPush, "TapNowFryPanTrigger"), c.tap) << "y " << c.y;
-        EXPECT_EQ(rig.took(kEgg, "TapNowTamagoTrigger"), c.tap) << "y " << c.y;
-        EXPECT_EQ(rig.took(kEgg, "TapReleaseTamagoTrigger"), c.tap) << "y " << c.y;
+        EXPECT_EQ(rig.took(kPush, gm::TapNowFryPanTrigger), c.tap) << "y " << c.y;
+        EXPECT_EQ(rig.took(kEgg, gm::TapNowTamagoTrigger), c.tap) << "y " << c.y;
+        EXPECT_EQ(rig.took(kEgg, gm::TapReleaseTamagoTrigger), c.tap) << "y " << c.y;
         EXPECT_EQ(rig.gm->guardSelfDamege, c.tap ? 1 : 0) << "y " << c.y;
         EXPECT_EQ(rig.gm->guardHojoTimer, c.tap ? 3 : 0) << "y " << c.y;
     }
@@ -135,8 +156,9 @@ TEST(RoundTap, ATapShowsAFunFaceOfTheRoundsCharacter) {
     for (int i = 0; i < 12; ++i) {
         rig.tap();
         rig.frame();
-        const std::string face =
-            rig.engine->find("GameMain/TamagoAll/Tamago/TamagoBig")->get<SpriteRenderer>()->sprite->name;
+        const std::string face = rig.engine->find(gm::GameMain::TamagoAll::Tamago::TamagoBig::path)
+                                     ->get<SpriteRenderer>()
+                                     ->sprite->name;
         EXPECT_EQ(face.substr(0, 6), std::to_string(rig.gm->tamagoCharaNum) + "/fun/");
         rig.gm->guardSelfDamege = 0;
     }
@@ -222,8 +244,8 @@ TEST(RoundStartCanvas, TheFirstTapOnlyStartsItsAnimationAndTheRoundBeginsAfterIt
     EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, 3.0);
     rig.tap();
     rig.frame();
-    EXPECT_EQ(canvas->getInteger("On"), 1);
-    EXPECT_FALSE(rig.took(kPush, "TapNowFryPanTrigger"));
+    EXPECT_EQ(canvas->getInteger(gm::On), 1);
+    EXPECT_FALSE(rig.took(kPush, gm::TapNowFryPanTrigger));
     EXPECT_EQ(rig.gm->guardSelfDamege, 0);
     rig.frames(5);
     EXPECT_TRUE(rig.startCanvas->activeSelf()) << "until its animation switches the canvas off";
@@ -245,7 +267,7 @@ TEST(RoundTimeScale, AtZeroOnlyThePointerIsMapped) {
     rig.frames(3);
     EXPECT_NEAR(rig.gm->GameMousePosX, 100, 0.01f);
     EXPECT_NEAR(rig.gm->GameMousePosY, 600, 0.01f);
-    EXPECT_FALSE(rig.took(kPush, "TapNowFryPanTrigger"));
+    EXPECT_FALSE(rig.took(kPush, gm::TapNowFryPanTrigger));
     EXPECT_EQ(rig.gm->guardSelfDamege, 0);
     EXPECT_EQ(rig.gm->guardCount + rig.gm->damegeCount, 0);
     EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, next);
@@ -262,9 +284,10 @@ TEST(RoundScreen, NarrowScreensShrinkThePlayFieldAndTheLogicalHeightIs1138) {
         RoundRig rig;  // built at 540 × 960; rebuild the controller's set-up at the case's size
         rig.platform.width = c.w;
         rig.platform.height = c.h;
-        rig.engine->find("GameMain")->setLocalScale({1, 1, 1});
+        rig.engine->find(gm::GameMain::path)->setLocalScale({1, 1, 1});
         rig.gm->start();
-        EXPECT_NEAR(rig.engine->find("GameMain")->localScale().x, c.scale, 1e-4f) << c.w << "x" << c.h;
+        EXPECT_NEAR(rig.engine->find(gm::GameMain::path)->localScale().x, c.scale, 1e-4f)
+            << c.w << "x" << c.h;
         rig.frame();
         EXPECT_FLOAT_EQ(rig.gm->GameScreenHeight, 1138) << c.w << "x" << c.h;
         EXPECT_NEAR(rig.gm->GameScreenWidth, 1138.0f * c.w / c.h, 0.01f) << c.w << "x" << c.h;
@@ -282,8 +305,9 @@ TEST(RoundSetUp, ANormalFaceOfOneOfTheTwoCharactersIsShown) {
     std::set<std::string> seen;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         RoundRig rig({.seed = seed});
-        const std::string face =
-            rig.engine->find("GameMain/TamagoAll/Tamago/TamagoNormal")->get<SpriteRenderer>()->sprite->name;
+        const std::string face = rig.engine->find(gm::GameMain::TamagoAll::Tamago::TamagoNormal::path)
+                                     ->get<SpriteRenderer>()
+                                     ->sprite->name;
         EXPECT_EQ(face.substr(0, 9), std::to_string(rig.gm->tamagoCharaNum) + "/normal/");
         seen.insert(face);
     }
@@ -314,16 +338,17 @@ TEST_P(RoundMissingObject, IsReportedOnceWithItsPathAndTheRoundDoesNotStart) {
     EXPECT_NE(err.find(GetParam()), std::string::npos) << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RoundMissingObject,
-                         ::testing::Values("ParticleKiraKira", "Main Camera",
-                                           "GameMain/FryPan/ButtonFrypanPush", "GameMain/TamagoAll/Tamago",
-                                           "GameMain/TamagoAll/Tamago/TamagoNormal",
-                                           "GameMain/TamagoAll/Tamago/TamagoMiddle", "GameMain/Okan",
-                                           "GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime",
-                                           "GameMain/TamagoAll/Kara", "GameMain/TamagoAll/Tamago/TamagoBig",
-                                           "GameMain/TamagoAll/Tamago/EffectTamagoGuard",
-                                           "Canvas/Panel/ScoreText", "GameMain/Okan/SuperOkan/MusukoSakebi"),
-                         [](const auto& info) { return "Path" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RoundMissingObject,
+    ::testing::Values(gm::ParticleKiraKira::path, gm::Main_Camera::path,
+                      gm::GameMain::FryPan::ButtonFrypanPush::path, gm::GameMain::TamagoAll::Tamago::path,
+                      gm::GameMain::TamagoAll::Tamago::TamagoNormal::path,
+                      gm::GameMain::TamagoAll::Tamago::TamagoMiddle::path, gm::GameMain::Okan::path,
+                      gm::GameMain::Okan::OkanUdeAnimeONOFF::OkanUdeAnime::path,
+                      gm::GameMain::TamagoAll::Kara::path, gm::GameMain::TamagoAll::Tamago::TamagoBig::path,
+                      gm::GameMain::TamagoAll::Tamago::EffectTamagoGuard::path,
+                      gm::Canvas::Panel::ScoreText::path, gm::GameMain::Okan::SuperOkan::MusukoSakebi::path),
+    [](const auto& info) { return "Path" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace tamago::roundtest

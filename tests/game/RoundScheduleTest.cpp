@@ -6,8 +6,8 @@
 namespace tamago::roundtest {
 namespace {
 
-constexpr const char* kArm = "GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime";
-constexpr const char* kBody = "GameMain/Okan";
+constexpr const char* kArm = gm::GameMain::Okan::OkanUdeAnimeONOFF::OkanUdeAnime::path;
+constexpr const char* kBody = gm::GameMain::Okan::path;
 
 struct RowCase {
     int a, mood, row;
@@ -35,8 +35,8 @@ std::vector<Decision> decide(RoundRig& rig, int mood, int n) {
         rig.gm->nextAttackTime = -0.001;
         rig.gm->OkanAttackInterval();
         std::string t = "none";
-        for (const char* name : {"OkanAttackTrigger", "OkanAttackTameTrigger", "OkanAttackFirstTameTrigger",
-                                 "OkanAttackSlowTrigger"})
+        for (const char* name : {gm::OkanAttackTrigger, gm::OkanAttackTameTrigger,
+                                 gm::OkanAttackFirstTameTrigger, gm::OkanAttackSlowTrigger})
             if (rig.took(kArm, name)) t = name;
         out.push_back({t, rig.gm->nextAttackTime, arm->getSpeed()});
         EXPECT_DOUBLE_EQ(rig.gm->LastNextTime, rig.gm->nextAttackTime);
@@ -55,7 +55,7 @@ TEST(RoundSchedule, NormalMoodRhythm) {
             EXPECT_LE(d.interval, 1.2 + 1e-6);
         } else {
             ++strikes;
-            EXPECT_EQ(d.trigger, "OkanAttackTrigger");
+            EXPECT_EQ(d.trigger, gm::OkanAttackTrigger);
             EXPECT_FLOAT_EQ(d.speed, 1);
             EXPECT_GE(d.interval, 0.8666 - 1e-6);
             EXPECT_LE(d.interval, 2.0 + 1e-6);
@@ -69,7 +69,7 @@ TEST(RoundSchedule, FirstSuperStageStrikesEveryDecisionAtDoubleSpeedAndDuesTheFi
         RoundRig rig;
         const auto ds = decide(rig, mood, 28);
         for (const auto& d : ds) {
-            EXPECT_EQ(d.trigger, "OkanAttackTrigger") << mood;
+            EXPECT_EQ(d.trigger, gm::OkanAttackTrigger) << mood;
             EXPECT_FLOAT_EQ(d.speed, 2) << mood;
             EXPECT_GE(d.interval, 0.4333 - 1e-6) << mood;
             EXPECT_LE(d.interval, 1.0 + 1e-6) << mood;
@@ -78,7 +78,7 @@ TEST(RoundSchedule, FirstSuperStageStrikesEveryDecisionAtDoubleSpeedAndDuesTheFi
         decide(rig, mood, 1);
         EXPECT_TRUE(rig.gm->lastAttackFlag) << "the 29th strike of the stage";
         const auto fin = decide(rig, mood, 1);
-        EXPECT_EQ(fin[0].trigger, "OkanAttackTameTrigger");
+        EXPECT_EQ(fin[0].trigger, gm::OkanAttackTameTrigger);
         EXPECT_DOUBLE_EQ(fin[0].interval, 5.0);
         EXPECT_FLOAT_EQ(fin[0].speed, 1);
         EXPECT_FALSE(rig.gm->lastAttackFlag);
@@ -94,11 +94,12 @@ TEST(RoundSchedule, SecondStageOpensWithAChargedStrikeThenFastOnes) {
         const char* fast;
         double interval;
     };
-    for (const Case c : {Case{2, "OkanAttackSlowTrigger", 0.3}, Case{11, "OkanAttackTameTrigger", 0.65}}) {
+    for (const Case c :
+         {Case{2, gm::OkanAttackSlowTrigger, 0.3}, Case{11, gm::OkanAttackTameTrigger, 0.65}}) {
         RoundRig rig;
         rig.gm->firstAttackFlag = true;
         const auto ds = decide(rig, c.mood, 4);
-        EXPECT_EQ(ds[0].trigger, "OkanAttackFirstTameTrigger") << c.mood;
+        EXPECT_EQ(ds[0].trigger, gm::OkanAttackFirstTameTrigger) << c.mood;
         EXPECT_DOUBLE_EQ(ds[0].interval, 2.0);
         EXPECT_FLOAT_EQ(ds[0].speed, 1);
         for (size_t i = 1; i < ds.size(); ++i) {
@@ -107,7 +108,7 @@ TEST(RoundSchedule, SecondStageOpensWithAChargedStrikeThenFastOnes) {
             EXPECT_FLOAT_EQ(ds[i].speed, 5);
         }
         rig.gm->lastAttackFlag = true;
-        EXPECT_EQ(decide(rig, c.mood, 1)[0].trigger, "OkanAttackTameTrigger");
+        EXPECT_EQ(decide(rig, c.mood, 1)[0].trigger, gm::OkanAttackTameTrigger);
         EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, 5.0);
     }
 }
@@ -139,7 +140,7 @@ TEST(RoundMoods, AtFullAngerEveryGuardStartsASuperStageAtZeroNone) {
         rig.soundsPlayed();
         rig.gm->CheckOkanState(99);
         ASSERT_TRUE(rig.gm->okanState == 1 || rig.gm->okanState == 10) << seed;
-        EXPECT_TRUE(rig.took(kBody, "OkanSuperChangeTrigger"));
+        EXPECT_TRUE(rig.took(kBody, gm::OkanSuperChangeTrigger));
         EXPECT_FLOAT_EQ(rig.animator(kArm)->getSpeed(), 3);
         EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, next + 3);
         EXPECT_EQ(rig.gm->OkanHate, 100);
@@ -183,7 +184,7 @@ TEST(RoundMoods, TheSonShoutsInsteadOfTheFaceSound) {
     for (uint64_t seed = 1; seed <= 150; ++seed) {
         rig.engine->random().seed(seed);
         rig.gm->okanState = 0;
-        rig.took("GameMain/Okan/SuperOkan/MusukoSakebi", "MusukoSakebiTrigger");
+        rig.took(gm::GameMain::Okan::SuperOkan::MusukoSakebi::path, gm::MusukoSakebiTrigger);
         rig.gm->OkanHate = 0.5f;  // never above a draw of 1 or more, so mostly no mood change
         rig.gm->OkanKaoState = 0;
         const float before = rig.gm->OkanHate;
@@ -193,7 +194,7 @@ TEST(RoundMoods, TheSonShoutsInsteadOfTheFaceSound) {
         rig.gm->CheckOkanState(before);
         if (rig.gm->okanState != 0) continue;
         const auto sounds = rig.soundsPlayed();
-        if (rig.took("GameMain/Okan/SuperOkan/MusukoSakebi", "MusukoSakebiTrigger")) {
+        if (rig.took(gm::GameMain::Okan::SuperOkan::MusukoSakebi::path, gm::MusukoSakebiTrigger)) {
             ++shouts;
             EXPECT_EQ(rig.gm->OkanHate, 32);
             EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, next + 2);
@@ -253,21 +254,21 @@ TEST(RoundMoods, FirstStageEndsWithACutInOrMovesOnToTheSecond) {
         rig.gm->CheckOkanState(-1);
         EXPECT_TRUE(rig.gm->lastAttackFlag);
         EXPECT_EQ(rig.gm->lastAttackReturnMotion, 1);
-        EXPECT_TRUE(rig.took(kBody, "OkanSuperLastAttackSecondTrigger"));
+        EXPECT_TRUE(rig.took(kBody, gm::OkanSuperLastAttackSecondTrigger));
         EXPECT_DOUBLE_EQ(rig.gm->nextAttackTime, next + 2);
         EXPECT_EQ(rig.gm->okanState, c.mood);
         // While the cut-in is pending, guards change nothing.
         rig.gm->OkanHate = 100;
         rig.gm->CheckOkanState(100);
         EXPECT_EQ(rig.gm->okanState, c.mood);
-        EXPECT_FALSE(rig.took(kBody, "OkanSuperChangeSecondTrigger"));
+        EXPECT_FALSE(rig.took(kBody, gm::OkanSuperChangeSecondTrigger));
 
         // Full anger: 5 % of guards move on to the second stage, the rest change nothing.
         int moved = 0;
         RoundRig r;
         for (uint64_t seed = 1; seed <= 400; ++seed) {
             r.engine->random().seed(seed);
-            r.took(kBody, "OkanSuperChangeSecondTrigger");
+            r.took(kBody, gm::OkanSuperChangeSecondTrigger);
             r.gm->firstAttackFlag = false;
             r.gm->okanState = c.mood;
             r.gm->OkanHate = 100;
@@ -277,7 +278,7 @@ TEST(RoundMoods, FirstStageEndsWithACutInOrMovesOnToTheSecond) {
                 ++moved;
                 EXPECT_TRUE(r.gm->firstAttackFlag);
                 EXPECT_EQ(r.gm->OkanSuperSpecialCount, 0);
-                EXPECT_TRUE(r.took(kBody, "OkanSuperChangeSecondTrigger"));
+                EXPECT_TRUE(r.took(kBody, gm::OkanSuperChangeSecondTrigger));
             } else {
                 EXPECT_EQ(r.gm->okanState, c.mood);
             }
@@ -318,7 +319,7 @@ TEST(RoundMoods, TheFinalStrikeLandingReturnsToNormalGuardedOrNot) {
         EXPECT_EQ(rig.gm->okanState, 0) << guarded;
         EXPECT_EQ(rig.gm->OkanHate, 0) << guarded;
         EXPECT_EQ(rig.gm->lastAttackReturnMotion, 0);
-        EXPECT_TRUE(rig.took(kBody, "OkanSuperChangeReverseTrigger"));
+        EXPECT_TRUE(rig.took(kBody, gm::OkanSuperChangeReverseTrigger));
         EXPECT_NEAR(rig.gm->nextAttackTime, next + 4 - 4.0 / 60, 1e-6);
     }
 }
@@ -326,7 +327,7 @@ TEST(RoundMoods, TheFinalStrikeLandingReturnsToNormalGuardedOrNot) {
 TEST(RoundMoods, StrikesInASuperMoodShakeTheCamera) {
     RoundRig rig;
     rig.holdScheduler();
-    auto* shake = rig.engine->find("Main Camera")->get<CameraShake>();
+    auto* shake = rig.engine->find(gm::Main_Camera::path)->get<CameraShake>();
     rig.strike();
     EXPECT_GT(shake->count, shake->shakeTimer) << "no shake in mood 0";
     rig.gm->okanState = 1;

@@ -29,6 +29,7 @@
 #include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameMainController.h"
+#include "game/round/GameMainScene.h"  // generated from tools/scenes/game_main.py
 #include "game/round/RoundActors.h"
 #include "game/round/RoundPause.h"
 #include "game/shell/GameManager.h"
@@ -39,6 +40,8 @@
 #include "tests/game/FedPlatform.h"
 
 namespace tamago::roundtest {
+
+namespace gm = scene::game_main;  // the round scene's paths and animator parameters
 
 using test::FedPlatform;  // a 540 × 960 screen unless the test sets another
 
@@ -171,24 +174,24 @@ struct RoundRig {
             if (slash != std::string::npos && !parent) return nullptr;
             return &engine->createObject(slash == std::string::npos ? path : path.substr(slash + 1), parent);
         };
-        if (auto* cam = make("Main Camera")) cam->add<CameraShake>();
-        if (auto* heal = make("ParticleKiraKira")) {
+        if (auto* cam = make(gm::Main_Camera::path)) cam->add<CameraShake>();
+        if (auto* heal = make(gm::ParticleKiraKira::path)) {
             heal->add<ParticleSystem>().playOnAwake = false;
             heal->add<AudioSource>().playOnAwake = false;
         }
-        SceneObject* main = make("GameMain");
+        SceneObject* main = make(gm::GameMain::path);
         gm = &main->add<GameMainController>();
-        make("GameMain/FryPan");
-        if (auto* push = make("GameMain/FryPan/ButtonFrypanPush"))
-            animate(*push, triggers({"TapNowFryPanTrigger"}));
-        if (auto* all = make("GameMain/TamagoAll"))
-            animate(*all, triggers({"TamagoAllSindouTrigger", "TamagoAllGameEndTrigger"}));
-        if (auto* t = make("GameMain/TamagoAll/Tamago")) {
+        make(gm::GameMain::FryPan::path);
+        if (auto* push = make(gm::GameMain::FryPan::ButtonFrypanPush::path))
+            animate(*push, triggers({gm::TapNowFryPanTrigger}));
+        if (auto* all = make(gm::GameMain::TamagoAll::path))
+            animate(*all, triggers({gm::TamagoAllSindouTrigger, gm::TamagoAllGameEndTrigger}));
+        if (auto* t = make(gm::GameMain::TamagoAll::Tamago::path)) {
             egg = &t->add<TamagoScript>();
-            animate(*t, triggers({"TapNowTamagoTrigger", "TapReleaseTamagoTrigger"}));
+            animate(*t, triggers({gm::TapNowTamagoTrigger, gm::TapReleaseTamagoTrigger}));
             t->add<AudioSource>().playOnAwake = false;
         }
-        if (auto* n = make("GameMain/TamagoAll/Tamago/TamagoNormal")) {
+        if (auto* n = make(gm::GameMain::TamagoAll::Tamago::TamagoNormal::path)) {
             n->add<SpriteRenderer>();
             auto& faces = n->add<TamagoNormalScript>();
             for (int c = 0; c < 2; ++c) {
@@ -198,8 +201,8 @@ struct RoundRig {
                         sprite(std::to_string(c) + "/normal/" + std::to_string(i)));
             }
         }
-        make("GameMain/TamagoAll/Tamago/TamagoMiddle");
-        if (auto* b = make("GameMain/TamagoAll/Tamago/TamagoBig")) {
+        make(gm::GameMain::TamagoAll::Tamago::TamagoMiddle::path);
+        if (auto* b = make(gm::GameMain::TamagoAll::Tamago::TamagoBig::path)) {
             b->add<SpriteRenderer>();
             auto& faces = b->add<TamagoBigScript>();
             for (int c = 0; c < 2; ++c) {
@@ -209,50 +212,51 @@ struct RoundRig {
                         sprite(std::to_string(c) + "/fun/" + std::to_string(i)));
             }
         }
-        if (auto* g = make("GameMain/TamagoAll/Tamago/EffectTamagoGuard")) g->setActive(false);
-        if (auto* k = make("GameMain/TamagoAll/Kara")) {
+        if (auto* g = make(gm::GameMain::TamagoAll::Tamago::EffectTamagoGuard::path)) g->setActive(false);
+        if (auto* k = make(gm::GameMain::TamagoAll::Kara::path)) {
             k->add<SpriteRenderer>();
             animate(*k, R"([{"name": "KaraHibiState", "type": "int"}])");
         }
-        if (auto* body = make("GameMain/Okan"))
-            animate(*body, triggers({"OkanSuperChangeTrigger", "OkanSuperChangeSecondTrigger",
-                                     "OkanSuperLastAttackSecondTrigger", "OkanSuperChangeReverseTrigger",
-                                     "OkanGameEndTrigger"}));
-        make("GameMain/Okan/OkanUdeAnimeONOFF");
-        if (auto* a = make("GameMain/Okan/OkanUdeAnimeONOFF/OkanUdeAnime")) {
+        if (auto* body = make(gm::GameMain::Okan::path))
+            animate(*body, triggers({gm::OkanSuperChangeTrigger, gm::OkanSuperChangeSecondTrigger,
+                                     gm::OkanSuperLastAttackSecondTrigger, gm::OkanSuperChangeReverseTrigger,
+                                     gm::OkanGameEndTrigger}));
+        make(gm::GameMain::Okan::OkanUdeAnimeONOFF::path);
+        if (auto* a = make(gm::GameMain::Okan::OkanUdeAnimeONOFF::OkanUdeAnime::path)) {
             arm = &a->add<OkanUdeScript>();
-            animate(*a, triggers({"OkanAttackTrigger", "OkanAttackTameTrigger", "OkanAttackFirstTameTrigger",
-                                  "OkanAttackSlowTrigger"}));
+            animate(*a, triggers({gm::OkanAttackTrigger, gm::OkanAttackTameTrigger,
+                                  gm::OkanAttackFirstTameTrigger, gm::OkanAttackSlowTrigger}));
         }
-        make("GameMain/Okan/SuperOkan");
-        if (auto* son = make("GameMain/Okan/SuperOkan/MusukoSakebi"))
-            animate(*son, triggers({"MusukoSakebiTrigger"}));
-        for (const char* face : {"GameMain/Okan/OkanKao", "GameMain/Okan/OkanKao2", "GameMain/Okan/OkanKao3"})
+        make(gm::GameMain::Okan::SuperOkan::path);
+        if (auto* son = make(gm::GameMain::Okan::SuperOkan::MusukoSakebi::path))
+            animate(*son, triggers({gm::MusukoSakebiTrigger}));
+        for (const char* face : {gm::GameMain::Okan::OkanKao::path, gm::GameMain::Okan::OkanKao2::path,
+                                 gm::GameMain::Okan::OkanKao3::path})
             make(face);
-        gm->goOkanKao = Ref<SceneObject>(engine->find("GameMain/Okan/OkanKao"));
-        gm->goOkanKao2 = Ref<SceneObject>(engine->find("GameMain/Okan/OkanKao2"));
-        gm->goOkanKao3 = Ref<SceneObject>(engine->find("GameMain/Okan/OkanKao3"));
+        gm->goOkanKao = Ref<SceneObject>(engine->find(gm::GameMain::Okan::OkanKao::path));
+        gm->goOkanKao2 = Ref<SceneObject>(engine->find(gm::GameMain::Okan::OkanKao2::path));
+        gm->goOkanKao3 = Ref<SceneObject>(engine->find(gm::GameMain::Okan::OkanKao3::path));
         for (int i = 0; i < 3; ++i) {
             auto& r = engine->createObject("Aura" + std::to_string(i), main).add<SpriteRenderer>();
             r.color = {1, 1, 1, 0.5f};
             gm->auraImage[i] = Ref<SpriteRenderer>(&r);
         }
-        make("Canvas");
-        make("Canvas/Panel");
-        if (auto* score = make("Canvas/Panel/ScoreText")) score->add<UIText>();
-        if (auto* b = make("Canvas/Panel/ButtonStop")) {
+        make(gm::Canvas::path);
+        make(gm::Canvas::Panel::path);
+        if (auto* score = make(gm::Canvas::Panel::ScoreText::path)) score->add<UIText>();
+        if (auto* b = make(gm::Canvas::Panel::ButtonStop::path)) {
             stop = &b->add<ButtonStop>();
-            pauseCanvas = &engine->createObject("CanvasStop");
+            pauseCanvas = &engine->createObject(gm::CanvasStop::path);
             pauseCanvas->setActive(false);
             stop->goCanvasStop = Ref<SceneObject>(pauseCanvas);
         }
         if (o.startCanvas) {
-            startCanvas = &engine->createObject("GameStartCanvas");
+            startCanvas = &engine->createObject(gm::GameStartCanvas::path);
             startCanvas->add<Canvas>();
             animate(*startCanvas, R"([{"name": "On", "type": "int"}])");
             gm->goGameStartCanvas = Ref<SceneObject>(startCanvas);
         }
-        SceneObject& rc = engine->createObject("RewardCanvas");
+        SceneObject& rc = engine->createObject(gm::RewardCanvas::path);
         rc.add<Canvas>();
         rc.add<CanvasGroup>();
         rc.add<GraphicRaycaster>();
@@ -271,7 +275,7 @@ struct RoundRig {
         auto& f = fall.add<FallTamagoScript>();
         f.gravity = 2;
         f.speed = 1;
-        animate(fall, triggers({"Fall"}));
+        animate(fall, triggers({gm::Fall}));
         window->god = Ref<SceneObject>(&god);
         window->window = Ref<SceneObject>(&question);
         window->white = Ref<SceneObject>(&white);

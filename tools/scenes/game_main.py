@@ -1,8 +1,9 @@
-# Writes assets/scenes/game_main.json: the round's scene, every object at the paths the round
-# controller looks for. Edit here and run `python3 tools/scenes/game_main.py`, then commit both;
-# `make test` (scripts/check-generated) fails while the committed scene differs from what this writes.
+# The round's scene, every object at the paths the round controller looks for. The build runs it
+# (cmake/Scenes.cmake) and writes the scene file and its header of paths and animator parameters
+# (game/round/GameMainScene.h) into the build tree; see scene_contract.py.
 import json
 import os
+import scene_contract
 def sp(path, pivot=None, **kw):
     d = {"sprite": path}
     if pivot: d["pivot"] = pivot
@@ -223,5 +224,4 @@ objects = [
         obj("Black", rect=FULL, comps=[img("art/continue/black.png", color=[0, 0, 0, 0])]),
     ]),
 ]
-json.dump({"frameRate": 60, "objects": objects}, open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "scenes", "game_main.json"), "w"),
-          ensure_ascii=False, indent=1)
+scene_contract.write("game_main", {"frameRate": 60, "objects": objects}, trailing_newline=False)

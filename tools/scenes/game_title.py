@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes assets/scenes/game_title.json: the title scene, every object at the paths the title's code
-looks for. Edit here and run `python3 tools/scenes/game_title.py`, then commit both; `make test`
-(scripts/check-generated) fails while the committed scene differs from what this writes.
+"""The title scene, every object at the paths the title's code looks for. The build runs it
+(cmake/Scenes.cmake) and writes the scene file and its header of paths and animator parameters
+(game/title/GameTitleScene.h) into the build tree; see scene_contract.py.
 """
 import json
 import os
+import scene_contract
 
 TITLE = "GameTitleController"
 CTRL = "GameTitleControllerScript"
@@ -211,7 +212,4 @@ objects = [
         ]),
 ]
 
-out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "scenes", "game_title.json")
-with open(out, "w", encoding="utf-8") as f:
-    json.dump({"frameRate": 60, "objects": objects}, f, ensure_ascii=False, indent=1)
-    f.write("\n")
+scene_contract.write("game_title", {"frameRate": 60, "objects": objects}, trailing_newline=True)

@@ -9,7 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/Options.h"
 
-namespace tamago::e2e {
+namespace tamago::apptest {
 namespace {
 
 // The fenced block under the README's "## Command line" heading.
@@ -52,4 +52,4 @@ TEST(CommandLine, EveryOptionOfTheProgramHasItsCaseInTheParser) {
 }
 
 }  // namespace
-}  // namespace tamago::e2e
+}  // namespace tamago::apptest

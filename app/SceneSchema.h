@@ -1,0 +1,18 @@
+// The scene files' schema, read from the registry: every component kind with its fields (each field's
+// JSON form) and its operations. `scene_schema OUT.json` writes it at build time, and
+// tools/scenes/check_content.py checks every scene, prefab and animation file of the build against it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace tamago {
+
+class Registry;
+
+// {"kinds": {"<Kind>": {"fields": {"<field>": <form>}, "ops": ["<op>", ...]}}}, where a form is
+// "bool", "int", "number", "string", "vec2", "vec3", "rect", "color", "object" (a reference to an
+// object), "component", "asset:<key>", "call", "record" (a record of its own fields) or
+// {"list": <form>}.
+nlohmann::json sceneSchema(const Registry& registry);
+
+}  // namespace tamago
