@@ -112,6 +112,9 @@ class GameMainController : public Component {
     // The top band in logical units: it follows the HUD, which sits under the safe area's top edge at
     // the HUD canvas's scale, so the pause button is never a play tap on a notch or punch-hole phone.
     float topBand() const;
+    // The portrait play field on the screen, in pixels from the top-left: 9:16, centred, as large as
+    // the screen allows. The result shows this part of the last frame of the round.
+    RectI playArea() const;
     static constexpr int kAssistFrames = 4;
 
     void start() override;
