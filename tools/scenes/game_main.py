@@ -104,7 +104,11 @@ tamago_all = obj("TamagoAll", [0, egg_at[1], 0], [anim("tamago_all")], [
     obj("Kara", [0, 0, 0], [sr("art/round/kara_0.png", 10, [0.5, 0]), anim("kara")]),
 ])
 
-table = obj("Table", W(320, 610), [sr("art/round/kitchen_table.png", 6, [0.5, 1])])
+# On a window wider than the kitchen the wall and the table go on at both sides (half-size pictures
+# shown at twice their size, 8.64 units wide each, overlapping the middle by a pixel).
+table = obj("Table", W(320, 610), [sr("art/round/kitchen_table.png", 6, [0.5, 1])], [
+    obj(f"Table{side}", [dx, 0, 0], [sr("art/round/kitchen_table_wood.png", 6, [0.5, 1])], scale=[2, 2, 1])
+    for side, dx in (("Left", -8.63), ("Right", 8.63))])
 
 aura = [{"component": f"GameMain/Okan/SuperOkan/{n}", "kind": "SpriteRenderer"} for n in ["AuraFlame", "AuraGlow", "AuraSpark"]]
 last = [{"component": f"GameMain/Okan/LastEffect/{n}", "kind": "SpriteRenderer"} for n in
@@ -125,7 +129,9 @@ objects = [
     {"prefab": "ManagerObject"},
     obj("Main Camera", [0, 0, -10], [{"kind": "Camera", "orthographicSize": 5.68, "backgroundColor": "#fbe3c4"},
                                       {"kind": "CameraShake"}]),
-    obj("Kitchen", [0, 0, 0], [sr("art/round/kitchen_bg.png", 0)]),
+    obj("Kitchen", [0, 0, 0], [sr("art/round/kitchen_bg.png", 0)], [
+        obj(f"Wall{side}", [dx, 0, 0], [sr("art/round/kitchen_wall.png", 0)], scale=[2, 2, 1])
+        for side, dx in (("Left", -8.63), ("Right", 8.63))]),
     game_main,
     obj("ParticleKiraKira", W(320, 760), [
         {"kind": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 0.6, "burst": 26, "rate": 0,
@@ -150,7 +156,8 @@ objects = [
             obj("ScoreText", rect=R((30, -76), (200, 80), (0.5, 1)),
                 comps=[{"kind": "Text", "text": "0", "fontSize": 48, "color": "#5a3a22", "alignment": "MiddleCenter",
                         "outline": True, "outlineColor": "#fff6e0", "outlineDistance": 2}]),
-            obj("ButtonStop", rect=R((-68, -76), (104, 104), (1, 1)), comps=[
+            # At the play field's right edge, never in a wide window's far corner.
+            obj("ButtonStop", rect=R((252, -76), (104, 104), (0.5, 1)), comps=[
                 img("art/round/pause_button.png", raycast=True),
                 {"kind": "Button", "pressedSprite": sp("art/round/pause_button_pressed.png"),
                  "onClick": [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClick")]},
