@@ -762,14 +762,16 @@ def manuals():
         t += f'<g transform="rotate(12 236 136)">{nest(okan_arm(False), 198, 118, 75, 150, 150, 300)}</g>'
         t += '<g fill="none" stroke="#e5533d" stroke-width="5" stroke-linecap="round"><path d="M180 200 l-16 -6 M178 222 l-18 0"/></g>'
         t += caption(402, 226, w["s1"], font, 26)
-        t += arrow_down(280, 366)
-        t += step_box(36, 420, 488, 236, 2)
-        t += egg_pic("white", "fun_1", 88, 520, 0.42)
-        t += nest(frypan(), 70, 470, 178, 85, 420, 200)
-        t += nest(EFFECT_GUARD, 74, 436, 150, 100, 300, 200)
-        t += finger(250, 560, 0.8)
-        t += caption(406, 520, w["s2"], font, 26)
-        t += caption(280, 692, w["n1"], font, 24, fill="#c13f2c")
+        # the second step a little higher and lower than the first, so that the line under it keeps
+        # clear of the card's border
+        t += arrow_down(280, 362)
+        t += step_box(36, 412, 488, 228, 2)
+        t += egg_pic("white", "fun_1", 88, 510, 0.42)
+        t += nest(frypan(), 70, 460, 178, 85, 420, 200)
+        t += nest(EFFECT_GUARD, 74, 426, 150, 100, 300, 200)
+        t += finger(250, 550, 0.8)
+        t += caption(406, 512, w["s2"], font, 26)
+        t += caption(280, 676, w["n1"], font, 24, fill="#c13f2c")
         write(f"round/manual/GameManualImage{suffix}.svg", t + "\n", 560, 720, f"How to play, picture 1 ({font})")
         # manual 2: over-tapping, cracks, super mood
         t = panel(0, 40, 560, 680, fill="#fff6e0", rim="#e0a15a")
