@@ -187,9 +187,12 @@ objects = [
         FIT,
                                   {"kind": "CanvasGroup"}, anim("start_canvas")], [
         obj("Dim", rect=FULL, comps=[{"kind": "Image", "color": [1, 0.965, 0.878, 0.55]}]),
-        obj("GaomeStartImage", rect=R((0, 68), (560, 720)), comps=[img("GameManualImage.png")]),
+        # On a wide window the card grows into the room at the sides, the banner beside it.
+        obj("GaomeStartImage", rect=R((0, 68), (560, 720)), comps=[img("GameManualImage.png"),
+            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [-230, -30], "wideScale": 1.3}]),
         obj("StartTap", rect=R((0, -392), (520, 120)), comps=[img("art/round/start_tap.png"),
-                                                              {"kind": "RoundLangImage", "baseName": "art/round/start_tap"}]),
+                                                              {"kind": "RoundLangImage", "baseName": "art/round/start_tap"},
+            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [470, -30]}]),
     ]),
     # --- the continue-by-video window
     obj("RewardCanvas", None, [
