@@ -173,10 +173,13 @@ objects = [
         # resume button sit between it and the top band (the score and the pause button stay uncovered
         # and on top, so the pause button pressed again resumes), retry and back-to-title below it;
         # every button clear of the ad by more than 24 px on every shape (45 units at the smallest scale).
+        # On a wide window the two stand larger beside the ad, on its left.
         obj("PausePanel", rect=R((0, 410), (198, 52)), comps=[img("art/round/pause_panel.png"),
-                                                             {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"}]),
+                                                             {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"},
+            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [-560, 70], "wideScale": 1.5}]),
         obj("Resume", rect=R((0, 335), (357, 100)), comps=button("art/round/pause_resume",
-            [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClickRestart")])),
+            [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClickRestart")]) + [
+            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [-560, -40], "wideScale": 1.12}]),
         obj("Retry", rect=R((0, -350), (400, 112)), comps=button("art/round/pause_retry",
             [call("GameMain", "GameMainController", "RetryGameScreen")])),
         obj("Title", rect=R((0, -480), (400, 112)), comps=button("art/round/pause_title",
