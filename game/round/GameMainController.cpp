@@ -2,6 +2,7 @@
 #include "game/round/GameMainController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -366,6 +367,14 @@ void GameMainController::ReturnTitleScreen() {
 }
 void GameMainController::RetryGameScreen() {
     leaveRound("game_main");
+}
+
+RectI GameMainController::playArea() const {
+    const float sw = float(engine().screenWidth()), sh = float(engine().screenHeight());
+    const float aspect = 0.5625f;  // 9:16, as the field's own shrinking on narrow screens takes it
+    const float w = std::min(sw, sh * aspect), h = std::min(sh, w / aspect);
+    const int iw = int(std::lround(w)), ih = int(std::lround(h));
+    return {(int(sw) - iw) / 2, (int(sh) - ih) / 2, iw, ih};
 }
 
 float GameMainController::topBand() const {

@@ -112,6 +112,9 @@ class GameMainController : public Component {
     // The top band in logical units: it follows the HUD, which sits under the safe area's top edge at
     // the HUD canvas's scale, so the pause button is never a play tap on a notch or punch-hole phone.
     float topBand() const;
+    // The portrait play field on the screen, in pixels from the top-left: 9:16, centred, as large as
+    // the screen allows. The result shows this part of the last frame of the round.
+    RectI playArea() const;
     // A tap guards the egg for two windows, read in the frame step: the guard window, the frames the
     // egg's "tap" clip (anim/round/tamago.json) holds TamagoScript's TamagoGuardFlag (the clip is its
     // one source; RoundScheduleTest pins the two together), and the assist window after it, counted

@@ -94,7 +94,7 @@ void GameMainController::damegeCountUp() {
 Routine GameMainController::RecordFrame() {
     co_await waitForEndOfFrame();
     // Nothing drawn (a run without pictures) keeps the earlier capture.
-    if (auto sprite = captureScreenSprite(engine(), {0.5f, 0.5f}))
+    if (auto sprite = captureScreenSprite(engine(), {0.5f, 0.5f}, 100, playArea()))
         if (GameManager* gm = GameManager::Instance(engine())) gm->SetResultSprite(std::move(sprite));
     screenShotRoutine = {};
 }

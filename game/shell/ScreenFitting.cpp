@@ -88,6 +88,20 @@ void SafeAreaCorrect::awake() {
     if (m_UseAddPosition) object().rect().anchoredPosition = object().rect().anchoredPosition + m_AddPosition;
 }
 
+void WideScreenPlace::awake() {
+    if (object().hasRect()) scenePosition_ = object().rect().anchoredPosition;
+    sceneScale_ = object().localScale();
+    place();
+}
+
+void WideScreenPlace::place() {
+    if (!object().hasRect()) return;
+    const float sw = float(engine().screenWidth()), sh = float(std::max(1, engine().screenHeight()));
+    const bool wide = sw / sh >= minAspect;
+    object().rect().anchoredPosition = wide ? wideAnchoredPosition : scenePosition_;
+    if (wideScale != 1) object().setLocalScale(wide ? Vec3{wideScale, wideScale, 1} : sceneScale_);
+}
+
 void CanvasFitScript::fit() {
     auto* canvas = object().get<Canvas>();
     if (!canvas || canvas->referenceResolution.y <= 0) return;

@@ -78,6 +78,24 @@ class SafeAreaCorrect : public Component {
 
 // On a canvas: matches the reference by width on screens narrower than it and by height on wider
 // ones, so the whole reference area stays visible like the world camera's design area.
+// An element placed differently on a screen at least `minAspect` wide (width / height), where the
+// reference area leaves room at the sides: there at `wideAnchoredPosition` and `wideScale` (1 leaves
+// the scale to others, an animation), on other screens where the scene put it. It follows the screen.
+class WideScreenPlace : public Component {
+  public:
+    float minAspect = 1.2f;
+    Vec2 wideAnchoredPosition{};
+    float wideScale = 1;
+
+    void awake() override;
+    void update() override { place(); }
+
+  private:
+    void place();
+    Vec2 scenePosition_{};
+    Vec3 sceneScale_{1, 1, 1};
+};
+
 class CanvasFitScript : public Component {
   public:
     void awake() override { fit(); }

@@ -37,6 +37,10 @@ void registerShellKinds(Registry& registry) {
         .field("m_UseAddPosition", &SafeAreaCorrect::m_UseAddPosition)
         .field("m_AddPosition", &SafeAreaCorrect::m_AddPosition);
     registry.add<CanvasFitScript>("CanvasFitScript");
+    registry.add<WideScreenPlace>("WideScreenPlace")
+        .field("minAspect", &WideScreenPlace::minAspect)
+        .field("wideAnchoredPosition", &WideScreenPlace::wideAnchoredPosition)
+        .field("wideScale", &WideScreenPlace::wideScale);
 }
 
 }  // namespace tamago

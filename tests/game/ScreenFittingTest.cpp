@@ -7,6 +7,7 @@
 #include "engine/world/Camera.h"
 #include "game/shell/ScreenFitting.h"
 #include "lib/core/EdgeRect.h"
+#include "tests/game/FedPlatform.h"
 
 namespace tamago {
 namespace {
@@ -122,6 +123,40 @@ TEST(SafeAreaCorrect, SetsThenAddsTheAnchoredPosition) {
     c.m_AddPosition = {1, 2};
     o.setActive(true);
     EXPECT_EQ(o.rect().anchoredPosition, (Vec2{11, -18}));
+}
+
+// An element with a wide place: there on a screen at least that wide, back where the scene put it when
+// the window turns narrow again (a resize), its scale left alone when the wide scale is 1.
+TEST(WideScreenPlace, FollowsTheScreensWidthBothWays) {
+    test::FedPlatform platform;  // 540 × 960 until the table resizes it
+    Engine engine(EngineConfig{}, &platform);
+    SceneObject& card = engine.createObject("Card");
+    card.rect().anchoredPosition = {0, 68};
+    auto& place = card.add<WideScreenPlace>();
+    place.minAspect = 1.4f;
+    place.wideAnchoredPosition = {-230, -30};
+    place.wideScale = 1.3f;
+    SceneObject& banner = engine.createObject("Banner");
+    banner.rect().anchoredPosition = {0, -392};
+    banner.setLocalScale({1.06f, 1.06f, 1});  // as its animation left it
+    auto& beside = banner.add<WideScreenPlace>();
+    beside.minAspect = 1.4f;
+    beside.wideAnchoredPosition = {470, -30};
+    const struct {
+        int w, h;
+        bool wide;
+    } screens[] = {{540, 960, false},  {960, 600, true},   {1280, 1400, false},
+                   {1320, 950, false}, {1400, 1000, true}, {540, 960, false}};
+    for (const auto& s : screens) {
+        platform.width = s.w;
+        platform.height = s.h;
+        engine.runFrame();
+        const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);
+        EXPECT_EQ(card.rect().anchoredPosition, s.wide ? (Vec2{-230, -30}) : (Vec2{0, 68})) << at;
+        EXPECT_FLOAT_EQ(card.localScale().x, s.wide ? 1.3f : 1.0f) << at;
+        EXPECT_EQ(banner.rect().anchoredPosition, s.wide ? (Vec2{470, -30}) : (Vec2{0, -392})) << at;
+        EXPECT_FLOAT_EQ(banner.localScale().x, 1.06f) << at;
+    }
 }
 
 TEST(EdgeRect, WidthAndHeightFromTheEdges) {

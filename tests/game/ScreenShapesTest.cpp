@@ -12,7 +12,10 @@
 #include "app/Options.h"
 #include "app/SceneDump.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/world/Camera.h"
 #include "platform/share/DesktopShare.h"
 #include "tests/game/ShapeRig.h"
 
@@ -131,6 +134,36 @@ bool covered(ShapeRig& rig, const std::string& path, const RectF& r) {
     return true;
 }
 
+// The round's top band (score, pause button) under a window's or a panel's picture: one drawn at half
+// opacity or more that does not cover the whole screen (a veil), whichever canvas is on top.
+std::vector<std::string> crowdedTopBand(ShapeRig& rig, const Json& dump) {
+    std::vector<std::string> out;
+    if (rig.engine().sceneName() != "game_main") return out;
+    const float W = float(rig.engine().screenWidth()), H = float(rig.engine().screenHeight());
+    std::vector<std::pair<std::string, RectF>> band, panels;
+    for (const Json& o : dump["objects"]) {
+        if (!o["activeInHierarchy"].get<bool>() || !o.contains("rect")) continue;
+        const std::string path = o["path"];
+        const RectF r = rectOf(o["rect"]);
+        if (path.starts_with("Canvas/Panel/")) {
+            band.push_back({path, r});
+            continue;
+        }
+        SceneObject* obj = rig.engine().find(path);
+        auto* image = obj ? obj->get<UIImage>() : nullptr;
+        if (!image || !image->enabled() || !image->sprite) continue;
+        float alpha = image->color.a;
+        for (SceneObject* p = obj; p; p = p->parent())
+            if (auto* group = p->get<CanvasGroup>()) alpha *= group->alpha;
+        if (alpha < 0.5f || (r.x <= 0 && r.y <= 0 && r.x + r.w >= W && r.y + r.h >= H)) continue;
+        panels.push_back({path, r});
+    }
+    for (const auto& [hud, h] : band)
+        for (const auto& [panel, p] : panels)
+            if (overlaps(h, p)) out.push_back(hud + " lies under " + panel);
+    return out;
+}
+
 // Every fault of the screen as it is now, one line each.
 std::vector<std::string> faults(ShapeRig& rig) {
     const Json dump = dumpScene(rig.engine());
@@ -141,7 +174,7 @@ std::vector<std::string> faults(ShapeRig& rig) {
     for (const Json& o : dump["objects"])
         for (const Json& c : o["components"])
             if (c["kind"] == "ScrollRect" && o.contains("rect")) viewports[o["path"]] = rectOf(o["rect"]);
-    std::vector<std::string> out;
+    std::vector<std::string> out = crowdedTopBand(rig, dump);
     // A desktop share shows its notice over the result screen for a few seconds.
     const bool shares = rig.engine().sceneName() == "Scene/game_result";
     const RectF notice = DesktopShareTarget::noticeRect(W, H);
@@ -226,6 +259,35 @@ TEST(ScreenShapes, ThePauseButtonIsNeverAPlayTapOnAnyShape) {
         rig.platform().input.push_back({InputEvent::Type::PointerUp, lowEdge});
         rig.run(1);
         EXPECT_EQ(rig.engine().time().timeScale(), 0) << "the press pauses";
+        ASSERT_TRUE(rig.tap("Canvas/Panel/ButtonStop"));
+        EXPECT_EQ(rig.engine().time().timeScale(), 1) << "pressed again, it resumes";
+        EXPECT_FALSE(active(rig, "CanvasStop"));
+    }
+}
+
+// What the result shows of the round is the portrait play field, never a strip of a wide window: the
+// part of the screen between the field's corners, at 9:16.
+TEST(ScreenShapes, TheResultsCaptureIsThePlayFieldOnEveryShape) {
+    for (const ScreenShape& shape : shapes()) {
+        SCOPED_TRACE(shapeName(shape));
+        ShapeRig rig(shape);
+        rig.start("game_main", 5);
+        auto* round = rig.at<GameMainController>("GameMain");
+        ASSERT_NE(round, nullptr);
+        const RectI area = round->playArea();
+        EXPECT_LE(std::abs(area.w * 16 - area.h * 9), 16) << area.w << "x" << area.h << " is not 9:16";
+        // The field: the camera's whole height at 9:16 about the origin, at the play field's scale.
+        const float s = rig.engine().find("GameMain")->localScale().x;
+        Camera* camera = Camera::main(rig.engine());
+        ASSERT_NE(camera, nullptr);
+        const float half = camera->orthographicSize * s;
+        const Vec2 low = camera->worldToScreen({-half * 0.5625f, -half});
+        const Vec2 high = camera->worldToScreen({half * 0.5625f, half});
+        const float H = float(rig.engine().screenHeight());
+        EXPECT_NEAR(area.x, low.x, 2);
+        EXPECT_NEAR(area.x + area.w, high.x, 2);
+        EXPECT_NEAR(area.y, H - high.y, 2);
+        EXPECT_NEAR(area.y + area.h, H - low.y, 2);
     }
 }
 

@@ -13,7 +13,8 @@ namespace {
 class Capturer : public Component {
   public:
     Image captured;
-    std::shared_ptr<Sprite> sprite;
+    std::shared_ptr<Sprite> sprite, part;
+    std::optional<RectI> area;
     void start() override { startRoutine(run()); }
 
   private:
@@ -21,6 +22,7 @@ class Capturer : public Component {
         co_await waitForEndOfFrame();
         captured = captureScreen(engine());
         sprite = captureScreenSprite(engine(), {0, 0});
+        if (area) part = captureScreenSprite(engine(), {0, 0}, 100, area);
     }
 };
 
@@ -43,6 +45,38 @@ TEST(ScreenCapture, AfterTheEndOfTheFrameItHoldsTheWholeFrameAtScreenSize) {
     EXPECT_EQ(cap.sprite->width(), 120);
     EXPECT_EQ(cap.sprite->height(), 90);
     EXPECT_EQ(cap.sprite->pivot, (Vec2{0, 0}));
+}
+
+// Part of the frame (the round's portrait field in a landscape window): that part at its own size, as
+// the frame shows it; an area reaching out of the frame keeps to the frame.
+TEST(ScreenCapture, AnAreaOfTheFrameHoldsThatPartOnly) {
+    const struct {
+        RectI area;
+        int w, h;
+        Vec2 red;  // where the red square's centre falls in the part (pixels from the top-left)
+    } cases[] = {{{50, 10, 40, 70}, 40, 70, {23, 30}}, {{60, -5, 100, 200}, 60, 90, {13, 40}}};
+    for (const auto& c : cases) {
+        WorldRig rig(120, 90);
+        rig.addCamera(1.0f, {0, 0.5f, 1, 1});
+        rig.addSprite("Red", solid(40, 40, {255, 0, 0}), {0.3f, 0.1f});
+        Capturer& cap = rig.engine().createObject("Capturer").add<Capturer>();
+        cap.area = c.area;
+        rig.engine().runFrame();
+        ASSERT_NE(cap.part, nullptr) << c.area.x;
+        EXPECT_EQ(cap.part->width(), c.w) << c.area.x;
+        EXPECT_EQ(cap.part->height(), c.h) << c.area.x;
+        // Drawn back 1:1 at the lower-left of the same screen, the red square shows where it should.
+        Camera* cam = Camera::main(rig.engine());
+        cam->backgroundColor = {0, 0, 0, 1};
+        rig.engine().find("Red")->setActive(false);
+        SpriteRenderer& shown = rig.engine().createObject("Shown").add<SpriteRenderer>();
+        shown.sprite = cap.part;
+        const float ppu = 45;  // the rig's camera: 90 px over 2 units
+        shown.sprite->pixelsPerUnit = ppu;
+        shown.object().setLocalPosition({-60 / ppu, -1, 0});
+        const Image frame = rig.frame();
+        EXPECT_TRUE(near(pixel(frame, int(c.red.x), 90 - c.h + int(c.red.y)), {255, 0, 0})) << c.area.x;
+    }
 }
 
 TEST(ScreenCapture, TheCapturedSpriteDrawsTheFrameBack) {

@@ -105,7 +105,11 @@ tamago_all = obj("TamagoAll", [0, egg_at[1], 0], [anim("tamago_all")], [
     obj("Kara", [0, 0, 0], [sr("art/round/kara_0.png", 10, [0.5, 0]), anim("kara")]),
 ])
 
-table = obj("Table", W(320, 610), [sr("art/round/kitchen_table.png", 6, [0.5, 1])])
+# On a window wider than the kitchen the wall and the table go on at both sides (half-size pictures
+# shown at twice their size, 8.64 units wide each, overlapping the middle by a pixel).
+table = obj("Table", W(320, 610), [sr("art/round/kitchen_table.png", 6, [0.5, 1])], [
+    obj(f"Table{side}", [dx, 0, 0], [sr("art/round/kitchen_table_wood.png", 6, [0.5, 1])], scale=[2, 2, 1])
+    for side, dx in (("Left", -8.63), ("Right", 8.63))])
 
 aura = [{"component": f"GameMain/Okan/SuperOkan/{n}", "kind": "SpriteRenderer"} for n in ["AuraFlame", "AuraGlow", "AuraSpark"]]
 last = [{"component": f"GameMain/Okan/LastEffect/{n}", "kind": "SpriteRenderer"} for n in
@@ -126,7 +130,9 @@ objects = [
     {"prefab": "ManagerObject"},
     obj("Main Camera", [0, 0, -10], [{"kind": "Camera", "orthographicSize": 5.68, "backgroundColor": "#fbe3c4"},
                                       {"kind": "CameraShake"}]),
-    obj("Kitchen", [0, 0, 0], [sr("art/round/kitchen_bg.png", 0)]),
+    obj("Kitchen", [0, 0, 0], [sr("art/round/kitchen_bg.png", 0)], [
+        obj(f"Wall{side}", [dx, 0, 0], [sr("art/round/kitchen_wall.png", 0)], scale=[2, 2, 1])
+        for side, dx in (("Left", -8.63), ("Right", 8.63))]),
     game_main,
     obj("ParticleKiraKira", W(320, 760), [
         {"kind": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 0.6, "burst": 26, "rate": 0,
@@ -151,7 +157,8 @@ objects = [
             obj("ScoreText", rect=R((30, -76), (200, 80), (0.5, 1)),
                 comps=[{"kind": "Text", "text": "0", "fontSize": 48, "color": "#5a3a22", "alignment": "MiddleCenter",
                         "outline": True, "outlineColor": "#fff6e0", "outlineDistance": 2}]),
-            obj("ButtonStop", rect=R((-68, -76), (104, 104), (1, 1)), comps=[
+            # At the play field's right edge, never in a wide window's far corner.
+            obj("ButtonStop", rect=R((252, -76), (104, 104), (0.5, 1)), comps=[
                 img("art/round/pause_button.png", raycast=True),
                 {"kind": "Button", "pressedSprite": sp("art/round/pause_button_pressed.png"),
                  "onClick": [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClick")]},
@@ -167,10 +174,13 @@ objects = [
         # resume button sit between it and the top band (the score and the pause button stay uncovered
         # and on top, so the pause button pressed again resumes), retry and back-to-title below it;
         # every button clear of the ad by more than 24 px on every shape (45 units at the smallest scale).
+        # On a wide window the two stand larger beside the ad, on its left.
         obj("PausePanel", rect=R((0, 410), (198, 52)), comps=[img("art/round/pause_panel.png"),
-                                                             {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"}]),
+                                                             {"kind": "RoundLangImage", "baseName": "art/round/pause_panel"},
+            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [-560, 70], "wideScale": 1.5}]),
         obj("Resume", rect=R((0, 335), (357, 100)), comps=button("art/round/pause_resume",
-            [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClickRestart")])),
+            [call("Canvas/Panel/ButtonStop", "ButtonStop", "OnClickRestart")]) + [
+            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [-560, -40], "wideScale": 1.12}]),
         obj("Retry", rect=R((0, -350), (400, 112)), comps=button("art/round/pause_retry",
             [call("GameMain", "GameMainController", "RetryGameScreen")])),
         obj("Title", rect=R((0, -480), (400, 112)), comps=button("art/round/pause_title",
@@ -181,9 +191,12 @@ objects = [
         FIT,
                                   {"kind": "CanvasGroup"}, anim("start_canvas")], [
         obj("Dim", rect=FULL, comps=[{"kind": "Image", "color": [1, 0.965, 0.878, 0.55]}]),
-        obj("GaomeStartImage", rect=R((0, 68), (560, 720)), comps=[img("GameManualImage.png")]),
+        # On a wide window the card grows into the room at the sides, the banner beside it.
+        obj("GaomeStartImage", rect=R((0, 68), (560, 720)), comps=[img("GameManualImage.png"),
+            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [-230, -30], "wideScale": 1.3}]),
         obj("StartTap", rect=R((0, -392), (520, 120)), comps=[img("art/round/start_tap.png"),
-                                                              {"kind": "RoundLangImage", "baseName": "art/round/start_tap"}]),
+                                                              {"kind": "RoundLangImage", "baseName": "art/round/start_tap"},
+            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [470, -30]}]),
     ]),
     # --- the continue-by-video window
     obj("RewardCanvas", None, [

@@ -348,9 +348,9 @@ def okan():
 # ---------------------------------------------------------------- kitchen, table, pan, son
 
 
-def kitchen_bg():
-    W, H = 864, 1400
-    ox, oy = (W - 640) // 2, (H - 1136) // 2   # the reference screen inside the picture
+def kitchen_wall(W=864, H=1400):
+    """The wallpaper, the tiles and their ledge: the whole kitchen picture is this with its furniture."""
+    oy = (H - 1136) // 2
     t = f'<rect width="{W}" height="{H}" fill="#fbe3c4"/>'
     # soft vertical stripes of wallpaper
     for x in range(0, W, 72):
@@ -362,7 +362,15 @@ def kitchen_bg():
         t += f'<path d="M{x} {ty} V{H}" stroke="#ead6b5" stroke-width="3"/>'
     for y in range(ty, H, 48):
         t += f'<path d="M0 {y} H{W}" stroke="#ead6b5" stroke-width="3"/>'
-    t += f'<rect x="0" y="{ty - 14}" width="{W}" height="16" fill="#c98b55" stroke="{INK}" stroke-width="4"/>'
+    # the ledge's outline runs past the picture's ends: pictures side by side join without a seam
+    t += f'<rect x="-8" y="{ty - 14}" width="{W + 16}" height="16" fill="#c98b55" stroke="{INK}" stroke-width="4"/>'
+    return t
+
+
+def kitchen_bg():
+    W, H = 864, 1400
+    ox, oy = (W - 640) // 2, (H - 1136) // 2   # the reference screen inside the picture
+    t = kitchen_wall(W, H)
     # a window with sky and a curtain, upper left
     wx, wy = ox + 24, oy + 170
     t += f'<rect x="{wx}" y="{wy}" width="170" height="200" rx="10" fill="#8fd3f4" stroke="{INK}" stroke-width="6"/>'
@@ -391,16 +399,22 @@ def kitchen_bg():
     return t
 
 
-def kitchen_table():
-    W, H = 864, 720
+def kitchen_table_wood(W=864, H=720):
+    """The table's wood alone: the table is this with the runner under the egg."""
     t = '<rect x="0" y="40" width="%d" height="%d" fill="#b57843"/>' % (W, H - 40)
-    t += '<rect x="0" y="0" width="%d" height="60" fill="#c98b55" stroke="%s" stroke-width="6"/>' % (W, INK)
+    t += '<rect x="-8" y="0" width="%d" height="60" fill="#c98b55" stroke="%s" stroke-width="6"/>' % (W + 16, INK)
     t += '<rect x="0" y="8" width="%d" height="14" fill="#dba472"/>' % W
     for y in (150, 270, 390, 510):
         t += f'<path d="M0 {y} H{W}" stroke="#9c6536" stroke-width="5"/>'
     for (x, y, w) in [(120, 100, 90), (560, 210, 120), (300, 330, 80), (700, 450, 70), (90, 440, 60)]:
         t += f'<path d="M{x} {y} q{w / 2} -10 {w} 0" fill="none" stroke="#d79d68" stroke-width="5" stroke-linecap="round"/>'
     t += '<path d="M0 60 H%d" stroke="%s" stroke-width="6"/>' % (W, INK)
+    return t
+
+
+def kitchen_table():
+    W, H = 864, 720
+    t = kitchen_table_wood(W, H)
     # a checked table cloth runner under the egg
     t += '<path d="M262 60 L602 60 L640 %d L224 %d Z" fill="#fff6e0" stroke="%s" stroke-width="5"/>' % (H, H, INK)
     for i in range(1, 5):
@@ -468,6 +482,10 @@ def musuko_shout():
 def props():
     write("round/kitchen_bg.svg", kitchen_bg() + "\n", 864, 1400, "Kitchen background of the round")
     write("round/kitchen_table.svg", kitchen_table() + "\n", 864, 720, "The kitchen table in front of the mother")
+    # beside them on a window wider than the kitchen (drawn at half size and shown at twice it): the
+    # wall and the table go on, in step with the stripes and tiles of the kitchen
+    write("round/kitchen_wall.svg", kitchen_wall() + "\n", 864, 1400, "The kitchen's wall beside the kitchen")
+    write("round/kitchen_table_wood.svg", kitchen_table_wood() + "\n", 864, 720, "The table beside the kitchen")
     write("round/frypan.svg", frypan() + "\n", 420, 200, "The frying pan: black iron, wooden handle")
     write("round/okan/musuko.svg", musuko() + "\n", 200, 240, "The son who pops up and shouts")
     write("round/okan/musuko_shout.svg", musuko_shout() + "\n", 220, 160, "The son's shout: burst lines and two exclamation marks")
@@ -744,14 +762,16 @@ def manuals():
         t += f'<g transform="rotate(12 236 136)">{nest(okan_arm(False), 198, 118, 75, 150, 150, 300)}</g>'
         t += '<g fill="none" stroke="#e5533d" stroke-width="5" stroke-linecap="round"><path d="M180 200 l-16 -6 M178 222 l-18 0"/></g>'
         t += caption(402, 226, w["s1"], font, 26)
-        t += arrow_down(280, 366)
-        t += step_box(36, 420, 488, 236, 2)
-        t += egg_pic("white", "fun_1", 88, 520, 0.42)
-        t += nest(frypan(), 70, 470, 178, 85, 420, 200)
-        t += nest(EFFECT_GUARD, 74, 436, 150, 100, 300, 200)
-        t += finger(250, 560, 0.8)
-        t += caption(406, 520, w["s2"], font, 26)
-        t += caption(280, 692, w["n1"], font, 24, fill="#c13f2c")
+        # the second step a little higher and lower than the first, so that the line under it keeps
+        # clear of the card's border
+        t += arrow_down(280, 362)
+        t += step_box(36, 412, 488, 228, 2)
+        t += egg_pic("white", "fun_1", 88, 510, 0.42)
+        t += nest(frypan(), 70, 460, 178, 85, 420, 200)
+        t += nest(EFFECT_GUARD, 74, 426, 150, 100, 300, 200)
+        t += finger(250, 550, 0.8)
+        t += caption(406, 512, w["s2"], font, 26)
+        t += caption(280, 676, w["n1"], font, 24, fill="#c13f2c")
         write(f"round/manual/GameManualImage{suffix}.svg", t + "\n", 560, 720, f"How to play, picture 1 ({font})")
         # manual 2: over-tapping, cracks, super mood
         t = panel(0, 40, 560, 680, fill="#fff6e0", rim="#e0a15a")
