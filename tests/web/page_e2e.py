@@ -49,6 +49,11 @@ def mean_brightness(picture):
     return sum(sum(r) for r in rows) / (3 * w * h)
 
 
+def pages(t):
+    """The browser's open tabs."""
+    return sum(p.get("type") == "page" for p in json.load(urllib.request.urlopen(f"http://127.0.0.1:{t.browser.port}/json/list")))
+
+
 def latin_words(text):
     """Words of the Latin alphabet a Japanese or Chinese player would meet as English."""
     return re.findall(r"[A-Za-z]{3,}", text)
@@ -100,12 +105,16 @@ def served_compressed(t):
 
 
 def first_visit(t):
-    """A fresh browser on a slow link: the loading screen is in the page before any script is fetched,
-    its bar climbs to 100, the title follows, and each file crossed the link once, compressed."""
+    """A fresh browser on a slow link: a download that fails says so on the loading screen with a retry,
+    which fetches what is missing; the loading screen is in the page before any script is fetched, its
+    bar climbs to 100, the title follows, and each file crossed the link once, compressed."""
     build = json.load(open(os.path.join(t.site, "files.json")))
     log = os.path.join(t.work, "first-visit-requests.txt")
     server, base = t.serve(log)
-    before = len(open(log).readlines())  # the harness's own request that saw the server up
+    waited = time.time() + 10
+    while not open(log).readlines() and time.time() < waited:  # the harness's own request that saw it up
+        time.sleep(0.05)
+    before = len(open(log).readlines())
     browser = cdp.Browser()
     try:
         page = browser.page()
@@ -113,7 +122,14 @@ def first_visit(t):
         page.add_init_script(PROGRESS_PROBE)
         page.call("Network.enable")
         page.call("Network.emulateNetworkConditions", **SLOW_LINK)
+        page.call("Network.setBlockedURLs", urls=["*" + build["files"]["wasm"]["url"]])
         page.goto(f"{base}/?trace=1&seed=7&lang=ja")
+        failed = t.wait_js(page, "document.getElementById('retry') && !document.getElementById('retry').hidden && "
+                           "document.getElementById('status').textContent", 60)
+        t.shot(page, "loading-failed-ja")
+        t.check(bool(failed) and not latin_words(failed), f"a failed download says so with a retry: {failed!r}")
+        page.call("Network.setBlockedURLs", urls=[])
+        page.eval("document.getElementById('retry').click()")
         deadline = time.time() + 120
         loading_shot = None
         while time.time() < deadline and loading_shot is None:
@@ -197,7 +213,7 @@ def bad_addresses(t, page):
             quoted = re.findall(r"「([^」]*)」", text)
             said = re.sub(r"「[^」]*」", "", text)  # the option itself, as the address has it
             rest = urllib.parse.parse_qs(urllib.parse.urlsplit(href).query)
-            t.check(html_lang == lang and not latin_words(said + link) and (option is None or quoted[0].startswith(f"{option}=")) and
+            t.check(html_lang == lang and not latin_words(said + link) and (option is None or quoted == [query]) and
                     (option not in rest if option else not rest) and mean_brightness(picture) > 60,
                     f"{what}: {text!r}, a link {link!r} to {href[:60]!r}, in {html_lang}, not a black page ({shot})")
     page.call("Emulation.setUserAgentOverride", userAgent=agent, acceptLanguage=languages)
@@ -236,11 +252,11 @@ def page_language(t, page):
                            "document.getElementById('notice').textContent", 5)
         t.check(bool(notice) and not latin_words(notice), f"[{lang}] a share without the share sheet says so: {notice!r}")
         if build["placeholderHost"]:
-            targets = len(json.load(urllib.request.urlopen(f"http://127.0.0.1:{t.browser.port}/json/list")))
+            targets = pages(t)
             t.tap_object(page, "game_title", "TitleCanvas/SafeArea/ButtonPrivacy")
             opened = t.wait_js(page, "document.getElementById('privacy').classList.contains('shown') && "
                                "document.getElementById('privacy-text').textContent", 10)
-            after = len(json.load(urllib.request.urlopen(f"http://127.0.0.1:{t.browser.port}/json/list")))
+            after = pages(t)
             t.shot(page, f"privacy-{lang}")
             t.check(bool(opened) and after == targets and not latin_words(opened),
                     f"[{lang}] with the placeholder address the privacy button shows the game's own text and opens "
