@@ -110,6 +110,14 @@ class Site(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):  # a closed tab is no fault
+            super().handle_error(request, client_address)
+
+
 def main():
     ap = argparse.ArgumentParser(description="Serves the browser build's site.")
     ap.add_argument("--bind", default="127.0.0.1")
@@ -122,8 +130,7 @@ def main():
         sys.exit(f"serve: {a.site} has no index.html (make web builds the site)")
     if a.log:
         Site.log = open(a.log, "a", encoding="utf-8")
-    server = http.server.ThreadingHTTPServer((a.bind, a.port), Site)
-    server.daemon_threads = True
+    server = Server((a.bind, a.port), Site)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -59,7 +59,8 @@ def visit():
         for line in open(log):
             method, path, encoding, status, size = line.split()
             sent += int(size)
-            files[path] = files.get(path, 0) + 1
+            if status == "200":  # a revalidation (304) sends no file
+                files[path] = files.get(path, 0) + 1
         return paint / 1000, title / 1000, sent, max(files.values())
     finally:
         browser.close()
