@@ -42,11 +42,12 @@ web: deps
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/game -j $(JOBS) --target tamago codec_dump
 	@scripts/web-site $(BUILD) $(WEB)
 
-# Serves the site; HOST=0.0.0.0 make serve for a phone on the same network.
+# Serves the site as a static host should (scripts/serve.py: precompressed files, types, cache
+# lifetimes); HOST=0.0.0.0 make serve for a phone on the same network.
 serve:
 	@test -f $(WEB)/site/index.html || $(MAKE) --no-print-directory web
 	@echo "Tamago in the browser: http://$(if $(filter 0.0.0.0,$(HOST)),$$(hostname -I | cut -d' ' -f1),$(HOST)):$(PORT)/"
-	@cd $(WEB)/site && exec python3 -m http.server $(PORT) --bind $(HOST)
+	@exec python3 scripts/serve.py --bind $(HOST) --port $(PORT) $(WEB)/site
 
 bench: build
 	@scripts/bench

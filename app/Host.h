@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/Math.h"
 #include "platform/share/SharePlugin.h"
@@ -31,6 +32,10 @@ bool pageSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft);
 // Where a window's shares go: the clipboard and the pictures folder on a desktop, the browser's share
 // sheet (or the clipboard and a download) in a page.
 std::unique_ptr<ShareTarget> createWindowShare(Engine& engine);
+
+// The program could not start (a bad option, an unknown scene): a page shows the reason over itself,
+// since its console is out of a player's sight; a desktop has printed it already.
+void tellStartFailure(const std::string& message);
 
 // Runs the frames: up to `frames` (0: until the game quits) on a desktop, returning then; in a page,
 // once per display refresh for as long as the page lives, never returning.

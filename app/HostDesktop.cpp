@@ -18,6 +18,8 @@ const bool kKeepsReports = true;
 
 void prepareStorage() {}
 
+void tellStartFailure(const std::string&) {}
+
 bool pageSafeArea(int, int, RectF&) {
     return false;
 }

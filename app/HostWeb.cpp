@@ -10,6 +10,10 @@ bool hasDisplay(const char* (*)(const char*)) {
 
 const bool kKeepsReports = false;
 
+void tellStartFailure(const std::string& message) {
+    webStartFailed(message);
+}
+
 void prepareStorage() {
     installWebStorage();
 }

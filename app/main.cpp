@@ -57,6 +57,7 @@ const char* env(const char* name) {
 
 int fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "tamago: %s\n", message.c_str());
+    host::tellStartFailure(message);
     return code;
 }
 

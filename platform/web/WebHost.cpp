@@ -80,6 +80,14 @@ bool webSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft) {
     return fromTopLeft.w > 0 && fromTopLeft.h > 0;
 }
 
+void webStartFailed(const std::string& message) {
+    EM_ASM(
+        {
+            if (Module.tamagoStartFailed) Module.tamagoStartFailed(UTF8ToString($0));
+        },
+        message.c_str());
+}
+
 void runInBrowser(Engine& engine) {
     // 0: at the display's refresh (requestAnimationFrame); 1: main's stack stays as it is, so the
     // objects it made live on while the page runs the frames.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/Math.h"
 #include "platform/share/SharePlugin.h"
@@ -23,6 +24,9 @@ std::unique_ptr<ShareTarget> createWebShareTarget();
 // The page's safe area (CSS env(safe-area-inset-*)) in canvas pixels, from the top-left, or none when
 // the page has no insets.
 bool webSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft);
+
+// Hands the page the reason the program could not start, which it shows over itself.
+void webStartFailed(const std::string& message);
 
 // Runs the engine once per display refresh for as long as the page lives; never returns.
 [[noreturn]] void runInBrowser(Engine& engine);

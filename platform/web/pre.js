@@ -139,11 +139,16 @@ Module.tamagoShare = async function (text, png) {
       if (e && e.name === 'AbortError') return;  // the player closed the share sheet
     }
   }
+  let copied = false;
   try {
     await navigator.clipboard.writeText(text);
+    copied = true;
   } catch (e) {
     console.log('tamago: the clipboard refused the text');
   }
+  // The page says on the screen what it did.
+  const said = copied && file ? 'copiedAndSaved' : file ? 'savedPicture' : copied ? 'copied' : null;
+  if (said && Module.tamagoNotice) Module.tamagoNotice(said);
   if (file) {
     const a = document.createElement('a');
     a.href = URL.createObjectURL(file);

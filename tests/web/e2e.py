@@ -54,9 +54,11 @@ def free_port():
         return s.getsockname()[1]
 
 
-def serve(port):
-    proc = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1"], cwd=site,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def serve(port, log=None):
+    """The site through make serve's server; `log` gets one line per request."""
+    command = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                                            "serve.py"), "--port", str(port), *(["--log", log] if log else []), site]
+    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):
         try:
             urllib.request.urlopen(f"http://127.0.0.1:{port}/index.html", timeout=2)
@@ -629,6 +631,19 @@ def offline_from_service_worker(page):
         print("\n".join("  console: " + l[:200] for l in page.console[start:][-8:]))
 
 
+def page_around_the_game(page):
+    """The page's own parts: tests/web/page_e2e.py."""
+    import page_e2e, types
+
+    def serve_logged(log):
+        port = free_port()
+        return serve(port, log), f"http://127.0.0.1:{port}"
+
+    page_e2e.run(types.SimpleNamespace(check=check, serve=serve_logged, base=base_url, site=site, work=work, shot=shot,
+                                       wait_js=wait_js, open_game=open_game, tap_object=tap_object, browser=browser,
+                                       page=page))
+
+
 def run(step, *args):
     if only and not any(step.__name__ in group for name, group in GROUPS.items() if name in only):
         return
@@ -644,7 +659,8 @@ def run(step, *args):
 # Parts that can be run alone: tests/web/e2e.py <build> <site> touch landscape ...
 GROUPS = {"bot": ["title_matches_desktop", "bot_round", "round_sounds_as_traced", "reload_keeps_progress", "second_tab_is_told"],
           "touch": ["whole_loop_by_touch"], "safe-area": ["safe_area_moves_layout"],
-          "landscape": ["landscape_shows_portrait"], "offline": ["offline_from_service_worker"]}
+          "landscape": ["landscape_shows_portrait"], "offline": ["offline_from_service_worker"],
+          "page": ["page_around_the_game"]}
 only = set(sys.argv[3:])
 port = free_port()
 server = serve(port)
@@ -677,6 +693,7 @@ try:
         run(whole_loop_by_touch, page, lang)
     run(safe_area_moves_layout, page)
     run(landscape_shows_portrait, page)
+    run(page_around_the_game, page)
     run(offline_from_service_worker, page)
 finally:
     if failures:
