@@ -34,6 +34,21 @@ const std::array<std::array<float, kTaps>, 3>& phaseWeights() {
     return weights;
 }
 
+// The largest sum of the weights' magnitudes over the phases, with room for float rounding: no
+// estimate of the detector exceeds it times the largest of its taps.
+float detectorBound() {
+    static const float bound = [] {
+        double most = 1;
+        for (const auto& w : phaseWeights()) {
+            double sum = 0;
+            for (float v : w) sum += std::abs(double(v));
+            most = std::max(most, sum);
+        }
+        return float(most * 1.001);
+    }();
+    return bound;
+}
+
 float dbToGain(float dB) {
     return std::pow(10.0f, dB / 20.0f);
 }
@@ -70,6 +85,15 @@ float MasterLimiter::truePeak() const {
 
 void MasterLimiter::process(float* samples, size_t frames) {
     const size_t window = box_.size();
+    // A block whose frames, and those before it still under the detector's taps, stay well under the
+    // ceiling needs nothing of any frame (each estimate is bounded by its loudest tap): it skips the
+    // true-peak work, and every need is 1 as the detector would have said.
+    float loudest = 0;
+    for (float v : recent_) loudest = std::max(loudest, std::abs(v));
+    for (size_t i = 0; i < frames * 2; ++i) loudest = std::max(loudest, std::abs(samples[i] * trim_));
+    const bool quiet = loudest * detectorBound() < ceiling_;
+    // Positions in the rings, which never pass twice their length.
+    auto wrap = [window](size_t i) { return i >= window ? i - window : i; };
     for (size_t f = 0; f < frames; ++f) {
         float* frame = samples + f * 2;
         const float left = frame[0] * trim_, right = frame[1] * trim_;
@@ -77,15 +101,17 @@ void MasterLimiter::process(float* samples, size_t frames) {
         recent_[recentPos_ * 2] = left;
         recent_[recentPos_ * 2 + 1] = right;
         recentPos_ = (recentPos_ + 1) % kTaps;
-        const float peak = truePeak();
-        const float need = peak > ceiling_ ? ceiling_ / peak : 1.0f;
+        float need = 1.0f;
+        if (!quiet) {
+            const float peak = truePeak();
+            need = peak > ceiling_ ? ceiling_ / peak : 1.0f;
+        }
         // A need no lower than the new one can never be the lowest again; the oldest leaves the window.
-        while (lowestCount_ > 0 && lowest_[(lowestHead_ + lowestCount_ - 1) % window].need >= need)
-            --lowestCount_;
-        lowest_[(lowestHead_ + lowestCount_) % window] = {frameNo_, need};
+        while (lowestCount_ > 0 && lowest_[wrap(lowestHead_ + lowestCount_ - 1)].need >= need) --lowestCount_;
+        lowest_[wrap(lowestHead_ + lowestCount_)] = {frameNo_, need};
         ++lowestCount_;
         if (lowest_[lowestHead_].frame + window <= frameNo_) {
-            lowestHead_ = (lowestHead_ + 1) % window;
+            lowestHead_ = wrap(lowestHead_ + 1);
             --lowestCount_;
         }
         ++frameNo_;
@@ -94,7 +120,7 @@ void MasterLimiter::process(float* samples, size_t frames) {
         envelope_ = std::min(held, envelope_ + (1 - envelope_) * release_);
         boxSum_ += envelope_ - box_[boxPos_];
         box_[boxPos_] = envelope_;
-        boxPos_ = (boxPos_ + 1) % window;
+        boxPos_ = wrap(boxPos_ + 1);
         const float gain = std::min(1.0f, float(boxSum_ / double(window)));
         deepest_ = std::min(deepest_, gain);
 
@@ -102,7 +128,7 @@ void MasterLimiter::process(float* samples, size_t frames) {
         const float outLeft = delayed[0], outRight = delayed[1];
         delayed[0] = left;
         delayed[1] = right;
-        linePos_ = (linePos_ + 1) % size_t(delay_);
+        if (++linePos_ == size_t(delay_)) linePos_ = 0;
         frame[0] = std::clamp(outLeft * gain, -1.0f, 1.0f);
         frame[1] = std::clamp(outRight * gain, -1.0f, 1.0f);
     }

@@ -163,6 +163,7 @@ SDL_Texture* SdlRenderDevice::prescaled(const Texture& texture, const int src[4]
     SDL_Texture* scaled =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, dst[2], dst[3]);
     if (!scaled) return nullptr;
+    ++texturesMade_;
     SDL_Rect clip{};
     const bool clipped = SDL_RenderIsClipEnabled(renderer_);
     if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
@@ -216,6 +217,7 @@ std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {
     SDL_Texture* t =
         SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) return nullptr;
+    ++texturesMade_;
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * image.channels);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

@@ -44,10 +44,12 @@ class SdlRenderDevice : public RenderDevice {
     // whose size on the target changed since it was last drawn (a sprite that grows and shrinks) is copied as
     // usual until its size holds: scaling it anew every frame would cost more than the copies it spares.
     void setWindowShortcuts(bool on);
-    static constexpr size_t kMaxPrescaled = 2;
+    static constexpr size_t kMaxPrescaled = 4;
     // Whether a copy to a whole-pixel destination of this size is drawn from a prescaled picture.
     bool prescales(int dstW, int dstH) const;
     size_t prescaledCount() const { return prescaled_.size(); }
+    // Textures made so far (pictures, strings, prescaled copies), for bench/window_cost.sh.
+    uint64_t texturesMade() const { return texturesMade_; }
 
   private:
     struct Prescaled {
@@ -66,7 +68,8 @@ class SdlRenderDevice : public RenderDevice {
 
     SDL_Renderer* renderer_;
     bool windowShortcuts_ = false;
-    bool software_ = false;           // SDL's software renderer
+    bool software_ = false;  // SDL's software renderer
+    uint64_t texturesMade_ = 0;
     std::list<Prescaled> prescaled_;  // most recently drawn first
     // The last destination size of the regions recently copied large (`scaled` unused), most recent
     // first, at most kSizesKept.
