@@ -11,6 +11,7 @@ namespace {
 constexpr int kTaps = 8;                  // detector interpolation taps, four each side of the point
 constexpr int kDetectorDelay = 4;         // frames the detector waits for the taps after a point
 constexpr float kDetectorMargin = 0.97f;  // what the eight-tap estimate may miss of the true peak
+constexpr size_t kQuietRun = 64;          // frames looked at together for the quiet shortcut
 
 // Windowed-sinc weights for the points a quarter, half and three quarters between two samples.
 const std::array<std::array<float, kTaps>, 3>& phaseWeights() {
@@ -85,16 +86,20 @@ float MasterLimiter::truePeak() const {
 
 void MasterLimiter::process(float* samples, size_t frames) {
     const size_t window = box_.size();
-    // A block whose frames, and those before it still under the detector's taps, stay well under the
-    // ceiling needs nothing of any frame (each estimate is bounded by its loudest tap): it skips the
-    // true-peak work, and every need is 1 as the detector would have said.
-    float loudest = 0;
-    for (float v : recent_) loudest = std::max(loudest, std::abs(v));
-    for (size_t i = 0; i < frames * 2; ++i) loudest = std::max(loudest, std::abs(samples[i] * trim_));
-    const bool quiet = loudest * detectorBound() < ceiling_;
     // Positions in the rings, which never pass twice their length.
     auto wrap = [window](size_t i) { return i >= window ? i - window : i; };
+    bool quiet = false;
     for (size_t f = 0; f < frames; ++f) {
+        if (f % kQuietRun == 0) {
+            // A run of frames that, with those before it still under the detector's taps, stays well
+            // under the ceiling needs nothing of any frame (each estimate is bounded by its loudest
+            // tap): it skips the true-peak work, and every need is 1 as the detector would have said.
+            float loudest = 0;
+            for (float v : recent_) loudest = std::max(loudest, std::abs(v));
+            const size_t end = std::min(frames, f + kQuietRun) * 2;
+            for (size_t i = f * 2; i < end; ++i) loudest = std::max(loudest, std::abs(samples[i] * trim_));
+            quiet = loudest * detectorBound() < ceiling_;
+        }
         float* frame = samples + f * 2;
         const float left = frame[0] * trim_, right = frame[1] * trim_;
 
