@@ -9,8 +9,8 @@
 //  6. routines waiting on time resume               12. present
 //
 // Every frame advances the clocks by 1 / target frame rate seconds, in a window as headless: a window
-// or a browser tab runs the frames its clock says are due (runDueFrames) and presents the last of
-// them, so the simulation keeps its fixed step whatever the display's rate.
+// or a browser tab runs the frames its clock says are due (runDueFrames) and draws and presents only
+// the last of them, so the simulation keeps its fixed step whatever the display's rate.
 #pragma once
 
 #include <functional>
