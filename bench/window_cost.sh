@@ -5,7 +5,8 @@
 # are taken after a warm-up, from /proc (utime + stime over the measured seconds; VmRSS sampled every
 # 10 s, and VmHWM). Without a DISPLAY it starts its own Xvfb and reports that server's CPU too.
 # Usage: bench/window_cost.sh [build folder] [measured seconds] [warm-up seconds]
-#   defaults: build, 30, 10. The title target is 0.35 core, the rounds' 0.8 core, memory 64 MB.
+#   defaults: build, 30, 10. The title target is 0.35 core, the rounds' 0.25 core with at most one new
+#   texture a second after the warm-up, memory 64 MB.
 set -eu
 build=${1:-build}
 secs=${2:-30}
@@ -37,16 +38,19 @@ hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 hwm() { awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+textures() { if [ -s "$1" ]; then tail -n 1 "$1" | awk '{print $4}'; else echo 0; fi; }
 xticks() { if [ -n "$xpid" ]; then ticks "$xpid"; else echo 0; fi; }
 # measure NAME COMMAND...: runs it, warms up, measures, prints one line, stops it.
 measure() {
     name=$1
     shift
-    "$@" >/dev/null 2>&1 &
+    stats="$data/stats-$name"
+    rm -f "$stats"
+    TAMAGO_WINDOW_STATS="$stats" "$@" >/dev/null 2>&1 &
     pid=$!
     sleep "$warm"
     kill -0 "$pid" 2>/dev/null || { echo "window_cost.sh: $name ended early" >&2; exit 1; }
-    t0=$(ticks "$pid") x0=$(xticks) series=$(rss "$pid")
+    t0=$(ticks "$pid") x0=$(xticks) series=$(rss "$pid") tex0=$(textures "$stats")
     left=$secs
     while [ "$left" -gt 0 ]; do
         step=10
@@ -55,7 +59,7 @@ measure() {
         left=$((left - step))
         series="$series $(rss "$pid")"
     done
-    t1=$(ticks "$pid") x1=$(xticks) peak=$(hwm "$pid")
+    t1=$(ticks "$pid") x1=$(xticks) peak=$(hwm "$pid") tex1=$(textures "$stats")
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null || true
     cores=$(awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$secs" 'BEGIN {printf "%.3f", (b - a) / hz / s}')
@@ -63,13 +67,18 @@ measure() {
     eval "cores_$name=$cores"
     printf '%-7s %6s cores' "$name" "$cores"
     [ -n "$xpid" ] && printf ' (+ Xvfb %s)' "$xcores"
-    printf ', resident MB every 10 s: %s, peak %s MB\n' "$series" "$peak"
+    printf ', resident MB every 10 s: %s, peak %s MB' "$series" "$peak"
+    # The game writes its count of textures made once a second (TAMAGO_WINDOW_STATS); the bare one not.
+    [ -s "$stats" ] && awk -v a="$tex0" -v b="$tex1" -v s="$secs" 'BEGIN {printf ", %.2f new textures/s", (b - a) / s}'
+    printf '\n'
+    eval "peak_$name=$peak"
 }
 echo "window ${width}x${height} on $DISPLAY, ${warm} s warm-up, ${secs} s measured"
 measure bare "$bare" "$width" "$height" $((warm + secs + 5))
 measure title "$exe" --size "${width}x${height}" --data-dir "$data"
 measure round "$exe" --size "${width}x${height}" --data-dir "$data" --scene game_main --seed 1 --ads nofill \
     --bot rounds=100000,then=stay
-awk -v b="$cores_bare" -v t="$cores_title" -v r="$cores_round" 'BEGIN {
-    printf "title %.2fx the bare program (target 0.35 core), round %.2fx (target 0.8 core)\n",
-        t / (b > 0 ? b : 1e-9), r / (b > 0 ? b : 1e-9) }'
+awk -v b="$cores_bare" -v t="$cores_title" -v r="$cores_round" -v m="$peak_round" 'BEGIN {
+    printf "title %.2fx the bare program (target 0.35 core), round %.2fx (target 0.25 core)\n",
+        t / (b > 0 ? b : 1e-9), r / (b > 0 ? b : 1e-9)
+    printf "round peak %s MB (target 64 MB, flat after the first minute); new textures/s above (target <= 1)\n", m }'

@@ -1,7 +1,11 @@
 // The base of every behaviour attached to a scene object, with the engine's callbacks.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
@@ -11,6 +15,19 @@ namespace tamago {
 class Engine;
 class SceneObject;
 struct ComponentKind;
+
+namespace kind_detail {
+// A small number for each C++ type the engine is asked to find among components (get<T>, findAll<T>),
+// given on first use.
+int nextTypeSlot();
+template <class T>
+int typeSlot() {
+    static const int slot = nextTypeSlot();
+    return slot;
+}
+// Types past this many are looked up by dynamic_cast every time.
+inline constexpr int kCachedSlots = 128;
+}  // namespace kind_detail
 
 class Component {
   public:
@@ -48,6 +65,19 @@ class Component {
     template <class T>
     T* get() const;
 
+    // This component as a T, or none: dynamic_cast's answer, asked once per type and then kept, so
+    // the frame's lookups by type cost a bit test.
+    template <class T>
+    T* as() {
+        const int slot = kind_detail::typeSlot<std::remove_cv_t<T>>();
+        if (slot >= kind_detail::kCachedSlots) return dynamic_cast<T*>(this);
+        const uint64_t bit = uint64_t(1) << (slot & 63);
+        const int word = slot >> 6;
+        if (!(castChecked_[word] & bit)) learnCast(slot, dynamic_cast<T*>(this));
+        if (!(castIs_[word] & bit)) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + castOffset(slot));
+    }
+
     RoutineHandle startRoutine(Routine routine);
     void stopRoutine(RoutineHandle& handle);
     void stopAllRoutines();
@@ -57,6 +87,10 @@ class Component {
 
   private:
     friend class Engine;
+
+    void learnCast(int slot, const void* cast);
+    std::ptrdiff_t castOffset(int slot) const;
+
     friend class SceneObject;
     friend class Registry;
 
@@ -67,6 +101,11 @@ class Component {
     bool started_ = false;
     bool removed_ = false;
     bool silentRemoval_ = false;
+    // What as<T> learnt: which types were asked, which this is, and where the T sits when it is not
+    // at the component's own address (a second base, such as PointerTarget).
+    uint64_t castChecked_[2] = {0, 0};
+    uint64_t castIs_[2] = {0, 0};
+    std::vector<std::pair<int, std::ptrdiff_t>> castOffsets_;
     Lifetime lifetime_;
 };
 

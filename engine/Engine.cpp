@@ -160,7 +160,7 @@ void Engine::componentAdded(Component& c) {
 }
 
 void Engine::objectsActivated(const std::vector<SceneObject*>& objects) {
-    if (!objects.empty()) hierarchyChanged();
+    if (!objects.empty()) activationChanged();
     for (SceneObject* o : objects) {
         // Index loop: an awake may add components to its own object.
         for (size_t i = 0; i < o->components().size(); ++i) {
@@ -225,6 +225,37 @@ void Engine::forEachComponent(const std::function<void(Component&)>& fn) const {
         for (auto& ch : o.children()) walk(*ch);
     };
     for (auto& r : roots_) walk(*r);
+}
+
+std::shared_ptr<const Engine::KindList> Engine::kindList(int slot, void* (*cast)(Component&)) const {
+    if (size_t(slot) >= kindSlots_.size()) kindSlots_.resize(size_t(slot) + 1);
+    KindSlot& k = kindSlots_[size_t(slot)];
+    k.cast = cast;
+    if (k.list && k.epoch == structureEpoch_) return k.list;
+    // The tree changed since this list was made: every stale list is remade in one walk.
+    std::vector<std::pair<KindSlot*, std::shared_ptr<KindList>>> stale;
+    for (KindSlot& s : kindSlots_)
+        if (s.cast && (s.epoch != structureEpoch_ || !s.list)) {
+            auto fresh = std::make_shared<KindList>();
+            if (s.list) fresh->reserve(s.list->size());
+            stale.emplace_back(&s, std::move(fresh));
+        }
+    struct Walk {
+        std::vector<std::pair<KindSlot*, std::shared_ptr<KindList>>>& stale;
+        void operator()(const SceneObject& o) const {
+            for (auto& c : o.components())
+                for (auto& [s, list] : stale)
+                    if (void* t = s->cast(*c)) list->push_back({c.get(), t});
+            for (auto& ch : o.children()) (*this)(*ch);
+        }
+    };
+    const Walk walk{stale};
+    for (auto& r : roots_) walk(*r);
+    for (auto& [s, list] : stale) {
+        s->list = std::move(list);
+        s->epoch = structureEpoch_;
+    }
+    return k.list;
 }
 
 void Engine::removeSystem(EngineSystem* system) {
@@ -468,7 +499,7 @@ void Engine::appPause(bool paused) {
     for (auto* s : systems_) s->onAppPause(*this, paused);
 }
 
-void Engine::simulateFrame() {
+void Engine::simulateFrame(bool draw) {
     // 1. platform events
     inputEvents_.clear();
     appEvents_.clear();
@@ -512,8 +543,8 @@ void Engine::simulateFrame() {
     // 8. after-frame step
     eachStarted([](Component& c) { c.lateUpdate(); });
 
-    // 9. drawing
-    drawFrame();
+    // 9. drawing (a frame nobody will see runs onGui, whose parts keep state in it, but no device)
+    drawFrame(draw ? graphics_.device() : nullptr);
 
     // 10. end of frame
     resumeRoutines(true);
@@ -525,8 +556,7 @@ void Engine::simulateFrame() {
     if (scenePending_) switchScene(true);
 }
 
-void Engine::drawFrame() {
-    RenderDevice* device = graphics_.device();
+void Engine::drawFrame(RenderDevice* device) {
     const bool passClears =
         std::any_of(drawPasses_.begin(), drawPasses_.end(), [](DrawPass* p) { return p->clearsFrame(); });
     if (device && !passClears) device->clear({0, 0, 0, 1});
@@ -543,7 +573,7 @@ void Engine::drawFrame() {
 }
 
 void Engine::runFrame() {
-    simulateFrame();
+    simulateFrame(true);
     // 12. present
     if (platform_) platform_->present();
 }
@@ -551,9 +581,10 @@ void Engine::runFrame() {
 int Engine::runDueFrames(double now, uint64_t limit) {
     int due = frameClock_.due(now, 1.0 / targetFrameRate_);
     if (limit > 0 && uint64_t(due) > limit) due = int(limit);
-    // Every due frame draws, not only the last: immediate-mode parts keep state in their drawing, and
-    // a window must step exactly as its headless replay does.
-    for (int i = 0; i < due && !quitRequested_; ++i) simulateFrame();
+    // Only the last due frame is presented, so only it draws. The frames before it still run every
+    // step, onGui included (immediate-mode parts keep state there), with the passes given no device,
+    // as a headless run without one: a window steps exactly as its headless replay does.
+    for (int i = 0; i < due && !quitRequested_; ++i) simulateFrame(i + 1 == due);
     if (due > 0 && platform_) platform_->present();
     return due;
 }

@@ -9,8 +9,8 @@
 //  6. routines waiting on time resume               12. present
 //
 // Every frame advances the clocks by 1 / target frame rate seconds, in a window as headless: a window
-// or a browser tab runs the frames its clock says are due (runDueFrames) and presents the last of
-// them, so the simulation keeps its fixed step whatever the display's rate.
+// or a browser tab runs the frames its clock says are due (runDueFrames) and draws and presents only
+// the last of them, so the simulation keeps its fixed step whatever the display's rate.
 #pragma once
 
 #include <functional>
@@ -120,21 +120,35 @@ class Engine {
     // The first enabled component of type T on an active object, in hierarchy order.
     template <class T>
     T* findFirst() const {
-        T* found = nullptr;
-        forEachComponent([&](Component& c) {
-            if (!found && c.isActiveAndEnabled())
-                if (auto* t = dynamic_cast<T*>(&c)) found = t;
-        });
-        return found;
+        for (const KindEntry& e : *kindList<T>())
+            if (e.component->isActiveAndEnabled()) return e.template as<T>();
+        return nullptr;
     }
     template <class T>
     std::vector<T*> findAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        forEachComponent([&](Component& c) {
-            if (!c.removed() && (includeInactive || c.isActiveAndEnabled()))
-                if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
-        });
+        for (const KindEntry& e : *kindList<T>())
+            if (!e.component->removed() && (includeInactive || e.component->isActiveAndEnabled()))
+                out.push_back(e.template as<T>());
         return out;
+    }
+    // Every component that is a T, in hierarchy order, active or not, removed ones included until
+    // the end of the frame: kept by the engine as the scene's tree changes (a component added, an
+    // object attached, moved or deleted), so a frame's passes walk what they draw or update and not
+    // the whole scene. The list answered stays valid while the caller holds it.
+    struct KindEntry {
+        Component* component;
+        void* object;  // the component as the kind's type
+        template <class T>
+        T* as() const {
+            return static_cast<T*>(object);
+        }
+    };
+    using KindList = std::vector<KindEntry>;
+    template <class T>
+    std::shared_ptr<const KindList> kindList() const {
+        return kindList(kind_detail::typeSlot<T>(),
+                        [](Component& c) -> void* { return static_cast<void*>(c.as<T>()); });
     }
     void forEachComponent(const std::function<void(Component&)>& fn) const;
 
@@ -179,7 +193,13 @@ class Engine {
     // Called by SceneObject when a component is added, objects become active or the tree changes.
     void componentAdded(Component& c);
     void objectsActivated(const std::vector<SceneObject*>& objects);
-    void hierarchyChanged() { orderDirty_ = true; }
+    // The tree changed (kind lists and the frame order are stale) or only activation did (the order).
+    void hierarchyChanged() {
+        orderDirty_ = true;
+        ++structureEpoch_;
+    }
+    void activationChanged() { orderDirty_ = true; }
+    std::shared_ptr<const KindList> kindList(int slot, void* (*cast)(Component&)) const;
     void attachRoot(std::unique_ptr<SceneObject> obj);
     std::unique_ptr<SceneObject> detachRoot(SceneObject& obj);
 
@@ -207,9 +227,9 @@ class Engine {
     void markRemoved(SceneObject& o);
     void switchScene(bool report);
     void appPause(bool paused);
-    // Steps 1-11 of a frame; step 9 is drawFrame.
-    void simulateFrame();
-    void drawFrame();
+    // Steps 1-11 of a frame; step 9 is drawFrame, given no device when the frame will not be seen.
+    void simulateFrame(bool draw);
+    void drawFrame(RenderDevice* device);
 
     EngineConfig config_;
     Platform* platform_;
@@ -226,6 +246,13 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::shared_ptr<const std::vector<Component*>> order_;
     bool orderDirty_ = true;
+    uint64_t structureEpoch_ = 1;
+    struct KindSlot {
+        void* (*cast)(Component&) = nullptr;
+        std::shared_ptr<const KindList> list;
+        uint64_t epoch = 0;
+    };
+    mutable std::vector<KindSlot> kindSlots_;  // by type slot
     std::vector<SceneObject*> pendingObjects_;
     std::vector<Component*> pendingComponents_;
     std::vector<RoutineEntry> routines_;

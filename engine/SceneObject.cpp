@@ -21,7 +21,7 @@ void SceneObject::setActive(bool active) {
     std::vector<SceneObject*> activated;
     updateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : engine_ != nullptr, activated);
     if (engine_) {
-        engine_->hierarchyChanged();
+        engine_->activationChanged();
         engine_->objectsActivated(activated);
     }
 }

@@ -70,7 +70,7 @@ class SceneObject {
     T* get() const {
         for (auto& c : components_)
             if (!c->removed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = c->template as<T>()) return t;
         return nullptr;
     }
     template <class T>
@@ -78,7 +78,7 @@ class SceneObject {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->removed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = c->template as<T>()) out.push_back(t);
         return out;
     }
     template <class T>

@@ -56,12 +56,10 @@ class SingletonComponent : public Component {
     // The lookup behind Instance, without the cache: enabled or not, but not removed and on an object
     // that is active in the hierarchy, in hierarchy order.
     static T* firstOnActiveObject(const Engine& engine) {
-        T* found = nullptr;
-        engine.forEachComponent([&](Component& c) {
-            if (!found && !c.removed() && c.object().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(&c)) found = t;
-        });
-        return found;
+        for (const Engine::KindEntry& e : *engine.kindList<T>())
+            if (!e.component->removed() && e.component->object().activeInHierarchy())
+                return e.template as<T>();
+        return nullptr;
     }
 
     void awake() override {

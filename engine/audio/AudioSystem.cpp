@@ -30,9 +30,9 @@ void AudioSystem::beforeUpdate(Engine& engine) {
 }
 
 void AudioSystem::afterFrame(Engine& engine) {
-    engine.forEachComponent([this](Component& c) {
-        auto* s = dynamic_cast<AudioSource*>(&c);
-        if (!s || s->voice_ == kNoVoice || s->removed()) return;
+    for (const Engine::KindEntry& e : *engine.kindList<AudioSource>()) {
+        auto* s = e.as<AudioSource>();
+        if (s->voice_ == kNoVoice || s->removed()) continue;
         if (!s->isActiveAndEnabled()) {
             s->Stop();  // a disabled source, or one on an inactive object, falls silent
         } else if (device_->isPlaying(s->voice_)) {
@@ -40,7 +40,7 @@ void AudioSystem::afterFrame(Engine& engine) {
         } else {
             s->voice_ = kNoVoice;
         }
-    });
+    }
     device_->endFrame();
 }
 

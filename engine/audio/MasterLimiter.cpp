@@ -11,6 +11,7 @@ namespace {
 constexpr int kTaps = 8;                  // detector interpolation taps, four each side of the point
 constexpr int kDetectorDelay = 4;         // frames the detector waits for the taps after a point
 constexpr float kDetectorMargin = 0.97f;  // what the eight-tap estimate may miss of the true peak
+constexpr size_t kQuietRun = 64;          // frames looked at together for the quiet shortcut
 
 // Windowed-sinc weights for the points a quarter, half and three quarters between two samples.
 const std::array<std::array<float, kTaps>, 3>& phaseWeights() {
@@ -32,6 +33,21 @@ const std::array<std::array<float, kTaps>, 3>& phaseWeights() {
         return w;
     }();
     return weights;
+}
+
+// The largest sum of the weights' magnitudes over the phases, with room for float rounding: no
+// estimate of the detector exceeds it times the largest of its taps.
+float detectorBound() {
+    static const float bound = [] {
+        double most = 1;
+        for (const auto& w : phaseWeights()) {
+            double sum = 0;
+            for (float v : w) sum += std::abs(double(v));
+            most = std::max(most, sum);
+        }
+        return float(most * 1.001);
+    }();
+    return bound;
 }
 
 float dbToGain(float dB) {
@@ -70,22 +86,37 @@ float MasterLimiter::truePeak() const {
 
 void MasterLimiter::process(float* samples, size_t frames) {
     const size_t window = box_.size();
+    // Positions in the rings, which never pass twice their length.
+    auto wrap = [window](size_t i) { return i >= window ? i - window : i; };
+    bool quiet = false;
     for (size_t f = 0; f < frames; ++f) {
+        if (f % kQuietRun == 0) {
+            // A run of frames that, with those before it still under the detector's taps, stays well
+            // under the ceiling needs nothing of any frame (each estimate is bounded by its loudest
+            // tap): it skips the true-peak work, and every need is 1 as the detector would have said.
+            float loudest = 0;
+            for (float v : recent_) loudest = std::max(loudest, std::abs(v));
+            const size_t end = std::min(frames, f + kQuietRun) * 2;
+            for (size_t i = f * 2; i < end; ++i) loudest = std::max(loudest, std::abs(samples[i] * trim_));
+            quiet = loudest * detectorBound() < ceiling_;
+        }
         float* frame = samples + f * 2;
         const float left = frame[0] * trim_, right = frame[1] * trim_;
 
         recent_[recentPos_ * 2] = left;
         recent_[recentPos_ * 2 + 1] = right;
         recentPos_ = (recentPos_ + 1) % kTaps;
-        const float peak = truePeak();
-        const float need = peak > ceiling_ ? ceiling_ / peak : 1.0f;
+        float need = 1.0f;
+        if (!quiet) {
+            const float peak = truePeak();
+            need = peak > ceiling_ ? ceiling_ / peak : 1.0f;
+        }
         // A need no lower than the new one can never be the lowest again; the oldest leaves the window.
-        while (lowestCount_ > 0 && lowest_[(lowestHead_ + lowestCount_ - 1) % window].need >= need)
-            --lowestCount_;
-        lowest_[(lowestHead_ + lowestCount_) % window] = {frameNo_, need};
+        while (lowestCount_ > 0 && lowest_[wrap(lowestHead_ + lowestCount_ - 1)].need >= need) --lowestCount_;
+        lowest_[wrap(lowestHead_ + lowestCount_)] = {frameNo_, need};
         ++lowestCount_;
         if (lowest_[lowestHead_].frame + window <= frameNo_) {
-            lowestHead_ = (lowestHead_ + 1) % window;
+            lowestHead_ = wrap(lowestHead_ + 1);
             --lowestCount_;
         }
         ++frameNo_;
@@ -94,7 +125,7 @@ void MasterLimiter::process(float* samples, size_t frames) {
         envelope_ = std::min(held, envelope_ + (1 - envelope_) * release_);
         boxSum_ += envelope_ - box_[boxPos_];
         box_[boxPos_] = envelope_;
-        boxPos_ = (boxPos_ + 1) % window;
+        boxPos_ = wrap(boxPos_ + 1);
         const float gain = std::min(1.0f, float(boxSum_ / double(window)));
         deepest_ = std::min(deepest_, gain);
 
@@ -102,7 +133,7 @@ void MasterLimiter::process(float* samples, size_t frames) {
         const float outLeft = delayed[0], outRight = delayed[1];
         delayed[0] = left;
         delayed[1] = right;
-        linePos_ = (linePos_ + 1) % size_t(delay_);
+        if (++linePos_ == size_t(delay_)) linePos_ = 0;
         frame[0] = std::clamp(outLeft * gain, -1.0f, 1.0f);
         frame[1] = std::clamp(outRight * gain, -1.0f, 1.0f);
     }

@@ -117,10 +117,11 @@ const Texture* pendingPicture(Engine& engine, Canvas& canvas) {
 
 }  // namespace
 
-void CanvasPass::CoverPass::draw(Engine& engine, RenderDevice*) {
+void CanvasPass::CoverPass::draw(Engine& engine, RenderDevice* device) {
     canvases_.coveringCanvas_ = nullptr;
+    if (!device) return;  // nothing is drawn, nothing to hide
     const float w = float(engine.screenWidth()), h = float(engine.screenHeight());
-    for (Canvas* canvas : canvasesInOrder(engine)) {
+    for (Canvas* canvas : canvases_.canvases_.update(engine)) {
         GroupAlphas alphas;
         bool covers = false;
         walkCanvas(
@@ -142,7 +143,7 @@ void CanvasPass::draw(Engine& engine, RenderDevice* device) {
     if (engine.frame() % 60 == 0) texts_.trim(engine.frame());
     if (!device) return;
     Painter painter(*device, engine.screenWidth(), engine.screenHeight());
-    const auto canvases = canvasesInOrder(engine);
+    const std::vector<Canvas*>& canvases = canvases_.update(engine);
     size_t first = 0;
     for (size_t i = 0; i < canvases.size(); ++i)
         if (canvases[i] == coveringCanvas_) first = i;

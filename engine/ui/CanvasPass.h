@@ -1,7 +1,9 @@
 // The canvas draw pass: every enabled canvas by sort order, each tree in hierarchy order.
 #pragma once
 
+#include "engine/KindOrder.h"
 #include "engine/Render.h"
+#include "engine/ui/Canvas.h"
 
 namespace tamago {
 
@@ -9,8 +11,6 @@ class TextCache;
 class UIText;
 class Painter;
 struct UiVisit;
-
-class Canvas;
 
 class CanvasPass : public DrawPass {
   public:
@@ -35,7 +35,11 @@ class CanvasPass : public DrawPass {
     };
 
     void drawText(Engine& engine, Painter& painter, const UIText& text, const UiVisit& v, float alpha);
+    struct BySortOrder {
+        int operator()(const Canvas& c) const { return c.sortOrder; }
+    };
     TextCache& texts_;
+    KindOrder<Canvas, BySortOrder> canvases_;
     CoverPass cover_;
     const Canvas* coveringCanvas_ = nullptr;  // this frame's, or none
 };

@@ -39,11 +39,12 @@ SceneObject* uiHit(Engine& engine, Vec2 p) {
 SceneObject* worldHit(Engine& engine, Vec2 p) {
     SceneObject* hit = nullptr;
     int best = 0;
-    for (PointerTarget* target : engine.findAll<PointerTarget>()) {
+    for (const Engine::KindEntry& e : *engine.kindList<PointerTarget>()) {
+        if (!e.component->isActiveAndEnabled()) continue;
         int order = 0;
-        if (!target->hitsScreenPoint(p, order)) continue;
+        if (!e.as<PointerTarget>()->hitsScreenPoint(p, order)) continue;
         if (!hit || order >= best) {
-            hit = &dynamic_cast<Component*>(target)->object();
+            hit = &e.component->object();
             best = order;
         }
     }
@@ -56,7 +57,7 @@ H* handlerFor(SceneObject* o, SceneObject** owner = nullptr) {
     for (; o; o = o->parent())
         for (auto& c : o->components())
             if (c->isActiveAndEnabled())
-                if (auto* h = dynamic_cast<H*>(c.get())) {
+                if (auto* h = c->template as<H>()) {
                     if (owner) *owner = o;
                     return h;
                 }

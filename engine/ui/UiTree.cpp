@@ -24,27 +24,23 @@ std::optional<RectF> intersect(const RectF& a, const std::optional<RectF>& b) {
     return RectF{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-namespace {
-
-void walk(SceneObject& o, const RectF& parentRect, float scale, std::optional<RectF> clip, bool isRoot,
-          const std::function<bool(const UiVisit&)>& enter,
-          const std::function<void(const UiVisit&)>& leave) {
-    if (!o.activeInHierarchy() || o.removed()) return;
-    const RectF r = isRoot ? parentRect : elementRect(parentRect, o, scale);
-    UiVisit v{o, r, scale, clip};
-    if (!enter(v)) return;
-    std::optional<RectF> childClip = clip;
-    if (auto* s = o.get<ScrollRect>(); s && s->enabled()) childClip = intersect(r, clip);
-    for (auto& ch : o.children()) walk(*ch, r, scale, childClip, false, enter, leave);
-    if (leave) leave(v);
+bool ui_detail::walks(const SceneObject& o) {
+    return o.activeInHierarchy() && !o.removed();
 }
 
-}  // namespace
+bool ui_detail::clipsChildren(const SceneObject& o) {
+    auto* s = o.get<ScrollRect>();
+    return s && s->enabled();
+}
 
-void walkCanvas(Engine& engine, Canvas& canvas, const std::function<bool(const UiVisit&)>& enter,
-                const std::function<void(const UiVisit&)>& leave) {
+RectF ui_detail::childRect(const RectF& parentRect, const SceneObject& o, float& scale) {
+    return elementRect(parentRect, o, scale);
+}
+
+RectF ui_detail::canvasRect(Engine& engine, Canvas& canvas, float& scale) {
     const float sw = float(engine.screenWidth()), sh = float(engine.screenHeight());
-    walk(canvas.object(), RectF{0, 0, sw, sh}, canvas.scaleFactor(sw, sh), std::nullopt, true, enter, leave);
+    scale = canvas.scaleFactor(sw, sh);
+    return RectF{0, 0, sw, sh};
 }
 
 }  // namespace tamago

@@ -16,15 +16,12 @@ void WorldPass::draw(Engine& engine, RenderDevice* device) {
     Camera* camera = Camera::main(engine);
     device->clear(camera ? camera->backgroundColor : Color{0, 0, 0, 1});
     if (!camera) return;  // no camera, no world
-    std::vector<WorldDrawable*> drawables = engine.findAll<WorldDrawable>();
-    std::stable_sort(drawables.begin(), drawables.end(), [](const WorldDrawable* a, const WorldDrawable* b) {
-        return a->sortingOrder() < b->sortingOrder();
-    });
+    const std::vector<WorldDrawable*>& drawables = order_.update(engine);
     if (engine.graphics().screenCovered()) {
         // Hidden this frame: get one of the pictures the world shows ready instead of drawing.
         if (!engine.graphics().warmUpBeneath()) return;
         for (WorldDrawable* d : drawables)
-            if (auto* s = dynamic_cast<SpriteRenderer*>(d);
+            if (auto* s = d->as<SpriteRenderer>();
                 s && s->sprite && s->sprite->texture && s->sprite->texture->pending()) {
                 engine.graphics().warmUp(*s->sprite->texture);
                 break;

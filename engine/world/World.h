@@ -1,7 +1,9 @@
 // Registration of the world kinds and the world pass that draws them.
 #pragma once
 
+#include "engine/KindOrder.h"
 #include "engine/Render.h"
+#include "engine/world/WorldDrawable.h"
 
 namespace tamago {
 
@@ -17,6 +19,12 @@ class WorldPass : public DrawPass {
     int order() const override { return draw_order::kWorld; }
     void draw(Engine& engine, RenderDevice* device) override;
     bool clearsFrame() const override { return true; }
+
+  private:
+    struct BySortingOrder {
+        int operator()(const WorldDrawable& d) const { return d.sortingOrder(); }
+    };
+    KindOrder<WorldDrawable, BySortingOrder> order_;
 };
 
 }  // namespace tamago

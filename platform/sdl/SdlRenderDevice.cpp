@@ -85,9 +85,11 @@ CopySource copySource(int tw, int th, const AlignedQuad& q) {
 }
 
 // The destination with its corners rounded to whole pixels.
+// The size is the rounded extent, not the distance between rounded edges: a picture that moves by
+// fractions of a pixel keeps one size (and one prescaled copy).
 SDL_Rect wholePixels(const AlignedQuad& q) {
     const int x0 = int(std::lround(q.x0)), y0 = int(std::lround(q.y0));
-    return SDL_Rect{x0, y0, int(std::lround(q.x1)) - x0, int(std::lround(q.y1)) - y0};
+    return SDL_Rect{x0, y0, int(std::lround(q.x1 - q.x0)), int(std::lround(q.y1 - q.y0))};
 }
 
 // `from` replaces the source texture and its region when it is not null (a prescaled picture).
@@ -163,6 +165,8 @@ SDL_Texture* SdlRenderDevice::prescaled(const Texture& texture, const int src[4]
     SDL_Texture* scaled =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, dst[2], dst[3]);
     if (!scaled) return nullptr;
+    ++texturesMade_;
+    ++prescaledMade_;
     SDL_Rect clip{};
     const bool clipped = SDL_RenderIsClipEnabled(renderer_);
     if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
@@ -195,10 +199,10 @@ bool SdlRenderDevice::sizeHeld(const Texture& texture, const int src[4], int dst
         }
         if (source.get() == &texture && it->sx == src[0] && it->sy == src[1] && it->sw == src[2] &&
             it->sh == src[3]) {
-            const bool held = it->dw == dstW && it->dh == dstH;
+            it->held = it->dw == dstW && it->dh == dstH ? it->held + 1 : 1;
             it->dw = dstW, it->dh = dstH;
             lastSizes_.splice(lastSizes_.begin(), lastSizes_, it);
-            return held;
+            return it->held >= kSizeHoldDraws;
         }
         ++it;
     }
@@ -216,6 +220,7 @@ std::shared_ptr<Texture> SdlRenderDevice::createTexture(const Image& image) {
     SDL_Texture* t =
         SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) return nullptr;
+    ++texturesMade_;
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * image.channels);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

@@ -41,19 +41,25 @@ class SdlRenderDevice : public RenderDevice {
     // for nothing, and drawing into a picture of its own there switches render targets, which
     // waits on the GPU (in a browser, a round trip to its GPU process). At most kMaxPrescaled such pictures
     // are kept, the least recently drawn going first; one whose source picture has gone is dropped. A picture
-    // whose size on the target changed since it was last drawn (a sprite that grows and shrinks) is copied as
-    // usual until its size holds: scaling it anew every frame would cost more than the copies it spares.
+    // whose size on the target changed (a sprite that grows and shrinks) is copied as usual until its size
+    // has held for kSizeHoldDraws draws: scaling it anew at every size a breathing character passes through
+    // would cost more than the copies it spares.
     void setWindowShortcuts(bool on);
-    static constexpr size_t kMaxPrescaled = 2;
+    static constexpr size_t kMaxPrescaled = 4;
+    static constexpr int kSizeHoldDraws = 30;
     // Whether a copy to a whole-pixel destination of this size is drawn from a prescaled picture.
     bool prescales(int dstW, int dstH) const;
     size_t prescaledCount() const { return prescaled_.size(); }
+    // Textures made so far (pictures, strings, prescaled copies), for bench/window_cost.sh.
+    uint64_t texturesMade() const { return texturesMade_; }
+    uint64_t prescaledMade() const { return prescaledMade_; }  // of which prescaled copies
 
   private:
     struct Prescaled {
         std::weak_ptr<const Texture> source;
         int sx, sy, sw, sh, dw, dh;
         SDL_Texture* scaled;
+        int held = 1;  // in lastSizes_: draws in a row at this size
     };
     // The window's shortcuts for a copy of `src` (texture pixels) to `dst` (whole target pixels):
     // the SDL texture to copy 1:1 from, or none to copy as usual.
@@ -66,7 +72,9 @@ class SdlRenderDevice : public RenderDevice {
 
     SDL_Renderer* renderer_;
     bool windowShortcuts_ = false;
-    bool software_ = false;           // SDL's software renderer
+    bool software_ = false;  // SDL's software renderer
+    uint64_t texturesMade_ = 0;
+    uint64_t prescaledMade_ = 0;
     std::list<Prescaled> prescaled_;  // most recently drawn first
     // The last destination size of the regions recently copied large (`scaled` unused), most recent
     // first, at most kSizesKept.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -256,6 +257,15 @@ void SdlWindowPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEven
 
 void SdlWindowPlatform::present() {
     device_->present();
+    // bench/window_cost.sh reads how many textures the window makes: one line a second of presents.
+    if (++presents_ % 60 == 0)
+        if (const char* stats = SDL_getenv("TAMAGO_WINDOW_STATS"); stats && *stats)
+            if (std::FILE* f = std::fopen(stats, "a")) {
+                std::fprintf(f, "presents %llu textures %llu prescaled %llu\n", (unsigned long long)presents_,
+                             (unsigned long long)sdlDevice_->texturesMade(),
+                             (unsigned long long)sdlDevice_->prescaledMade());
+                std::fclose(f);
+            }
 }
 
 double SdlWindowPlatform::clock() {

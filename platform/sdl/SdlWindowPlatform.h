@@ -67,6 +67,7 @@ class SdlWindowPlatform : public Platform {
     bool software_ = false;
     std::unique_ptr<SdlRenderDevice> sdlDevice_;
     std::unique_ptr<RetainedRenderDevice> device_;
+    uint64_t presents_ = 0;
     SdlImageCodec codec_;
     SdlEventTranslator events_;
     bool reportAsked_ = false;

@@ -72,5 +72,25 @@ TEST(MasterLimiter, SoundsThatMeetAboveFullScaleStayUnderTheCeilingWithoutSteps)
     for (size_t f = at; f < at + 100; ++f) EXPECT_NEAR(out[2 * (f + lag)], other[2 * f] * trim, 0.005) << f;
 }
 
+TEST(MasterLimiter, PeaksBetweenSamplesAreHeldEvenWhenNoSampleReachesTheCeiling) {
+    // A quarter of the rate at 45 degrees: every sample sits at 0.71 of the wave's crest, which lies
+    // between them. After the trim the samples stay under the ceiling; the crests would pass it.
+    const double level = 1.5;
+    std::vector<float> in(size_t(kRate / 5) * 2);
+    for (size_t i = 0; i < in.size() / 2; ++i)
+        in[2 * i] = in[2 * i + 1] = float(level * std::sin(kPi / 2 * double(i) + kPi / 4));
+    const float trim = std::pow(10.0f, MasterLimiter::kHeadroomDb / 20);
+    const double ceiling = std::pow(10.0, MasterLimiter::kCeilingDb / 20);
+    ASSERT_LT(level * trim / std::sqrt(2.0), ceiling);
+    ASSERT_GT(level * trim, ceiling);
+    for (size_t block : {size_t(512), size_t(1)}) {
+        const std::vector<float> out = limited(in, block);
+        // The crest of this wave is its samples' peak times the square root of two.
+        const size_t settled = size_t(kRate / 20) * 2;
+        EXPECT_LE(peakDb(out, settled) + 20 * std::log10(std::sqrt(2.0)), MasterLimiter::kCeilingDb + 0.05)
+            << block;
+    }
+}
+
 }  // namespace
 }  // namespace tamago::test

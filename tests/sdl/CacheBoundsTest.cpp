@@ -127,7 +127,7 @@ TEST(CacheBounds, PrescaledBackgroundsStayAtTheirBoundAndLookLikeAScaledCopy) {
 }
 
 // A large picture that grows and shrinks (a breathing character) is copied as usual while its size
-// changes, not scaled into a new picture every frame; once its size holds it is prescaled again.
+// changes, not scaled into a new picture at every size; once its size holds it is prescaled again.
 TEST(CacheBounds, APictureWhoseSizeChangesIsNotPrescaledEveryFrame) {
     auto offscreen = OffscreenRenderer::create(200, 200);
     ASSERT_TRUE(offscreen);
@@ -145,6 +145,7 @@ TEST(CacheBounds, APictureWhoseSizeChangesIsNotPrescaledEveryFrame) {
     };
     EXPECT_EQ(draw(200), 1u);  // first drawn: scaled once, as a background is
     for (float size : {196.0f, 192.0f, 188.0f, 184.0f}) EXPECT_EQ(draw(size), 1u) << size;
+    for (int i = 2; i < SdlRenderDevice::kSizeHoldDraws; ++i) EXPECT_EQ(draw(184), 1u) << i;
     EXPECT_EQ(draw(184), 2u);  // the size held
     EXPECT_EQ(draw(184), 2u);
     EXPECT_EQ(draw(200), 2u);  // back at its first size: that picture is still there
