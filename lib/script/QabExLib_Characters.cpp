@@ -51,7 +51,8 @@ bool readStrips(const json& j, const char* key, const char* rhythmKey, StoryChar
         return false;
     }
     s.at = {int32_t((*at)[0].get<int64_t>()), int32_t((*at)[1].get<int64_t>())};
-    if (!readInt(o, "width", 1, 4096, s.width, error, where) || !readInt(o, "cell", 1, 4096, s.cell, error, where) ||
+    if (!readInt(o, "width", 1, 4096, s.width, error, where) ||
+        !readInt(o, "cell", 1, 4096, s.cell, error, where) ||
         !readInt(o, "cells", 1, 16, s.cells, error, where) ||
         !readInt(o, rhythmKey, 0, 2, s.rhythm, error, where, false))
         return false;
@@ -164,7 +165,8 @@ void StoryCharacter::makeFace(QabExLib_Face& f, const std::string& language) con
     f.mouthAnime = mouth.rhythm;
 }
 
-std::optional<StoryCharacter> parseCharacter(std::string_view name, std::string_view text, std::string& error) {
+std::optional<StoryCharacter> parseCharacter(std::string_view name, std::string_view text,
+                                             std::string& error) {
     error.clear();
     if (!characterName(name)) {
         error = "a character's file name is its name in scripts: letters, digits and _, not \"" +
@@ -204,7 +206,8 @@ std::optional<std::vector<StoryCharacter>> parseCharacterList(std::string_view t
     return out;
 }
 
-std::string packCharacters(const std::vector<std::pair<std::string, std::string>>& files, std::string& error) {
+std::string packCharacters(const std::vector<std::pair<std::string, std::string>>& files,
+                           std::string& error) {
     error.clear();
     json list = json::array();
     for (const auto& [name, text] : files) {

@@ -53,7 +53,8 @@ struct StoryCharacter {
 };
 
 // One character file; the error names the field ("" on success).
-std::optional<StoryCharacter> parseCharacter(std::string_view name, std::string_view json, std::string& error);
+std::optional<StoryCharacter> parseCharacter(std::string_view name, std::string_view json,
+                                             std::string& error);
 // The packed list (bin/story_characters.json: {"characters": [ {"name": ..., ...file...}, ... ]}).
 std::optional<std::vector<StoryCharacter>> parseCharacterList(std::string_view json, std::string& error);
 // The packed list of characters, in their order, as text.

@@ -11,7 +11,8 @@ namespace tamago::evasm {
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> characterFiles(const std::string& folder, std::string& error) {
+std::vector<std::pair<std::string, std::string>> characterFiles(const std::string& folder,
+                                                                std::string& error) {
     std::vector<std::pair<std::string, std::string>> files;
     std::error_code ec;
     std::vector<std::filesystem::path> paths;
@@ -36,7 +37,8 @@ std::vector<std::pair<std::string, std::string>> characterFiles(const std::strin
 
 }  // namespace
 
-std::optional<std::vector<StoryCharacter>> loadCharacterFolder(const std::string& folder, std::string& error) {
+std::optional<std::vector<StoryCharacter>> loadCharacterFolder(const std::string& folder,
+                                                               std::string& error) {
     error.clear();
     std::vector<StoryCharacter> out;
     if (folder.empty()) return out;
@@ -70,8 +72,10 @@ std::function<bool(std::string_view, const std::string&)> resourcesIn(const std:
         std::error_code ec;
         auto there = [&](const std::filesystem::path& p) { return std::filesystem::is_regular_file(p, ec); };
         if (name.empty() || name.find("..") != std::string::npos) return false;
-        if (kind == "picture") return there(root / "texture" / (name + ".png")) || there(root / "texture" / name);
-        if (kind == "music") return there(root / "audio" / (name + ".ogg")) || there(root / "audio" / (name + ".wav"));
+        if (kind == "picture")
+            return there(root / "texture" / (name + ".png")) || there(root / "texture" / name);
+        if (kind == "music")
+            return there(root / "audio" / (name + ".ogg")) || there(root / "audio" / (name + ".wav"));
         return true;
     };
 }
@@ -97,7 +101,8 @@ std::vector<std::string> closestNames(std::string_view name, const std::vector<s
     std::vector<std::pair<size_t, std::string>> scored;
     for (const std::string& c : candidates)
         if (const size_t d = distance(name, c); d <= limit) scored.push_back({d, c});
-    std::stable_sort(scored.begin(), scored.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<std::string> out;
     for (auto& [d, c] : scored) out.push_back(std::move(c));
     return out;
