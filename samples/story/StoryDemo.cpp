@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/System.h"
 #include "lib/core/QabLib_Audio.h"
 #include "lib/core/QabLib_Graphics.h"
@@ -18,6 +19,7 @@
 #include "lib/script/QabLib_SelectList.h"
 #include "lib/script/Utf16.h"
 #include "samples/story/StoryObjects.h"
+#include "samples/story/StoryPlace.h"
 
 namespace tamago {
 
@@ -235,6 +237,10 @@ void StoryDemo::setUp(QabLib_Host& h) {
                      QabExLib_Face::HCENTER | QabExLib_Face::BOTTOM);
     s.setSelectListStyle(0, 0, 100, 0, 24);
     s.createObject(0, "story_god.bin", 0, "story_god.bin", 1);
+    // The script as loaded, for carrying the story's place into a reassembled one.
+    if (const auto b = gs.getLoadResourceBuffer(scriptFile_)) scriptBytes_.assign(b->begin(), b->end());
+    if (const auto m = gs.getLoadResourceBuffer(scriptFile_ + ".map"))
+        scriptMap_.assign(m->begin(), m->end());
     restart();
 
     if (watchScripts) {
@@ -253,18 +259,33 @@ void StoryDemo::setUp(QabLib_Host& h) {
 
 void StoryDemo::reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap) {
     Story& s = parts_->story;
-    // The block the first eventer was in: the last block that starts at or before its read position.
-    int32_t block = -1;
-    for (int32_t n = 0; n < s.eventMaxNumber; ++n) {
-        if (!s.isEventActive[size_t(n)] || s.eventerEventerName[size_t(n)] != firstEventer) continue;
-        int32_t best = -1;
-        for (int32_t b = 0; b < s.blockNumber[size_t(n)]; ++b) {
-            const int32_t at = s.blockAdress[size_t(n)][size_t(b)];
-            if (at <= s.readPosition[size_t(n)] && (best < 0 || at >= s.blockAdress[size_t(n)][size_t(best)]))
-                best = b;
+    // Where the first eventer stands in the old script: the command playing (a message still on show
+    // is said again; a list still open is offered again from its select), and its call stack.
+    const auto oldCode = StoryCode::of(scriptBytes_, scriptMap_, firstEventer);
+    const auto newCode = StoryCode::of(bytes, lineMap, firstEventer);
+    int32_t slotBefore = -1;
+    for (int32_t n = 0; n < s.eventMaxNumber; ++n)
+        if (s.isEventActive[size_t(n)] && s.eventerEventerName[size_t(n)] == firstEventer) {
+            slotBefore = n;
+            break;
         }
-        block = best;
-        break;
+    int32_t at = 0;
+    std::vector<int32_t> returns;
+    if (slotBefore >= 0 && oldCode) {
+        at = s.readPosition[size_t(slotBefore)];
+        if (s.activeList >= 0) {
+            for (int k = 0, p = at; k < 4; ++k) {
+                p = oldCode->commandBefore(p);
+                if (oldCode->codeAt(p) == 23) {
+                    at = p;
+                    break;
+                }
+            }
+        } else if (parts_->window.isActive) {
+            at = oldCode->commandBefore(at);
+        }
+        for (int32_t d = 0; d < s.subBlockDeep[size_t(slotBefore)]; ++d)
+            returns.push_back(s.backupAddressFromSubEvent[size_t(slotBefore)][size_t(d)]);
     }
     s.deleteAllEventer();
     parts_->window.killMessage();
@@ -277,14 +298,22 @@ void StoryDemo::reloadScript(const std::vector<uint8_t>& bytes, const std::strin
     s.releaseEventFile(scriptFile_);
     s.openEventFile(scriptFile_, QabEventBytes(bytes));
     s.setLineMap(scriptFile_, lineMap);
+    scriptBytes_ = bytes;
+    scriptMap_ = lineMap;
     const int32_t slot = s.setEventer(scriptFile_, firstEventer);
     if (slot < 0) {
         watchError_ = "bin/" + scriptFile_ + ": no eventer \"" + firstEventer + "\" to start";
         return;
     }
-    if (block >= 0 && block < s.blockNumber[size_t(slot)])
-        s.readPosition[size_t(slot)] = s.blockAdress[size_t(slot)][size_t(block)];
-    std::fprintf(stderr, "tamago: story demo: script reloaded, block %d\n", block);
+    // Variables, flags, faces, backgrounds and music stay as they are.
+    if (slotBefore >= 0 && oldCode && newCode) {
+        s.readPosition[size_t(slot)] = oldCode->placeIn(*newCode, at);
+        for (size_t d = 0; d < returns.size(); ++d)
+            s.backupAddressFromSubEvent[size_t(slot)][d] = oldCode->returnIn(*newCode, returns[d]);
+        s.subBlockDeep[size_t(slot)] = int32_t(returns.size());
+    }
+    std::fprintf(stderr, "tamago: story demo: script reloaded at %s (%zu calls deep)\n",
+                 s.sourceOf(slot, s.readPosition[size_t(slot)]).c_str(), returns.size());
 }
 
 void StoryDemo::restart() {
@@ -308,10 +337,16 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     QabLib_GSystem& gs = h.gSys();
     Story& s = parts_->story;
     switch (watch_.poll()) {
-        case StoryWatch::Result::Reloaded:
+        case StoryWatch::Result::Reloaded: {
             watchError_.clear();
             reloadScript(watch_.bytes, watch_.lineMap);
+            // Written where a later run without a build reads it.
+            const auto bin = engine().config().resourceRoot / "bin";
+            if (!writeFileAtomically(bin / scriptFile_, watch_.bytes) ||
+                !writeFileAtomically(bin / (scriptFile_ + ".map"), watch_.lineMap))
+                std::fprintf(stderr, "tamago: story demo: cannot write %s\n", (bin / scriptFile_).c_str());
             break;
+        }
         case StoryWatch::Result::Failed:
             watchError_ = watch_.error;
             std::fprintf(stderr, "tamago: story demo: %s (the old script keeps running)\n",

@@ -48,8 +48,9 @@ class StoryDemo : public QabLib_Part {
     // that was playing (an assembly error is shown on screen and the old script keeps running).
     static inline bool watchScripts = false;
 
-    // Swaps in a newly assembled script and starts it again at the block the first eventer was in
-    // (what --watch does on a save; public for tests).
+    // Swaps in a newly assembled script and goes on at the command the first eventer stood at (the
+    // message on show said again, an open list offered again), with its call stack, the variables,
+    // flags, faces, backgrounds and music kept (what --watch does on a save; public for tests).
     void reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap);
 
     // The script played in a language: "hf_star.ev" is "hf_star.zh-Hant.ev" under zh-Hant when that
@@ -86,6 +87,8 @@ class StoryDemo : public QabLib_Part {
     std::array<int32_t, 8> ef_{};
     std::unique_ptr<Parts> parts_;
     std::string scriptFile_;
+    std::vector<uint8_t> scriptBytes_;  // the script playing and its line map
+    std::string scriptMap_;
     int frames_ = 0;
     int pressFrames_ = 0;
     bool backLogOpen_ = false;
