@@ -87,7 +87,7 @@ const char* usageText() {
            "       tamago sim --rounds N ...  (see tamago sim --help)\n"
            "       tamago report              a running window writes a bug report (as F12 does)\n"
            "  --scene NAME             start in scene NAME (default: the title screen)\n"
-           "  --watch                  story_demo: reassemble the script when its source is saved\n"
+           "  --watch                  story scenes: reassemble the script when its source is saved\n"
            "  --headless               run without a window at a fixed 1/60 s step\n"
            "  --frames N               stop after N frames\n"
            "  --input FILE             headless input script (at FRAME tap X Y, key escape, ...)\n"

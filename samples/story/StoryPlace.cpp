@@ -2,9 +2,9 @@
 #include "samples/story/StoryPlace.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace tamago {
@@ -72,8 +72,8 @@ int32_t StoryCode::placeIn(const StoryCode& to, int32_t offset) const {
     for (size_t b = 0; b < blocks.size(); ++b)
         if (blocks[b] <= offset && (block < 0 || blocks[b] > blocks[size_t(block)])) block = int(b);
     const int32_t base = block < 0 ? 0 : blocks[size_t(block)];
-    const auto n = long(std::count_if(commands.begin(), commands.end(),
-                                      [&](int32_t c) { return c >= base && c < offset; }));
+    const auto n = long(
+        std::count_if(commands.begin(), commands.end(), [&](int32_t c) { return c >= base && c < offset; }));
     if (block >= int(to.blocks.size())) return 0;
     const int32_t toBase = block < 0 ? 0 : to.blocks[size_t(block)];
     // The commands of the same block in the new code, up to its next block.
