@@ -202,13 +202,17 @@ bool QabLib_Message::showRestAsText(int32_t tagStart) {
 
 void QabLib_Message::normalTalkMoji(int32_t procCount, bool analyzeOnly, int32_t consumed) {
     const char16_t c = checkingMozi.empty() ? u'\0' : checkingMozi[0];
-    bool wrap = nowLineSize > lineSizeMax;
+    // A character that would take the row past the wrap width starts a new one, so that no row runs
+    // past it (a row's first character always stays).
+    const bool inRow = entryedMoziCount > 0 && nowLineNumber >= 0 && nowLineNumber <= rowMax;
+    bool wrap = inRow && widthOf(dispstring[nowLineNumber] + checkingMozi) > static_cast<float>(lineSizeMax);
     // Line-breaking rules of Japanese and Chinese: closing punctuation and small kana never start a
-    // row (they hang past the wrap width instead), and an opening bracket never ends one (it starts
-    // the next row when the character after it would wrap).
+    // row (they hang past the wrap width instead, into the window's padding), and an opening bracket
+    // never ends one (it starts the next row when the character after it would wrap).
     if (wrap && neverStartsARow(c)) wrap = false;
-    if (!wrap && neverEndsARow(c) && entryedMoziCount > 0 && nowLineNumber >= 0 && nowLineNumber <= rowMax &&
-        widthOf(dispstring[nowLineNumber] + checkingMozi) > static_cast<float>(lineSizeMax))
+    // (The character after the bracket is taken to be as wide as the bracket.)
+    if (!wrap && neverEndsARow(c) && inRow &&
+        widthOf(dispstring[nowLineNumber] + checkingMozi + checkingMozi) > static_cast<float>(lineSizeMax))
         wrap = true;
     if (wrap) {
         const std::u16string wrapping = checkingMozi;
