@@ -49,6 +49,11 @@ class QabLib_Message {
     void fastInit(QabLib_Graphics* g, int32_t max, int32_t x, int32_t y, int32_t center, int32_t lineSize);
 
     virtual void resume() {}
+    // Line breaking: closing punctuation and small kana never start a row (they hang past the wrap
+    // width), an opening bracket never ends one.
+    static bool neverStartsARow(char16_t c);
+    static bool neverEndsARow(char16_t c);
+
     // Waiting at a key wait and ready to take the tap.
     virtual bool isMessageWaiting() { return isWaiting && keyWaitCount <= 0; }
     virtual void setPosition(int32_t x, int32_t y, int32_t center);
@@ -177,8 +182,7 @@ class QabLib_Message {
     bool checkScript(int32_t procCount, bool advance, bool analyzeOnly);
     // `consumed`: how many units of the text the character took (2 for "%%").
     void normalTalkMoji(int32_t procCount, bool analyzeOnly, int32_t consumed);
-    static bool neverStartsARow(char16_t c);
-    static bool neverEndsARow(char16_t c);
+
     // Before a new row that would scroll unread rows away: true (and the read position set back by
     // `consumed`) while the window waits for the player.
     bool holdBeforeScroll(int32_t consumed);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "lib/script/QabLib_Message.h"
 #include "lib/script/Utf16.h"
 #include "tools/evasm/src/Commands.h"
 #include "tools/evasm/src/Evasm.h"
@@ -802,7 +803,8 @@ class Assembler {
         };
         auto place = [&](char16_t c) {
             const double w = c < 0x80 ? 0.5 : 1;
-            if (width > 0 && col + w > width + 1e-9) ++used, col = 0;
+            // A closing mark hangs past the row's end, as the window lays it out.
+            if (width > 0 && col + w > width + 1e-9 && !QabLib_Message::neverStartsARow(c)) ++used, col = 0;
             col += w;
             most = std::max(most, used);
         };
@@ -813,7 +815,9 @@ class Assembler {
                 const char16_t k2 = i + 1 < text.size() ? text[i + 1] : u'\0';
                 if (k == u'r') {
                     ++used, col = 0;
-                } else if (k == u'w' || k == u'c') {
+                } else if (k == u'w') {
+                    used = 0;  // what is on show has been read; the rows after it count
+                } else if (k == u'c') {
                     used = 1, col = 0;
                 } else if ((k == u'i' || k == u'p') && (k2 == u's' || k2 == u'b')) {
                     i += 3;  // letter, separator, then up to ':'
