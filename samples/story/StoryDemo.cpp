@@ -31,6 +31,9 @@ using G = QabLib_Graphics;
 constexpr int kWindowX = 20, kWindowY = 780, kTextX = 58, kTextY = 828, kRowPitch = 54, kRows = 3;
 constexpr int kPlateX = 36, kPlateY = 748;
 constexpr int kFontSize = 30;
+// The skip and auto buttons, top right; auto waits kAutoFrames plus a few frames per character.
+constexpr int kSkipX = 400, kAutoX = 510, kButtonY = 100, kButtonW = 104, kButtonH = 50;
+constexpr int kAutoFrames = 40, kAutoFramesPerCharacter = 2;
 
 // The scene's colour table (fades, flashes) and the window's text colours, by number.
 constexpr std::array<int32_t, 7> kColours = {
@@ -90,7 +93,9 @@ class StoryDemo::Story : public QabExLib_Adventure {
     bool gameOriEvent(int32_t code) override { fail("no story command " + std::to_string(code)); }
     void entryMessage(const std::string& title, const std::string& mes) override {
         if (adMes) adMes->setMessage(title, mes);
+        if (onTalk) onTalk();
     }
+    std::function<void()> onTalk;  // a message has just started
     void selectedList(int32_t selectNumber) override {
         const int32_t list = activeList;
         QabExLib_Adventure::selectedList(selectNumber);
@@ -229,6 +234,20 @@ void StoryDemo::setUp(QabLib_Host& h) {
     }
 
     Story& s = p.story;
+    s.onTalk = [this] { noteTalk(); };
+    // What the player has read, kept across runs.
+    readFile_ = engine().dataDir().empty() ? std::filesystem::path{} : engine().dataDir() / "story_read.txt";
+    if (const auto bytes = readFile_.empty() ? std::nullopt : readFileBytes(readFile_)) {
+        std::string line;
+        for (uint8_t b : *bytes) {
+            if (b != '\n') {
+                line += char(b);
+            } else if (!line.empty()) {
+                readLines_.insert(line);
+                line.clear();
+            }
+        }
+    }
     s.fastInit2(&gs, 0, &w, 5, t_, p_, ef_, p.lists, p.objects.slots(), p.faces);
     s.setSystemColor(int32_t(kColours.size()), std::span<const int32_t>(kColours));
     s.setFadSpeed(fadeSpeed);
@@ -356,7 +375,12 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
             break;
     }
     const bool back = (gs.getKeyPadState() & QabLib_GSystem::pushBack) != 0;
-    const bool tap = gs.checkClick() != 0;
+    // The skip and auto buttons take their taps; any other tap moves the story on.
+    const bool skipTap = gs.checkClickRect(kSkipX, kButtonY, kButtonW, kButtonH) != 0;
+    const bool autoTap = gs.checkClickRect(kAutoX, kButtonY, kButtonW, kButtonH) != 0;
+    const bool tap = !skipTap && !autoTap && gs.checkClick() != 0;
+    if (skipTap) skipOn_ = !skipOn_;
+    if (autoTap) autoOn_ = !autoOn_;
 
     if (backLogOpen_) {
         if (back || tap) backLogOpen_ = false;
@@ -377,8 +401,8 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     }
     // A press held past holdFrames pushes the text on every frame (not while a choice is waiting).
     pressFrames_ = gs.checkTouch() > 0 ? pressFrames_ + 1 : 0;
-    const bool skipping = pressFrames_ >= holdFrames && s.activeList < 0;
-    s.mainProc(tap || skipping);
+    const bool holding = pressFrames_ >= holdFrames && s.activeList < 0;
+    s.mainProc(tap || holding || playerControls(h));
     // A script error, or a picture or sound that failed to load, is shown where the writer looks.
     if (!s.lastScriptError.empty() && s.lastScriptError != shownScriptError_)
         scriptError_ = shownScriptError_ = s.lastScriptError;
@@ -386,6 +410,48 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
         e.starts_with("no picture resource") && e != shownResourceError_)
         scriptError_ = shownResourceError_ = e;
     trace();
+}
+
+bool StoryDemo::playerControls(QabLib_Host&) {
+    Story& s = parts_->story;
+    Window& w = parts_->window;
+    bool advance = false;
+    // Skip: only text read before (in this run or an earlier one) passes; waits and fades hurry.
+    // It stops at a choice and at text not read yet.
+    if (skipOn_ && (s.activeList >= 0 || (w.isActive && !messageRead_))) skipOn_ = false;
+    if (skipOn_) {
+        advance = true;
+        for (int32_t n = 0; n < s.eventMaxNumber; ++n)
+            if (s.waitTimer[size_t(n)] > 1) s.waitTimer[size_t(n)] = 1;
+        s.setFadSpeed(1);
+    } else {
+        s.setFadSpeed(fadeSpeed);
+    }
+    // Auto: a message that has shown all it shows moves on after a time that grows with its length.
+    if (autoOn_ && w.isActive && w.isMessageWaiting() && s.activeList < 0) {
+        if (++autoFrames_ >= kAutoFrames + kAutoFramesPerCharacter * int(w.message.size())) {
+            advance = true;
+            autoFrames_ = 0;
+        }
+    } else {
+        autoFrames_ = 0;
+    }
+    return advance;
+}
+
+void StoryDemo::noteTalk() {
+    // A message is known by its script, eventer and place: read once, it stays read.
+    Story& s = parts_->story;
+    const int32_t n = s.playingNumber;
+    if (n < 0 || n >= s.eventMaxNumber) return;
+    const std::string key =
+        scriptFile_ + " " + s.eventerEventerName[size_t(n)] + " " + std::to_string(s.readPosition[size_t(n)]);
+    messageRead_ = !readLines_.insert(key).second;
+    if (messageRead_ || readFile_.empty()) return;
+    std::string text;
+    for (const std::string& k : readLines_) text += k + "\n";
+    if (!writeFileAtomically(readFile_, text))
+        std::fprintf(stderr, "tamago: story demo: cannot write %s\n", readFile_.c_str());
 }
 
 void StoryDemo::trace() {
@@ -409,6 +475,9 @@ void StoryDemo::trace() {
     tr.set("story.god", parts_->objects.shown(0));
     tr.set("story.backLog", backLogOpen_);
     tr.set("story.error", scriptError_);
+    tr.set("story.skip", skipOn_);
+    tr.set("story.auto", autoOn_);
+    tr.set("story.readCount", int(readLines_.size()));
     for (size_t i = 0; i < parts_->faces.size(); ++i) {
         const QabExLib_Face& f = *parts_->faces[i];
         const std::string k = "story.face" + std::to_string(i);
@@ -518,10 +587,24 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
     s.drawTelop();
     s.drawAfter();
     if (backLogOpen_) drawBackLog(g);
+    if (!backLogOpen_) drawControls(g);
     if (!watchError_.empty())
         drawError(g, watchError_, "the last good script keeps running");
     else if (!scriptError_.empty())
         drawError(g, scriptError_, "the story stopped here: fix the script and run again");
+}
+
+void StoryDemo::drawControls(QabLib_Graphics& g) {
+    // Two buttons at the top right; one that is on is lit, with its arrows.
+    auto button = [&](int x, const char* label, bool on) {
+        g.setColor(on ? 224 : 40, on ? 128 : 26, on ? 30 : 10, on ? 235 : 120);
+        g.fillRect(float(x), float(kButtonY), float(kButtonW), float(kButtonH));
+        ink(g, on ? 0xffffff : 0xd8c8b0);
+        g.setFont(22);
+        g.drawString(label, float(x + kButtonW / 2), float(kButtonY + kButtonH / 2), G::HCENTER | G::VCENTER);
+    };
+    button(kSkipX, skipOn_ ? "SKIP ▶▶" : "SKIP", skipOn_);
+    button(kAutoX, autoOn_ ? "AUTO ▶" : "AUTO", autoOn_);
 }
 
 void StoryDemo::drawError(QabLib_Graphics& g, const std::string& error, const char* note) {

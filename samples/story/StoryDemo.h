@@ -5,7 +5,9 @@
 //
 // Input: a tap advances the text and picks a choice; a press held for `holdFrames` fast-forwards; the
 // back key (Escape) opens the back log of the last lines, and a tap or the back key closes it. Once
-// the story has finished, a tap plays it again.
+// the story has finished, a tap plays it again. The SKIP and AUTO buttons at the top right are the
+// player's toggles: skip passes only messages read before (kept in story_read.txt in the data
+// folder) and hurries waits and fades; auto moves on after a time that grows with the message.
 //
 // The script is bin/story.ev unless the scene names one, and bin/story.<language>.ev (such as
 // story.zh-Hant.ev) when the player's language has one. The faces are the story's character files
@@ -13,8 +15,10 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,10 @@ class StoryDemo : public QabLib_Part {
     void setUp(QabLib_Host& host);
     void restart();
     void drawError(QabLib_Graphics& g, const std::string& error, const char* note);
+    void drawControls(QabLib_Graphics& g);
+    // Skip and auto: whether they move the text on this frame.
+    bool playerControls(QabLib_Host& host);
+    void noteTalk();
     void drawWindow(QabLib_Graphics& g);
     void drawBackLog(QabLib_Graphics& g);
     void trace();
@@ -92,6 +100,11 @@ class StoryDemo : public QabLib_Part {
     int frames_ = 0;
     int pressFrames_ = 0;
     bool backLogOpen_ = false;
+    bool skipOn_ = false, autoOn_ = false;
+    int autoFrames_ = 0;
+    bool messageRead_ = false;         // the message on show was read before
+    std::set<std::string> readLines_;  // every message read: "<script> <eventer> <offset>"
+    std::filesystem::path readFile_;   // where they are kept (story_read.txt in the data folder)
     int lastFadeTimer_ = -1;
 };
 
