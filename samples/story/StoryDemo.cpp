@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/Engine.h"
@@ -237,17 +238,7 @@ void StoryDemo::setUp(QabLib_Host& h) {
     s.onTalk = [this] { noteTalk(); };
     // What the player has read, kept across runs.
     readFile_ = engine().dataDir().empty() ? std::filesystem::path{} : engine().dataDir() / "story_read.txt";
-    if (const auto bytes = readFile_.empty() ? std::nullopt : readFileBytes(readFile_)) {
-        std::string line;
-        for (uint8_t b : *bytes) {
-            if (b != '\n') {
-                line += char(b);
-            } else if (!line.empty()) {
-                readLines_.insert(line);
-                line.clear();
-            }
-        }
-    }
+    loadReadLines();
     s.fastInit2(&gs, 0, &w, 5, t_, p_, ef_, p.lists, p.objects.slots(), p.faces);
     s.setSystemColor(int32_t(kColours.size()), std::span<const int32_t>(kColours));
     s.setFadSpeed(fadeSpeed);
@@ -439,6 +430,20 @@ bool StoryDemo::playerControls(QabLib_Host&) {
     return advance;
 }
 
+void StoryDemo::loadReadLines() {
+    const auto bytes = readFile_.empty() ? std::nullopt : readFileBytes(readFile_);
+    if (!bytes) return;
+    std::string line;
+    for (uint8_t b : *bytes) {
+        if (b != '\n') {
+            line += char(b);
+        } else if (!line.empty()) {
+            readLines_.insert(line);
+            line.clear();
+        }
+    }
+}
+
 void StoryDemo::noteTalk() {
     // A message is known by its script, eventer and place: read once, it stays read.
     Story& s = parts_->story;
@@ -448,6 +453,10 @@ void StoryDemo::noteTalk() {
         scriptFile_ + " " + s.eventerEventerName[size_t(n)] + " " + std::to_string(s.readPosition[size_t(n)]);
     messageRead_ = !readLines_.insert(key).second;
     if (messageRead_ || readFile_.empty()) return;
+    // Read, merged and written under the data folder's lock: another run's lines are kept.
+    const auto lock = FolderLock::acquire(readFile_.parent_path(), std::chrono::milliseconds(200));
+    if (!lock) return;
+    loadReadLines();
     std::string text;
     for (const std::string& k : readLines_) text += k + "\n";
     if (!writeFileAtomically(readFile_, text))

@@ -82,6 +82,7 @@ class StoryDemo : public QabLib_Part {
     // Skip and auto: whether they move the text on this frame.
     bool playerControls(QabLib_Host& host);
     void noteTalk();
+    void loadReadLines();
     void drawWindow(QabLib_Graphics& g);
     void drawBackLog(QabLib_Graphics& g);
     void trace();

@@ -27,8 +27,8 @@ TEST(StoryControls, SkipPassesOnlyWhatWasReadAndAutoMovesOnByItself) {
     std::ofstream(dir.str("skip.txt")) << "at 30 tap " << kSkip << "\n";
     auto play = [&](const std::string& name, const std::string& input, int frames, const std::string& data) {
         return runTraced(dir, name, frames,
-                         {"--scene", "story_demo", "--lang", "ja", "--input", input, "--data-dir", dir.str(data),
-                          "--screenshot-at", "31", "--out", dir.str(name)});
+                         {"--scene", "story_demo", "--lang", "ja", "--input", input, "--data-dir",
+                          dir.str(data), "--screenshot-at", "31", "--out", dir.str(name)});
     };
 
     // Nothing read yet: skip goes off at once, and the first message is still the one on show.
