@@ -453,9 +453,8 @@ void StoryDemo::noteTalk() {
         scriptFile_ + " " + s.eventerEventerName[size_t(n)] + " " + std::to_string(s.readPosition[size_t(n)]);
     messageRead_ = !readLines_.insert(key).second;
     if (messageRead_ || readFile_.empty()) return;
-    // Read, merged and written under the data folder's lock: another run's lines are kept.
-    const auto lock = FolderLock::acquire(readFile_.parent_path(), std::chrono::milliseconds(200));
-    if (!lock) return;
+    // Merged with what the file holds and written whole (atomically); the data folder is this run's
+    // alone while the game's progress store holds its lock.
     loadReadLines();
     std::string text;
     for (const std::string& k : readLines_) text += k + "\n";
