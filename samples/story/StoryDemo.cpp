@@ -9,6 +9,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
+
+#include <nlohmann/json.hpp>
 #include "engine/System.h"
 #include "lib/core/QabLib_Audio.h"
 #include "lib/core/QabLib_Graphics.h"
@@ -35,6 +37,8 @@ constexpr int kFontSize = 30;
 // The skip and auto buttons, top right; auto waits kAutoFrames plus a few frames per character.
 constexpr int kSkipX = 400, kAutoX = 510, kButtonY = 100, kButtonW = 104, kButtonH = 50;
 constexpr int kAutoFrames = 40, kAutoFramesPerCharacter = 2;
+// The save and load buttons, top left (slot 1 of the save file).
+constexpr int kSaveX = 10, kLoadX = 120;
 
 // The scene's colour table (fades, flashes) and the window's text colours, by number.
 constexpr std::array<int32_t, 7> kColours = {
@@ -82,6 +86,23 @@ void setTextColours(Window& w, const std::array<int32_t, 7>& colours) {
 
 void ink(G& g, int32_t rgb, int32_t alpha = 255) {
     g.setColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
+}
+
+}  // namespace
+
+namespace {
+
+using nlohmann::json;
+
+// A whole number array of a save, checked against the size it must have.
+bool readInts(const json& j, const char* key, std::span<int32_t> out) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_array() || it->size() != out.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!(*it)[i].is_number_integer()) return false;
+        out[i] = (*it)[i].get<int32_t>();
+    }
+    return true;
 }
 
 }  // namespace
@@ -236,6 +257,9 @@ void StoryDemo::setUp(QabLib_Host& h) {
 
     Story& s = p.story;
     s.onTalk = [this] { noteTalk(); };
+    // The persistent variables of earlier runs.
+    if (const json saves = readSaves(); saves.contains("persistent")) readInts(saves, "persistent", p_);
+    keptP_ = p_;
     // What the player has read, kept across runs.
     readFile_ = engine().dataDir().empty() ? std::filesystem::path{} : engine().dataDir() / "story_read.txt";
     loadReadLines();
@@ -369,7 +393,9 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     // The skip and auto buttons take their taps; any other tap moves the story on.
     const bool skipTap = gs.checkClickRect(kSkipX, kButtonY, kButtonW, kButtonH) != 0;
     const bool autoTap = gs.checkClickRect(kAutoX, kButtonY, kButtonW, kButtonH) != 0;
-    const bool tap = !skipTap && !autoTap && gs.checkClick() != 0;
+    const bool saveTap = gs.checkClickRect(kSaveX, kButtonY, kButtonW, kButtonH) != 0;
+    const bool loadTap = gs.checkClickRect(kLoadX, kButtonY, kButtonW, kButtonH) != 0;
+    const bool tap = !skipTap && !autoTap && !saveTap && !loadTap && gs.checkClick() != 0;
     if (skipTap) skipOn_ = !skipOn_;
     if (autoTap) autoOn_ = !autoOn_;
 
@@ -394,6 +420,9 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     pressFrames_ = gs.checkTouch() > 0 ? pressFrames_ + 1 : 0;
     const bool holding = pressFrames_ >= holdFrames && s.activeList < 0;
     s.mainProc(tap || holding || playerControls(h));
+    if (saveTap) saveStory(1);
+    if (loadTap) loadStory(1);
+    keepPersistent();
     // A script error, or a picture or sound that failed to load, is shown where the writer looks.
     if (!s.lastScriptError.empty() && s.lastScriptError != shownScriptError_)
         scriptError_ = shownScriptError_ = s.lastScriptError;
@@ -428,6 +457,174 @@ bool StoryDemo::playerControls(QabLib_Host&) {
         autoFrames_ = 0;
     }
     return advance;
+}
+
+// --- save and load -----------------------------------------------------------------------------------
+
+std::filesystem::path StoryDemo::savePath() const {
+    return engine().dataDir().empty() ? std::filesystem::path{} : engine().dataDir() / "story_saves.json";
+}
+
+json StoryDemo::readSaves() const {
+    const auto bytes = savePath().empty() ? std::nullopt : readFileBytes(savePath());
+    json j = bytes ? json::parse(bytes->begin(), bytes->end(), nullptr, false) : json::object();
+    return j.is_object() ? j : json::object();
+}
+
+void StoryDemo::writeSaves(const json& saves) {
+    if (savePath().empty()) return;
+    if (!writeFileAtomically(savePath(), saves.dump(1) + "\n", kPrivateFile))
+        scriptError_ = "cannot write " + savePath().string();
+}
+
+void StoryDemo::keepPersistent() {
+    // The player variables are the story's persistent ones: kept in the save file at every change.
+    if (p_ == keptP_) return;
+    keptP_ = p_;
+    json saves = readSaves();
+    saves["persistent"] = json(std::vector<int32_t>(p_.begin(), p_.end()));
+    writeSaves(saves);
+}
+
+void StoryDemo::saveStory(int slot) {
+    Story& s = parts_->story;
+    int32_t n = -1;
+    for (int32_t k = 0; k < s.eventMaxNumber; ++k)
+        if (s.isEventActive[size_t(k)] && s.eventerEventerName[size_t(k)] == firstEventer) n = k;
+    if (n < 0) return;
+    // The message on show is said again on load: the place is its command.
+    int32_t at = s.readPosition[size_t(n)];
+    if (const auto code = StoryCode::of(scriptBytes_, scriptMap_, firstEventer);
+        code && parts_->window.isActive)
+        at = code->commandBefore(at);
+    json j;
+    j["script"] = scriptFile_;
+    j["eventer"] = firstEventer;
+    j["at"] = at;
+    j["calls"] =
+        std::vector<int32_t>(s.backupAddressFromSubEvent[size_t(n)].begin(),
+                             s.backupAddressFromSubEvent[size_t(n)].begin() + s.subBlockDeep[size_t(n)]);
+    j["t"] = std::vector<int32_t>(t_.begin(), t_.end());
+    j["p"] = std::vector<int32_t>(p_.begin(), p_.end());
+    j["ef"] = std::vector<int32_t>(ef_.begin(), ef_.end());
+    j["mode"] = {s.nowDisplayMode, s.talkMode, s.talkSpeed, s.isBlackOut ? 1 : 0, frames_};
+    json bg = json::array();
+    for (size_t l = 0; l < s.nowBGName.size(); ++l)
+        bg.push_back({{"name", s.nowBGName[l]},
+                      {"at",
+                       {s.bgX[l], s.bgY[l], s.bgW[l], s.bgH[l], s.bgDx[l], s.bgDy[l], s.bgDw[l], s.bgDh[l],
+                        s.bgVx[l], s.bgVy[l], s.bgVAddX[l], s.bgVAddY[l]}}});
+    j["bg"] = bg;
+    json faces = json::array();
+    for (const auto& f : parts_->faces)
+        faces.push_back(
+            {{"name", f->faceName},
+             {"at",
+              {f->active ? 1 : 0, f->x, f->y, f->goX, f->goY, f->eyeFaceNumber, f->mouthFaceNumber, f->alpha,
+               f->flip, f->eyeTimer, f->mouthTimer, f->eyeAnimeNumber, f->mouthAnimeNumber}},
+             {"scale", f->scale}});
+    j["faces"] = faces;
+    const QabLib_Audio* a = QabLib_Audio::Instance();
+    j["music"] = a && a->nowPlayingBGM ? *a->nowPlayingBGM : "";
+    json saves = readSaves();
+    saves["slot" + std::to_string(slot)] = j;
+    writeSaves(saves);
+}
+
+void StoryDemo::loadStory(int slot) {
+    Story& s = parts_->story;
+    const json saves = readSaves();
+    const auto it = saves.find("slot" + std::to_string(slot));
+    if (it == saves.end() || !it->is_object()) return;
+    const json& j = *it;
+    const std::string bad = savePath().string() + ": slot " + std::to_string(slot) + " is damaged";
+    // Everything is checked before anything changes.
+    std::array<int32_t, 64> t{}, p{};
+    std::array<int32_t, 8> ef{};
+    std::array<int32_t, 5> mode{};
+    if (!j.contains("script") || !j["script"].is_string() || j["script"] != scriptFile_ ||
+        !j.contains("at") || !j["at"].is_number_integer() || !readInts(j, "t", t) || !readInts(j, "p", p) ||
+        !readInts(j, "ef", ef) || !readInts(j, "mode", mode) || !j.contains("calls") ||
+        !j["calls"].is_array() || j["calls"].size() > QabLib_Event::callStackMax || !j.contains("bg") ||
+        !j["bg"].is_array() || j["bg"].size() != s.nowBGName.size() || !j.contains("faces") ||
+        !j["faces"].is_array() || j["faces"].size() != parts_->faces.size()) {
+        scriptError_ = bad;
+        return;
+    }
+    std::vector<int32_t> calls;
+    for (const json& c : j["calls"]) {
+        if (!c.is_number_integer()) return void(scriptError_ = bad);
+        calls.push_back(c.get<int32_t>());
+    }
+    for (const json& b : j["bg"]) {
+        std::array<int32_t, 12> v{};
+        if (!b.is_object() || !b.contains("name") || !b["name"].is_string() || !readInts(b, "at", v))
+            return void(scriptError_ = bad);
+    }
+    for (const json& f : j["faces"]) {
+        std::array<int32_t, 13> v{};
+        if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !readInts(f, "at", v) ||
+            !f.contains("scale") || !f["scale"].is_number())
+            return void(scriptError_ = bad);
+    }
+
+    s.deleteAllEventer();
+    parts_->window.killMessage();
+    if (s.activeList >= 0 && size_t(s.activeList) < s.sList.size() && s.sList[size_t(s.activeList)]) {
+        s.sList[size_t(s.activeList)]->endProc();
+        s.sList[size_t(s.activeList)]->isDisp = false;
+    }
+    s.activeList = -1;
+    s.telopDrawFlag = false;
+    t_ = t, p_ = p, ef_ = ef;
+    s.nowDisplayMode = mode[0], s.talkMode = mode[1], s.talkSpeed = mode[2], s.isBlackOut = mode[3] != 0;
+    frames_ = mode[4];
+    s.fadType = 0, s.fadTimer = -1;
+    QabLib_GSystem& gs = *s.gSys;
+    for (size_t l = 0; l < s.nowBGName.size(); ++l) {
+        const json& b = j["bg"][l];
+        std::array<int32_t, 12> v{};
+        readInts(b, "at", v);
+        const std::string name = b["name"].get<std::string>();
+        if (name != s.nowBGName[l]) s.bgImage[l] = name.empty() ? nullptr : gs.createResIDImage(name);
+        s.nowBGName[l] = name;
+        s.bgX[l] = v[0], s.bgY[l] = v[1], s.bgW[l] = v[2], s.bgH[l] = v[3];
+        s.bgDx[l] = v[4], s.bgDy[l] = v[5], s.bgDw[l] = v[6], s.bgDh[l] = v[7];
+        s.bgVx[l] = v[8], s.bgVy[l] = v[9], s.bgVAddX[l] = v[10], s.bgVAddY[l] = v[11];
+    }
+    for (size_t k = 0; k < parts_->faces.size(); ++k) {
+        QabExLib_Face& f = *parts_->faces[k];
+        const json& o = j["faces"][k];
+        std::array<int32_t, 13> v{};
+        readInts(o, "at", v);
+        f.faceName = o["name"].get<std::string>();
+        f.active = v[0] != 0;
+        if (f.active) f.load(gs);
+        f.x = v[1], f.y = v[2], f.goX = v[3], f.goY = v[4], f.goTime = 0;
+        f.eyeFaceNumber = v[5], f.mouthFaceNumber = v[6], f.alpha = f.goAlpha = v[7], f.flip = v[8];
+        f.eyeTimer = v[9], f.mouthTimer = v[10], f.eyeAnimeNumber = v[11], f.mouthAnimeNumber = v[12];
+        f.scale = f.goScale = o["scale"].get<float>();
+        f.alphaTimer = f.scaleTimer = 0;
+    }
+    if (QabLib_Audio* a = QabLib_Audio::Instance()) {
+        const std::string music = j.value("music", "");
+        if (!music.empty() && (!a->nowPlayingBGM || *a->nowPlayingBGM != music))
+            QabExLib_Adventure::playBgmName(music);
+    }
+    const int32_t slotNumber = s.setEventer(scriptFile_, firstEventer);
+    if (slotNumber < 0) return;
+    const int32_t codeSize = int32_t(s.eventerData[size_t(slotNumber)].size());
+    const int32_t at = j["at"].get<int32_t>();
+    s.readPosition[size_t(slotNumber)] = at >= 0 && at < codeSize ? at : 0;
+    for (size_t d = 0; d < calls.size(); ++d)
+        s.backupAddressFromSubEvent[size_t(slotNumber)][d] =
+            calls[d] >= 0 && calls[d] < codeSize ? calls[d] : 0;
+    s.subBlockDeep[size_t(slotNumber)] = int32_t(calls.size());
+    // The message of the place is said again at once, as it stood when saved.
+    s.play(slotNumber);
+    Window& w = parts_->window;
+    for (int i = 0; i < 256 && w.isActive && !w.isMessageWaiting(); ++i) w.messageProc(0, false, false);
+    keptP_ = p_;
 }
 
 void StoryDemo::loadReadLines() {
@@ -611,6 +808,8 @@ void StoryDemo::drawControls(QabLib_Graphics& g) {
         g.setFont(22);
         g.drawString(label, float(x + kButtonW / 2), float(kButtonY + kButtonH / 2), G::HCENTER | G::VCENTER);
     };
+    button(kSaveX, "SAVE", false);
+    button(kLoadX, "LOAD", false);
     button(kSkipX, skipOn_ ? "SKIP ▶▶" : "SKIP", skipOn_);
     button(kAutoX, autoOn_ ? "AUTO ▶" : "AUTO", autoOn_);
 }

@@ -7,7 +7,9 @@
 // back key (Escape) opens the back log of the last lines, and a tap or the back key closes it. Once
 // the story has finished, a tap plays it again. The SKIP and AUTO buttons at the top right are the
 // player's toggles: skip passes only messages read before (kept in story_read.txt in the data
-// folder) and hurries waits and fades; auto moves on after a time that grows with the message.
+// folder) and hurries waits and fades; auto moves on after a time that grows with the message. SAVE
+// and LOAD keep the story's place in story_saves.json in the data folder, where the persistent
+// (player) variables live too.
 //
 // The script is bin/story.ev unless the scene names one, and bin/story.<language>.ev (such as
 // story.zh-Hant.ev) when the player's language has one. The faces are the story's character files
@@ -21,6 +23,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/System.h"
 #include "lib/core/QabLib_Host.h"
@@ -83,6 +87,13 @@ class StoryDemo : public QabLib_Part {
     bool playerControls(QabLib_Host& host);
     void noteTalk();
     void loadReadLines();
+    // Save and load (story_saves.json in the data folder: slots, and the persistent variables).
+    void saveStory(int slot);
+    void loadStory(int slot);
+    void keepPersistent();
+    std::filesystem::path savePath() const;
+    nlohmann::json readSaves() const;
+    void writeSaves(const nlohmann::json& saves);
     void drawWindow(QabLib_Graphics& g);
     void drawBackLog(QabLib_Graphics& g);
     void trace();
@@ -93,6 +104,7 @@ class StoryDemo : public QabLib_Part {
     std::string shownScriptError_, shownResourceError_;
     std::array<int32_t, 64> t_{};
     std::array<int32_t, 64> p_{};
+    std::array<int32_t, 64> keptP_{};  // the persistent variables as last written
     std::array<int32_t, 8> ef_{};
     std::unique_ptr<Parts> parts_;
     std::string scriptFile_;
