@@ -39,6 +39,9 @@ constexpr int kSkipX = 400, kAutoX = 510, kButtonY = 100, kButtonW = 104, kButto
 constexpr int kAutoFrames = 40, kAutoFramesPerCharacter = 2;
 // The save and load buttons, top left (slot 1 of the save file).
 constexpr int kSaveX = 10, kLoadX = 120;
+constexpr int kBackLogMax = 2000;
+// The back log's arrows (older at the top, newer at the foot) and how many entries one tap moves.
+constexpr int kLogArrowX = 540, kLogUpY = 40, kLogDownY = 990, kLogArrowW = 90, kLogArrowH = 70, kLogPage = 3;
 
 // The scene's colour table (fades, flashes) and the window's text colours, by number.
 constexpr std::array<int32_t, 7> kColours = {
@@ -231,7 +234,7 @@ void StoryDemo::setUp(QabLib_Host& h) {
     w.fontSize = kFontSize;
     w.setColor(0, (kInk >> 16) & 0xFF), w.setColor(1, (kInk >> 8) & 0xFF), w.setColor(2, kInk & 0xFF);
     setTextColours(w, kTextColours);
-    w.setBackLog(8);
+    w.setBackLog(kBackLogMax);  // the whole story (a long one keeps its last kBackLogMax messages)
 
     p.list.fastInit(4, 1, 1);
     p.list.g = &h.graphics();
@@ -390,6 +393,11 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
             break;
     }
     const bool back = (gs.getKeyPadState() & QabLib_GSystem::pushBack) != 0;
+    if (backLogOpen_) {
+        backLogInput(gs, back);
+        trace();
+        return;
+    }
     // The skip and auto buttons take their taps; any other tap moves the story on.
     const bool skipTap = gs.checkClickRect(kSkipX, kButtonY, kButtonW, kButtonH) != 0;
     const bool autoTap = gs.checkClickRect(kAutoX, kButtonY, kButtonW, kButtonH) != 0;
@@ -399,13 +407,10 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     if (skipTap) skipOn_ = !skipOn_;
     if (autoTap) autoOn_ = !autoOn_;
 
-    if (backLogOpen_) {
-        if (back || tap) backLogOpen_ = false;
-        trace();
-        return;
-    }
     if (back && parts_->window.getBackLogCount() > 0) {
         backLogOpen_ = true;
+        backLogScroll_ = 0;
+        backLogPlace_.clear();
         trace();
         return;
     }
@@ -627,6 +632,37 @@ void StoryDemo::loadStory(int slot) {
     keptP_ = p_;
 }
 
+void StoryDemo::backLogInput(QabLib_GSystem& gs, bool back) {
+    // ▲ shows older entries, ▼ newer ones; a tap on an entry shows where it was said; any other tap
+    // or the back key closes the log.
+    const int count = parts_->window.getBackLogCount();
+    if (gs.checkClickRect(kLogArrowX, kLogUpY, kLogArrowW, kLogArrowH) != 0) {
+        backLogScroll_ = std::min(backLogScroll_ + kLogPage, std::max(0, count - 1));
+        return;
+    }
+    if (gs.checkClickRect(kLogArrowX, kLogDownY, kLogArrowW, kLogArrowH) != 0) {
+        backLogScroll_ = std::max(0, backLogScroll_ - kLogPage);
+        return;
+    }
+    for (const auto& [top, bottom, n] : backLogRects_)
+        if (gs.checkClickRect(40, int(top), 560, int(bottom - top)) != 0) {
+            backLogPicked_ = n;
+            backLogPlace_ = placeOfLogEntry(n);
+            return;
+        }
+    if (back || gs.checkClick() != 0) backLogOpen_ = false;
+}
+
+std::string StoryDemo::placeOfLogEntry(int n) const {
+    // Entry 0 is the message on show (when there is one), 1 the one before, ...
+    const Window& w = parts_->window;
+    const long index = long(logPlaces_.size()) - n - (w.isActive ? 1 : 0);
+    if (index < 0 || index >= long(logPlaces_.size())) return "";
+    const std::string& place = logPlaces_[size_t(index)];
+    const size_t slash = place.rfind('/');
+    return slash == std::string::npos ? place : place.substr(slash + 1);
+}
+
 void StoryDemo::loadReadLines() {
     const auto bytes = readFile_.empty() ? std::nullopt : readFileBytes(readFile_);
     if (!bytes) return;
@@ -648,6 +684,8 @@ void StoryDemo::noteTalk() {
     if (n < 0 || n >= s.eventMaxNumber) return;
     const std::string key =
         scriptFile_ + " " + s.eventerEventerName[size_t(n)] + " " + std::to_string(s.readPosition[size_t(n)]);
+    // Where it was said, for the back log (which keeps the messages with a speaker).
+    if (!parts_->window.lastTitle.empty()) logPlaces_.push_back(s.sourceOf(n, s.readPosition[size_t(n)] - 1));
     messageRead_ = !readLines_.insert(key).second;
     if (messageRead_ || readFile_.empty()) return;
     // Merged with what the file holds and written whole (atomically); the data folder is this run's
@@ -679,6 +717,9 @@ void StoryDemo::trace() {
     tr.set("story.blackOut", s.isBlackOut);
     tr.set("story.god", parts_->objects.shown(0));
     tr.set("story.backLog", backLogOpen_);
+    tr.set("story.backLogCount", parts_->window.getBackLogCount());
+    tr.set("story.backLogScroll", backLogScroll_);
+    tr.set("story.backLogPlace", backLogPlace_);
     tr.set("story.error", scriptError_);
     tr.set("story.skip", skipOn_);
     tr.set("story.auto", autoOn_);
@@ -746,7 +787,8 @@ void StoryDemo::drawBackLog(QabLib_Graphics& g) {
     constexpr float kTop = 120, kBottom = 980, kTitle = 36, kRow = 40, kGap = 16;
     const int count = w.getBackLogCount();
     float y = kBottom;
-    for (int n = w.isActive ? 0 : 1; n <= count; ++n) {
+    backLogRects_.clear();
+    for (int n = (w.isActive ? 0 : 1) + backLogScroll_; n <= count; ++n) {
         const auto rows = w.getBackLog(n);
         if (!rows) continue;
         int used = 0;
@@ -754,6 +796,15 @@ void StoryDemo::drawBackLog(QabLib_Graphics& g) {
         const float height = kTitle + float(used) * kRow + kGap;
         if (y - height < kTop) break;
         y -= height;
+        backLogRects_.push_back({y, y + height - kGap, n});
+        if (n == backLogPicked_ && !backLogPlace_.empty()) {
+            // The entry tapped, lit, with where it was said.
+            g.setColor(90, 60, 30, 255);
+            g.fillRect(40, y - 4, 560, height - kGap + 8);
+            ink(g, 0xb8bcc6);
+            g.setFont(22);
+            g.drawString(backLogPlace_, 592, y + 4, G::RIGHT | G::TOP);
+        }
         const auto title = w.getBackLogTitle(n);
         ink(g, 0xffc531);
         g.setFont(26);
@@ -770,6 +821,12 @@ void StoryDemo::drawBackLog(QabLib_Graphics& g) {
     ink(g, 0xb8bcc6);
     g.setFont(26);
     g.drawString(labels.close, 320, 1010, G::HCENTER | G::TOP);
+    // The arrows: older entries above, newer below.
+    ink(g, 0xffc531);
+    g.setFont(30);
+    g.drawString("▲", kLogArrowX + kLogArrowW / 2, kLogUpY + kLogArrowH / 2, G::HCENTER | G::VCENTER);
+    if (backLogScroll_ > 0)
+        g.drawString("▼", kLogArrowX + kLogArrowW / 2, kLogDownY + kLogArrowH / 2, G::HCENTER | G::VCENTER);
 }
 
 void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {

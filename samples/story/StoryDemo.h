@@ -4,7 +4,8 @@
 // order, with a message window, a name plate and choice buttons of its own pictures.
 //
 // Input: a tap advances the text and picks a choice; a press held for `holdFrames` fast-forwards; the
-// back key (Escape) opens the back log of the last lines, and a tap or the back key closes it. Once
+// back key (Escape) opens the back log of the story so far (▲ older, ▼ newer, a tap on a line says
+// where it was said), and another tap or the back key closes it. Once
 // the story has finished, a tap plays it again. The SKIP and AUTO buttons at the top right are the
 // player's toggles: skip passes only messages read before (kept in story_read.txt in the data
 // folder) and hurries waits and fades; auto moves on after a time that grows with the message. SAVE
@@ -33,6 +34,7 @@
 namespace tamago {
 
 class QabExLib_Adventure;
+class QabLib_GSystem;
 class QabExLib_AdventureMessage;
 
 class StoryDemo : public QabLib_Part {
@@ -87,6 +89,9 @@ class StoryDemo : public QabLib_Part {
     bool playerControls(QabLib_Host& host);
     void noteTalk();
     void loadReadLines();
+    // The back log's input (arrows, a tap on an entry, closing) and where entry n was said.
+    void backLogInput(QabLib_GSystem& gs, bool back);
+    std::string placeOfLogEntry(int n) const;
     // Save and load (story_saves.json in the data folder: slots, and the persistent variables).
     void saveStory(int slot);
     void loadStory(int slot);
@@ -113,6 +118,15 @@ class StoryDemo : public QabLib_Part {
     int frames_ = 0;
     int pressFrames_ = 0;
     bool backLogOpen_ = false;
+    int backLogScroll_ = 0;  // newest entries scrolled past
+    int backLogPicked_ = -1;
+    std::string backLogPlace_;  // "file:line" of the entry tapped
+    struct LogRect {
+        float top, bottom;
+        int n;
+    };
+    std::vector<LogRect> backLogRects_;   // where each entry was drawn last
+    std::vector<std::string> logPlaces_;  // where each message with a speaker was said, in order
     bool skipOn_ = false, autoOn_ = false;
     int autoFrames_ = 0;
     bool messageRead_ = false;         // the message on show was read before

@@ -83,5 +83,30 @@ TEST(StoryControls, SkipPassesOnlyWhatWasReadAndAutoMovesOnByItself) {
     EXPECT_LT(autoOff[0], 180) << "an off button is not lit";
 }
 
+// The back log holds the whole story so far, scrolls back with its arrow, and an entry tapped says
+// where it was said.
+TEST(StoryControls, TheBackLogScrollsTheWholeStoryAndTellsWhereEachLineWasSaid) {
+    TempFolder dir;
+    std::string input;
+    for (int f = 30; f < 560; f += 12) input += "at " + std::to_string(f) + " tap 270 600\n";
+    input += "at 570 key escape\nat 580 tap 490 60\nat 590 tap 270 780\n";
+    std::ofstream(dir.str("in.txt")) << input;
+    const auto r = runTraced(dir, "log", 600,
+                             {"--scene", "story_demo", "--lang", "ja", "--input", dir.str("in.txt"),
+                              "--data-dir", dir.str("data")});
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.output;
+    const auto& open = r.trace[575];
+    ASSERT_EQ(open["story.backLog"], 1);
+    EXPECT_GT(open["story.backLogCount"].get<int>(), 9) << "more than the last eight lines";
+    EXPECT_EQ(r.trace[585]["story.backLogScroll"], 3) << "the arrow shows older lines";
+    const std::string place = r.trace[595]["story.backLogPlace"].get<std::string>();
+    ASSERT_TRUE(place.starts_with("story.evs:")) << place;
+    // The line named is a message of the script.
+    std::ifstream src(std::string(TAMAGO_SOURCE_DIR) + "/assets/events/story/story.evs");
+    std::string line;
+    for (int n = std::stoi(place.substr(10)); n > 0 && std::getline(src, line);) --n;
+    EXPECT_NE(line.find("talk \""), std::string::npos) << place << ": " << line;
+}
+
 }  // namespace
 }  // namespace tamago::e2e

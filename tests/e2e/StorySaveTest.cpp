@@ -23,13 +23,14 @@ std::optional<Image> shot(const fs::path& png) {
 TEST(StorySave, APlaceSavedMidStoryLoadsToTheSameScreenAfterARestart) {
     TempFolder dir;
     // Three lines read, then saved; the screen one frame later.
-    std::ofstream(dir.str("save.txt")) << "at 60 tap 270 600\nat 120 tap 270 600\nat 180 tap 270 600\nat 260 tap "
-                                       << kSave << "\n";
+    std::ofstream(dir.str("save.txt"))
+        << "at 60 tap 270 600\nat 120 tap 270 600\nat 180 tap 270 600\nat 260 tap " << kSave << "\n";
     std::ofstream(dir.str("load.txt")) << "at 40 tap " << kLoad << "\n";
     auto play = [&](const std::string& name, const std::string& input, int frames) {
-        return runTraced(dir, name, frames,
-                         {"--scene", "story_demo", "--lang", "ja", "--input", dir.str(input), "--data-dir",
-                          dir.str("data"), "--screenshot-at", std::to_string(frames - 1), "--out", dir.str(name)});
+        return runTraced(
+            dir, name, frames,
+            {"--scene", "story_demo", "--lang", "ja", "--input", dir.str(input), "--data-dir",
+             dir.str("data"), "--screenshot-at", std::to_string(frames - 1), "--out", dir.str(name)});
     };
     const auto saved = play("saved", "save.txt", 262);
     ASSERT_EQ(saved.result.exitCode, 0) << saved.result.output;
@@ -56,7 +57,8 @@ TEST(StorySave, APlaceSavedMidStoryLoadsToTheSameScreenAfterARestart) {
     const Case cases[] = {
         {"NotAnObject", R"("slot1": 3)"},
         {"OtherScript", R"("slot1": {"script": "other.ev"})"},
-        {"ShortArrays", R"("slot1": {"script": "story.ev", "at": 0, "t": [1], "p": [], "ef": [], "mode": []})"},
+        {"ShortArrays",
+         R"("slot1": {"script": "story.ev", "at": 0, "t": [1], "p": [], "ef": [], "mode": []})"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir.str("data/story_saves.json"), std::ios::trunc) << "{" << c.slot << "}\n";
@@ -66,7 +68,8 @@ TEST(StorySave, APlaceSavedMidStoryLoadsToTheSameScreenAfterARestart) {
         if (std::string(c.name) == "NotAnObject") {
             EXPECT_EQ(shown, "") << "no slot: nothing to load";
         } else {
-            EXPECT_NE(shown.find("story_saves.json: slot 1 is damaged"), std::string::npos) << c.name << shown;
+            EXPECT_NE(shown.find("story_saves.json: slot 1 is damaged"), std::string::npos)
+                << c.name << shown;
         }
         EXPECT_EQ(r.trace.back()["story.title"], "たまご") << c.name << ": the story plays on";
     }
@@ -76,7 +79,8 @@ TEST(StorySave, PlayerVariablesSurviveARestart) {
     TempFolder dir;
     const fs::path res = dir.path() / "resources";
     fs::copy(TAMAGO_RESOURCES_DIR, res, fs::copy_options::recursive);
-    std::ofstream(dir.str("count.evs")) << "eventer \"main\"\n    add_player 0, 1, 0, 100\n    talk \"\", \"x%w\"\n";
+    std::ofstream(dir.str("count.evs"))
+        << "eventer \"main\"\n    add_player 0, 1, 0, 100\n    talk \"\", \"x%w\"\n";
     const std::string evasm = shellQuote(std::string(TAMAGO_BINARY_DIR) + "/evasm");
     ASSERT_EQ(std::system((evasm + " " + shellQuote(dir.str("count.evs")) + " " +
                            shellQuote((res / "bin/count.ev").string()))
@@ -87,8 +91,9 @@ TEST(StorySave, PlayerVariablesSurviveARestart) {
     scene.replace(scene.find("\"script\": \"\""), 12, "\"script\": \"count.ev\"");
     std::ofstream(res / "scenes/count.json") << scene;
     for (int run = 1; run <= 3; ++run) {
-        const auto r = runTraced(dir, "run" + std::to_string(run), 20,
-                                 {"--scene", "count", "--resources", res.string(), "--data-dir", dir.str("data")});
+        const auto r =
+            runTraced(dir, "run" + std::to_string(run), 20,
+                      {"--scene", "count", "--resources", res.string(), "--data-dir", dir.str("data")});
         ASSERT_EQ(r.result.exitCode, 0) << r.result.output;
         const auto bytes = readFileBytes(dir.path() / "data/story_saves.json");
         ASSERT_TRUE(bytes) << run;
