@@ -38,7 +38,7 @@ constexpr int kFontSize = 30;
 constexpr int kSkipX = 400, kAutoX = 510, kButtonY = 100, kButtonW = 104, kButtonH = 50;
 constexpr int kAutoFrames = 40, kAutoFramesPerCharacter = 2;
 // The save and load buttons, top left (slot 1 of the save file).
-constexpr int kSaveX = 10, kLoadX = 120;
+constexpr int kSaveX = 10, kLoadX = 120, kSlotX = 230, kSlots = 3;
 constexpr int kBackLogMax = 2000;
 // The back log's arrows (older at the top, newer at the foot) and how many entries one tap moves.
 constexpr int kLogArrowX = 540, kLogUpY = 40, kLogDownY = 990, kLogArrowW = 90, kLogArrowH = 70, kLogPage = 3;
@@ -403,7 +403,10 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     const bool autoTap = gs.checkClickRect(kAutoX, kButtonY, kButtonW, kButtonH) != 0;
     const bool saveTap = gs.checkClickRect(kSaveX, kButtonY, kButtonW, kButtonH) != 0;
     const bool loadTap = gs.checkClickRect(kLoadX, kButtonY, kButtonW, kButtonH) != 0;
-    const bool tap = !skipTap && !autoTap && !saveTap && !loadTap && gs.checkClick() != 0;
+    // The slot button chooses which of the slots SAVE and LOAD use.
+    const bool slotTap = gs.checkClickRect(kSlotX, kButtonY, kButtonH, kButtonH) != 0;
+    if (slotTap) slot_ = slot_ % kSlots + 1;
+    const bool tap = !skipTap && !autoTap && !saveTap && !loadTap && !slotTap && gs.checkClick() != 0;
     if (skipTap) skipOn_ = !skipOn_;
     if (autoTap) autoOn_ = !autoOn_;
 
@@ -425,8 +428,8 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     pressFrames_ = gs.checkTouch() > 0 ? pressFrames_ + 1 : 0;
     const bool holding = pressFrames_ >= holdFrames && s.activeList < 0;
     s.mainProc(tap || holding || playerControls(h));
-    if (saveTap) saveStory(1);
-    if (loadTap) loadStory(1);
+    if (saveTap) saveStory(slot_);
+    if (loadTap) loadStory(slot_);
     keepPersistent();
     // A script error, or a picture or sound that failed to load, is shown where the writer looks.
     if (!s.lastScriptError.empty() && s.lastScriptError != shownScriptError_)
@@ -722,6 +725,7 @@ void StoryDemo::trace() {
     tr.set("story.backLogPlace", backLogPlace_);
     tr.set("story.error", scriptError_);
     tr.set("story.skip", skipOn_);
+    tr.set("story.slot", slot_);
     tr.set("story.auto", autoOn_);
     tr.set("story.readCount", int(readLines_.size()));
     for (size_t i = 0; i < parts_->faces.size(); ++i) {
@@ -867,6 +871,12 @@ void StoryDemo::drawControls(QabLib_Graphics& g) {
     };
     button(kSaveX, "SAVE", false);
     button(kLoadX, "LOAD", false);
+    g.setColor(40, 26, 10, 120);
+    g.fillRect(float(kSlotX), float(kButtonY), float(kButtonH), float(kButtonH));
+    ink(g, 0xffffff);
+    g.setFont(24);
+    g.drawString(std::to_string(slot_), float(kSlotX + kButtonH / 2), float(kButtonY + kButtonH / 2),
+                 G::HCENTER | G::VCENTER);
     button(kSkipX, skipOn_ ? "SKIP ▶▶" : "SKIP", skipOn_);
     button(kAutoX, autoOn_ ? "AUTO ▶" : "AUTO", autoOn_);
 }

@@ -118,6 +118,7 @@ class StoryDemo : public QabLib_Part {
     int frames_ = 0;
     int pressFrames_ = 0;
     bool backLogOpen_ = false;
+    int slot_ = 1;           // the save slot SAVE and LOAD use
     int backLogScroll_ = 0;  // newest entries scrolled past
     int backLogPicked_ = -1;
     std::string backLogPlace_;  // "file:line" of the entry tapped

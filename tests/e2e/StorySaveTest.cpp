@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSave = "50 105";  // the buttons in window pixels
 constexpr const char* kLoad = "145 105";
+constexpr const char* kSlot = "215 105";
 
 std::optional<Image> shot(const fs::path& png) {
     const auto bytes = readFileBytes(png);
@@ -34,6 +35,18 @@ TEST(StorySave, APlaceSavedMidStoryLoadsToTheSameScreenAfterARestart) {
     };
     const auto saved = play("saved", "save.txt", 262);
     ASSERT_EQ(saved.result.exitCode, 0) << saved.result.output;
+    // Another place in slot 2 (the number beside LOAD chooses it) leaves slot 1 as it was.
+    std::ofstream(dir.str("slot2.txt")) << "at 30 tap " << kSlot << "\nat 40 tap " << kSave << "\n";
+    const auto other = play("other", "slot2.txt", 42);
+    ASSERT_EQ(other.result.exitCode, 0) << other.result.output;
+    EXPECT_EQ(other.trace[41]["story.slot"], 2);
+    {
+        const auto bytes = readFileBytes(dir.path() / "data/story_saves.json");
+        ASSERT_TRUE(bytes);
+        const auto saves = nlohmann::json::parse(bytes->begin(), bytes->end());
+        ASSERT_TRUE(saves.contains("slot1") && saves.contains("slot2"));
+        EXPECT_NE(saves["slot1"]["at"], saves["slot2"]["at"]);
+    }
     // A new run that loads at once, from the story's first line.
     const auto loaded = play("loaded", "load.txt", 42);
     ASSERT_EQ(loaded.result.exitCode, 0) << loaded.result.output;
