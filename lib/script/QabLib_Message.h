@@ -73,6 +73,8 @@ class QabLib_Message {
     // Messages stored (at most the ring's size), plus one while a message is active.
     virtual int32_t getBackLogCount();
     virtual std::optional<std::string> getBackLogTitle(int32_t backNumber);
+    // The colour runs of each row of entry `backNumber` (as getBackLog numbers them; empty outside).
+    std::vector<ColorRuns> getBackLogColors(int32_t backNumber) const;
     virtual void clearBackLog() { clearBackLog(true); }
     virtual void clearBackLog(bool make);
     virtual void clearMessage(bool makeNext);
@@ -150,6 +152,8 @@ class QabLib_Message {
     std::vector<std::string> backTalkTitle;
     std::vector<std::optional<std::vector<std::string>>> backLog;
     std::vector<std::optional<std::string>> backLogTitle;
+    std::vector<std::vector<ColorRuns>> backLogColor;             // per entry, per row
+    std::array<ColorRuns, TEMP_BACK_LOG_MAX> tempBackLogColor{};  // the rows of the message on show
     std::array<std::string, TEMP_BACK_LOG_MAX> tempBackLog;
     int32_t tempBackLogCount = 0;
     int32_t logMaxNumber = 0;

@@ -776,6 +776,32 @@ void StoryDemo::drawWindow(QabLib_Graphics& g) {
     }
 }
 
+void StoryDemo::drawLogRow(QabLib_Graphics& g, const std::string& row, const std::array<int32_t, 15>* runs,
+                           float y) {
+    // The row in pieces: plain text in cream, each colour run in its colour (the bright table, as on
+    // the god's dark band), so that the log keeps the colours the window showed.
+    const std::u16string text = toUtf16(row);
+    std::vector<std::pair<size_t, int32_t>> cuts = {{0, -1}};  // (start, colour; -1 plain)
+    for (int k = 0; runs && k < 5; ++k) {
+        const int32_t colour = (*runs)[size_t(3 * k)];
+        if (colour <= 0) break;
+        const auto start = size_t(std::max(0, (*runs)[size_t(3 * k + 1)]));
+        const int32_t end = (*runs)[size_t(3 * k + 2)];
+        cuts.push_back({std::min(start, text.size()), colour});
+        cuts.push_back({end <= 0 ? text.size() : std::min(size_t(end), text.size()), -1});
+    }
+    float x = 72;
+    for (size_t c = 0; c < cuts.size(); ++c) {
+        const size_t from = cuts[c].first, to = c + 1 < cuts.size() ? cuts[c + 1].first : text.size();
+        if (to <= from) continue;
+        const std::string piece = toUtf8(text.substr(from, to - from));
+        const int32_t colour = cuts[c].second;
+        ink(g, colour > 0 && size_t(colour) < kColours.size() ? kColours[size_t(colour)] : 0xfff6e0);
+        g.drawString(piece, x, y, G::LEFT | G::TOP);
+        x += g.GUIGetRectStr_Notw(piece);
+    }
+}
+
 void StoryDemo::drawBackLog(QabLib_Graphics& g) {
     Window& w = parts_->window;
     const BackLogLabels& labels =
@@ -813,12 +839,13 @@ void StoryDemo::drawBackLog(QabLib_Graphics& g) {
         ink(g, 0xffc531);
         g.setFont(26);
         if (title && !title->empty()) g.drawString(*title, 48, y, G::LEFT | G::TOP);
-        ink(g, 0xfff6e0);
         g.setFont(28);
         float ry = y + kTitle;
-        for (const auto& r : *rows) {
+        const auto colours = w.getBackLogColors(n);
+        for (size_t k = 0; k < rows->size(); ++k) {
+            const std::string& r = (*rows)[k];
             if (r.empty() || r == " ") continue;
-            g.drawString(r, 72, ry, G::LEFT | G::TOP);
+            drawLogRow(g, r, k < colours.size() ? &colours[k] : nullptr, ry);
             ry += kRow;
         }
     }

@@ -101,6 +101,7 @@ class StoryDemo : public QabLib_Part {
     void writeSaves(const nlohmann::json& saves);
     void drawWindow(QabLib_Graphics& g);
     void drawBackLog(QabLib_Graphics& g);
+    void drawLogRow(QabLib_Graphics& g, const std::string& row, const std::array<int32_t, 15>* runs, float y);
     void trace();
 
     StoryWatch watch_;

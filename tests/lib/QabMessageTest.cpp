@@ -427,6 +427,32 @@ TEST_F(MessageTest, WrappingFollowsJapaneseAndChineseLineBreakingRules) {
     }
 }
 
+TEST_F(MessageTest, TheBackLogKeepsEachRowsColourRuns) {
+    // (colour, start, end) of the first run of each row the log holds; end 0 reaches the row's end.
+    struct Case {
+        const char* text;
+        std::vector<std::array<int32_t, 3>> firstRuns;
+    };
+    const Case cases[] = {
+        {"ab%is:3:cd%ie%ref", {{3, 2, 4}, {0, 0, 0}}},
+        {"a%is:4:bc%rde%ief", {{4, 1, 3}, {4, 0, 2}}},  // a run open at a row change goes on
+        {"plain", {{0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        MonoMessage w;
+        w.fastInit(nullptr, 3, 0, 0, 0, 40);
+        w.setBackLog(4);
+        w.setMessage("T", c.text);
+        for (int i = 0; i < 10 && w.isActive; ++i) w.messageProc(0, false);
+        ASSERT_FALSE(w.isActive) << c.text;
+        const auto runs = w.getBackLogColors(1);
+        ASSERT_EQ(runs.size(), c.firstRuns.size()) << c.text;
+        for (size_t r = 0; r < runs.size(); ++r)
+            EXPECT_EQ((std::array<int32_t, 3>{runs[r][0], runs[r][1], runs[r][2]}), c.firstRuns[r])
+                << c.text << " row " << r;
+    }
+}
+
 TEST_F(MessageTest, NoRowRunsPastTheWrapWidthButAHangingMark) {
     // Characters are 10 wide: a row holds what fits the width; only closing punctuation goes past it.
     struct Case {
