@@ -39,8 +39,11 @@ const std::vector<OptionSpec>& optionTable() {
          "scenes: game_title, game_main, Scene/game_result, game_collection; the\n"
          "living references: engine_demo, library_demo, event_demo, story_demo"},
         {"--watch", "", kPlay,
-         "story_demo: reassemble the script when its source is saved (development\n"
-         "builds; the package and the browser build carry no assembler)"},
+         "a scene on the story component (story_demo and any scene of yours):\n"
+         "reassemble its script when the source is saved and go on where it was\n"
+         "playing (call stack, variables and flags kept); errors show on screen,\n"
+         "and what it assembled is written into the resources for later runs\n"
+         "(development builds; the package and the browser build carry no assembler)"},
         {"--headless", "", kPlay,
          "run without a window at a fixed step of the screen's rate (1/60 s, the\n"
          "result screen 1/30 s)"},

@@ -202,13 +202,17 @@ bool QabLib_Message::showRestAsText(int32_t tagStart) {
 
 void QabLib_Message::normalTalkMoji(int32_t procCount, bool analyzeOnly, int32_t consumed) {
     const char16_t c = checkingMozi.empty() ? u'\0' : checkingMozi[0];
-    bool wrap = nowLineSize > lineSizeMax;
+    // A character that would take the row past the wrap width starts a new one, so that no row runs
+    // past it (a row's first character always stays).
+    const bool inRow = entryedMoziCount > 0 && nowLineNumber >= 0 && nowLineNumber <= rowMax;
+    bool wrap = inRow && widthOf(dispstring[nowLineNumber] + checkingMozi) > static_cast<float>(lineSizeMax);
     // Line-breaking rules of Japanese and Chinese: closing punctuation and small kana never start a
-    // row (they hang past the wrap width instead), and an opening bracket never ends one (it starts
-    // the next row when the character after it would wrap).
+    // row (they hang past the wrap width instead, into the window's padding), and an opening bracket
+    // never ends one (it starts the next row when the character after it would wrap).
     if (wrap && neverStartsARow(c)) wrap = false;
-    if (!wrap && neverEndsARow(c) && entryedMoziCount > 0 && nowLineNumber >= 0 && nowLineNumber <= rowMax &&
-        widthOf(dispstring[nowLineNumber] + checkingMozi) > static_cast<float>(lineSizeMax))
+    // (The character after the bracket is taken to be as wide as the bracket.)
+    if (!wrap && neverEndsARow(c) && inRow &&
+        widthOf(dispstring[nowLineNumber] + checkingMozi + checkingMozi) > static_cast<float>(lineSizeMax))
         wrap = true;
     if (wrap) {
         const std::u16string wrapping = checkingMozi;
@@ -438,6 +442,7 @@ void QabLib_Message::makeNextstringImage() {
     for (int32_t r = 0; r < rowMax; ++r) analyzed_dispstring[r] = dispstring[r];
     if (logMaxNumber > 0 && tempBackLogCount < TEMP_BACK_LOG_MAX) {
         const std::string row = toUtf8(dispstring[line]);
+        tempBackLogColor[tempBackLogCount] = dispColor[line];
         tempBackLog[tempBackLogCount++] = row.empty() ? " " : row;
     }
 
@@ -532,20 +537,24 @@ void QabLib_Message::setBackLog(int32_t max) {
         logMaxNumber = max;
         backLog.assign(static_cast<size_t>(max), std::nullopt);
         backLogTitle.assign(static_cast<size_t>(max), std::nullopt);
+        backLogColor.assign(static_cast<size_t>(max), {});
     } else {
         logMaxNumber = 0;
         backLog.clear();
         backLogTitle.clear();
+        backLogColor.clear();
     }
 }
 
 void QabLib_Message::clearBackLog(bool make) {
     std::fill(backLog.begin(), backLog.end(), std::nullopt);
     std::fill(backLogTitle.begin(), backLogTitle.end(), std::nullopt);
+    std::fill(backLogColor.begin(), backLogColor.end(), std::vector<ColorRuns>{});
     tempBackLogCount = satBackLogCount = allBackLogNumber = 0;
     if (make) {
         backLog.assign(static_cast<size_t>(std::max(0, logMaxNumber)), std::nullopt);
         backLogTitle.assign(static_cast<size_t>(std::max(0, logMaxNumber)), std::nullopt);
+        backLogColor.assign(static_cast<size_t>(std::max(0, logMaxNumber)), {});
     }
 }
 
@@ -554,6 +563,9 @@ void QabLib_Message::entryBackLog() {
     if (!lastTitle.empty() && satBackLogCount < static_cast<int32_t>(backLog.size())) {
         backLog[satBackLogCount] =
             std::vector<std::string>(tempBackLog.begin(), tempBackLog.begin() + tempBackLogCount);
+        if (satBackLogCount < static_cast<int32_t>(backLogColor.size()))
+            backLogColor[satBackLogCount] =
+                std::vector<ColorRuns>(tempBackLogColor.begin(), tempBackLogColor.begin() + tempBackLogCount);
         backLogTitle[satBackLogCount] = lastTitle;
         ++allBackLogNumber;
         satBackLogCount = (satBackLogCount + 1) % logMaxNumber;
@@ -569,6 +581,15 @@ std::optional<std::vector<std::string>> QabLib_Message::getBackLog(int32_t n) {
     }
     const int32_t slot = (logMaxNumber + satBackLogCount - n) % logMaxNumber;
     return slot < static_cast<int32_t>(backLog.size()) ? backLog[slot] : std::nullopt;
+}
+
+std::vector<QabLib_Message::ColorRuns> QabLib_Message::getBackLogColors(int32_t n) const {
+    if (n < 0 || n > logMaxNumber) return {};
+    if (n == 0)
+        return std::vector<ColorRuns>(tempBackLogColor.begin(), tempBackLogColor.begin() + tempBackLogCount);
+    const int32_t slot = (logMaxNumber + satBackLogCount - n) % logMaxNumber;
+    return slot < static_cast<int32_t>(backLogColor.size()) ? backLogColor[size_t(slot)]
+                                                            : std::vector<ColorRuns>{};
 }
 
 std::optional<std::string> QabLib_Message::getBackLogTitle(int32_t n) {

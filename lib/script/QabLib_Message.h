@@ -49,6 +49,11 @@ class QabLib_Message {
     void fastInit(QabLib_Graphics* g, int32_t max, int32_t x, int32_t y, int32_t center, int32_t lineSize);
 
     virtual void resume() {}
+    // Line breaking: closing punctuation and small kana never start a row (they hang past the wrap
+    // width), an opening bracket never ends one.
+    static bool neverStartsARow(char16_t c);
+    static bool neverEndsARow(char16_t c);
+
     // Waiting at a key wait and ready to take the tap.
     virtual bool isMessageWaiting() { return isWaiting && keyWaitCount <= 0; }
     virtual void setPosition(int32_t x, int32_t y, int32_t center);
@@ -68,6 +73,8 @@ class QabLib_Message {
     // Messages stored (at most the ring's size), plus one while a message is active.
     virtual int32_t getBackLogCount();
     virtual std::optional<std::string> getBackLogTitle(int32_t backNumber);
+    // The colour runs of each row of entry `backNumber` (as getBackLog numbers them; empty outside).
+    std::vector<ColorRuns> getBackLogColors(int32_t backNumber) const;
     virtual void clearBackLog() { clearBackLog(true); }
     virtual void clearBackLog(bool make);
     virtual void clearMessage(bool makeNext);
@@ -145,6 +152,8 @@ class QabLib_Message {
     std::vector<std::string> backTalkTitle;
     std::vector<std::optional<std::vector<std::string>>> backLog;
     std::vector<std::optional<std::string>> backLogTitle;
+    std::vector<std::vector<ColorRuns>> backLogColor;             // per entry, per row
+    std::array<ColorRuns, TEMP_BACK_LOG_MAX> tempBackLogColor{};  // the rows of the message on show
     std::array<std::string, TEMP_BACK_LOG_MAX> tempBackLog;
     int32_t tempBackLogCount = 0;
     int32_t logMaxNumber = 0;
@@ -177,8 +186,7 @@ class QabLib_Message {
     bool checkScript(int32_t procCount, bool advance, bool analyzeOnly);
     // `consumed`: how many units of the text the character took (2 for "%%").
     void normalTalkMoji(int32_t procCount, bool analyzeOnly, int32_t consumed);
-    static bool neverStartsARow(char16_t c);
-    static bool neverEndsARow(char16_t c);
+
     // Before a new row that would scroll unread rows away: true (and the read position set back by
     // `consumed`) while the window waits for the player.
     bool holdBeforeScroll(int32_t consumed);

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
+
+#include <nlohmann/json.hpp>
 #include "engine/System.h"
 #include "lib/core/QabLib_Audio.h"
 #include "lib/core/QabLib_Graphics.h"
@@ -18,6 +22,7 @@
 #include "lib/script/QabLib_SelectList.h"
 #include "lib/script/Utf16.h"
 #include "samples/story/StoryObjects.h"
+#include "samples/story/StoryPlace.h"
 
 namespace tamago {
 
@@ -29,6 +34,14 @@ using G = QabLib_Graphics;
 constexpr int kWindowX = 20, kWindowY = 780, kTextX = 58, kTextY = 828, kRowPitch = 54, kRows = 3;
 constexpr int kPlateX = 36, kPlateY = 748;
 constexpr int kFontSize = 30;
+// The skip and auto buttons, top right; auto waits kAutoFrames plus a few frames per character.
+constexpr int kSkipX = 400, kAutoX = 510, kButtonY = 100, kButtonW = 104, kButtonH = 50;
+constexpr int kAutoFrames = 40, kAutoFramesPerCharacter = 2;
+// The save and load buttons, top left (slot 1 of the save file).
+constexpr int kSaveX = 10, kLoadX = 120, kSlotX = 230, kSlots = 3;
+constexpr int kBackLogMax = 2000;
+// The back log's arrows (older at the top, newer at the foot) and how many entries one tap moves.
+constexpr int kLogArrowX = 540, kLogUpY = 40, kLogDownY = 990, kLogArrowW = 90, kLogArrowH = 70, kLogPage = 3;
 
 // The scene's colour table (fades, flashes) and the window's text colours, by number.
 constexpr std::array<int32_t, 7> kColours = {
@@ -80,6 +93,23 @@ void ink(G& g, int32_t rgb, int32_t alpha = 255) {
 
 }  // namespace
 
+namespace {
+
+using nlohmann::json;
+
+// A whole number array of a save, checked against the size it must have.
+bool readInts(const json& j, const char* key, std::span<int32_t> out) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_array() || it->size() != out.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!(*it)[i].is_number_integer()) return false;
+        out[i] = (*it)[i].get<int32_t>();
+    }
+    return true;
+}
+
+}  // namespace
+
 // --- the pieces --------------------------------------------------------------------------------------
 
 class StoryDemo::Story : public QabExLib_Adventure {
@@ -88,7 +118,9 @@ class StoryDemo::Story : public QabExLib_Adventure {
     bool gameOriEvent(int32_t code) override { fail("no story command " + std::to_string(code)); }
     void entryMessage(const std::string& title, const std::string& mes) override {
         if (adMes) adMes->setMessage(title, mes);
+        if (onTalk) onTalk();
     }
+    std::function<void()> onTalk;  // a message has just started
     void selectedList(int32_t selectNumber) override {
         const int32_t list = activeList;
         QabExLib_Adventure::selectedList(selectNumber);
@@ -202,7 +234,7 @@ void StoryDemo::setUp(QabLib_Host& h) {
     w.fontSize = kFontSize;
     w.setColor(0, (kInk >> 16) & 0xFF), w.setColor(1, (kInk >> 8) & 0xFF), w.setColor(2, kInk & 0xFF);
     setTextColours(w, kTextColours);
-    w.setBackLog(8);
+    w.setBackLog(kBackLogMax);  // the whole story (a long one keeps its last kBackLogMax messages)
 
     p.list.fastInit(4, 1, 1);
     p.list.g = &h.graphics();
@@ -227,6 +259,13 @@ void StoryDemo::setUp(QabLib_Host& h) {
     }
 
     Story& s = p.story;
+    s.onTalk = [this] { noteTalk(); };
+    // The persistent variables of earlier runs.
+    if (const json saves = readSaves(); saves.contains("persistent")) readInts(saves, "persistent", p_);
+    keptP_ = p_;
+    // What the player has read, kept across runs.
+    readFile_ = engine().dataDir().empty() ? std::filesystem::path{} : engine().dataDir() / "story_read.txt";
+    loadReadLines();
     s.fastInit2(&gs, 0, &w, 5, t_, p_, ef_, p.lists, p.objects.slots(), p.faces);
     s.setSystemColor(int32_t(kColours.size()), std::span<const int32_t>(kColours));
     s.setFadSpeed(fadeSpeed);
@@ -235,6 +274,10 @@ void StoryDemo::setUp(QabLib_Host& h) {
                      QabExLib_Face::HCENTER | QabExLib_Face::BOTTOM);
     s.setSelectListStyle(0, 0, 100, 0, 24);
     s.createObject(0, "story_god.bin", 0, "story_god.bin", 1);
+    // The script as loaded, for carrying the story's place into a reassembled one.
+    if (const auto b = gs.getLoadResourceBuffer(scriptFile_)) scriptBytes_.assign(b->begin(), b->end());
+    if (const auto m = gs.getLoadResourceBuffer(scriptFile_ + ".map"))
+        scriptMap_.assign(m->begin(), m->end());
     restart();
 
     if (watchScripts) {
@@ -253,18 +296,33 @@ void StoryDemo::setUp(QabLib_Host& h) {
 
 void StoryDemo::reloadScript(const std::vector<uint8_t>& bytes, const std::string& lineMap) {
     Story& s = parts_->story;
-    // The block the first eventer was in: the last block that starts at or before its read position.
-    int32_t block = -1;
-    for (int32_t n = 0; n < s.eventMaxNumber; ++n) {
-        if (!s.isEventActive[size_t(n)] || s.eventerEventerName[size_t(n)] != firstEventer) continue;
-        int32_t best = -1;
-        for (int32_t b = 0; b < s.blockNumber[size_t(n)]; ++b) {
-            const int32_t at = s.blockAdress[size_t(n)][size_t(b)];
-            if (at <= s.readPosition[size_t(n)] && (best < 0 || at >= s.blockAdress[size_t(n)][size_t(best)]))
-                best = b;
+    // Where the first eventer stands in the old script: the command playing (a message still on show
+    // is said again; a list still open is offered again from its select), and its call stack.
+    const auto oldCode = StoryCode::of(scriptBytes_, scriptMap_, firstEventer);
+    const auto newCode = StoryCode::of(bytes, lineMap, firstEventer);
+    int32_t slotBefore = -1;
+    for (int32_t n = 0; n < s.eventMaxNumber; ++n)
+        if (s.isEventActive[size_t(n)] && s.eventerEventerName[size_t(n)] == firstEventer) {
+            slotBefore = n;
+            break;
         }
-        block = best;
-        break;
+    int32_t at = 0;
+    std::vector<int32_t> returns;
+    if (slotBefore >= 0 && oldCode) {
+        at = s.readPosition[size_t(slotBefore)];
+        if (s.activeList >= 0) {
+            for (int k = 0, p = at; k < 4; ++k) {
+                p = oldCode->commandBefore(p);
+                if (oldCode->codeAt(p) == 23) {
+                    at = p;
+                    break;
+                }
+            }
+        } else if (parts_->window.isActive) {
+            at = oldCode->commandBefore(at);
+        }
+        for (int32_t d = 0; d < s.subBlockDeep[size_t(slotBefore)]; ++d)
+            returns.push_back(s.backupAddressFromSubEvent[size_t(slotBefore)][size_t(d)]);
     }
     s.deleteAllEventer();
     parts_->window.killMessage();
@@ -277,14 +335,22 @@ void StoryDemo::reloadScript(const std::vector<uint8_t>& bytes, const std::strin
     s.releaseEventFile(scriptFile_);
     s.openEventFile(scriptFile_, QabEventBytes(bytes));
     s.setLineMap(scriptFile_, lineMap);
+    scriptBytes_ = bytes;
+    scriptMap_ = lineMap;
     const int32_t slot = s.setEventer(scriptFile_, firstEventer);
     if (slot < 0) {
         watchError_ = "bin/" + scriptFile_ + ": no eventer \"" + firstEventer + "\" to start";
         return;
     }
-    if (block >= 0 && block < s.blockNumber[size_t(slot)])
-        s.readPosition[size_t(slot)] = s.blockAdress[size_t(slot)][size_t(block)];
-    std::fprintf(stderr, "tamago: story demo: script reloaded, block %d\n", block);
+    // Variables, flags, faces, backgrounds and music stay as they are.
+    if (slotBefore >= 0 && oldCode && newCode) {
+        s.readPosition[size_t(slot)] = oldCode->placeIn(*newCode, at);
+        for (size_t d = 0; d < returns.size(); ++d)
+            s.backupAddressFromSubEvent[size_t(slot)][d] = oldCode->returnIn(*newCode, returns[d]);
+        s.subBlockDeep[size_t(slot)] = int32_t(returns.size());
+    }
+    std::fprintf(stderr, "tamago: story demo: script reloaded at %s (%zu calls deep)\n",
+                 s.sourceOf(slot, s.readPosition[size_t(slot)]).c_str(), returns.size());
 }
 
 void StoryDemo::restart() {
@@ -308,10 +374,16 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     QabLib_GSystem& gs = h.gSys();
     Story& s = parts_->story;
     switch (watch_.poll()) {
-        case StoryWatch::Result::Reloaded:
+        case StoryWatch::Result::Reloaded: {
             watchError_.clear();
             reloadScript(watch_.bytes, watch_.lineMap);
+            // Written where a later run without a build reads it.
+            const auto bin = engine().config().resourceRoot / "bin";
+            if (!writeFileAtomically(bin / scriptFile_, watch_.bytes) ||
+                !writeFileAtomically(bin / (scriptFile_ + ".map"), watch_.lineMap))
+                std::fprintf(stderr, "tamago: story demo: cannot write %s\n", (bin / scriptFile_).c_str());
             break;
+        }
         case StoryWatch::Result::Failed:
             watchError_ = watch_.error;
             std::fprintf(stderr, "tamago: story demo: %s (the old script keeps running)\n",
@@ -321,15 +393,27 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
             break;
     }
     const bool back = (gs.getKeyPadState() & QabLib_GSystem::pushBack) != 0;
-    const bool tap = gs.checkClick() != 0;
-
     if (backLogOpen_) {
-        if (back || tap) backLogOpen_ = false;
+        backLogInput(gs, back);
         trace();
         return;
     }
+    // The skip and auto buttons take their taps; any other tap moves the story on.
+    const bool skipTap = gs.checkClickRect(kSkipX, kButtonY, kButtonW, kButtonH) != 0;
+    const bool autoTap = gs.checkClickRect(kAutoX, kButtonY, kButtonW, kButtonH) != 0;
+    const bool saveTap = gs.checkClickRect(kSaveX, kButtonY, kButtonW, kButtonH) != 0;
+    const bool loadTap = gs.checkClickRect(kLoadX, kButtonY, kButtonW, kButtonH) != 0;
+    // The slot button chooses which of the slots SAVE and LOAD use.
+    const bool slotTap = gs.checkClickRect(kSlotX, kButtonY, kButtonH, kButtonH) != 0;
+    if (slotTap) slot_ = slot_ % kSlots + 1;
+    const bool tap = !skipTap && !autoTap && !saveTap && !loadTap && !slotTap && gs.checkClick() != 0;
+    if (skipTap) skipOn_ = !skipOn_;
+    if (autoTap) autoOn_ = !autoOn_;
+
     if (back && parts_->window.getBackLogCount() > 0) {
         backLogOpen_ = true;
+        backLogScroll_ = 0;
+        backLogPlace_.clear();
         trace();
         return;
     }
@@ -342,8 +426,11 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
     }
     // A press held past holdFrames pushes the text on every frame (not while a choice is waiting).
     pressFrames_ = gs.checkTouch() > 0 ? pressFrames_ + 1 : 0;
-    const bool skipping = pressFrames_ >= holdFrames && s.activeList < 0;
-    s.mainProc(tap || skipping);
+    const bool holding = pressFrames_ >= holdFrames && s.activeList < 0;
+    s.mainProc(tap || holding || playerControls(h));
+    if (saveTap) saveStory(slot_);
+    if (loadTap) loadStory(slot_);
+    keepPersistent();
     // A script error, or a picture or sound that failed to load, is shown where the writer looks.
     if (!s.lastScriptError.empty() && s.lastScriptError != shownScriptError_)
         scriptError_ = shownScriptError_ = s.lastScriptError;
@@ -351,6 +438,266 @@ void StoryDemo::libraryUpdate(QabLib_Host& h) {
         e.starts_with("no picture resource") && e != shownResourceError_)
         scriptError_ = shownResourceError_ = e;
     trace();
+}
+
+bool StoryDemo::playerControls(QabLib_Host&) {
+    Story& s = parts_->story;
+    Window& w = parts_->window;
+    bool advance = false;
+    // Skip: only text read before (in this run or an earlier one) passes; waits and fades hurry.
+    // It stops at a choice and at text not read yet.
+    if (skipOn_ && (s.activeList >= 0 || (w.isActive && !messageRead_))) skipOn_ = false;
+    if (skipOn_) {
+        advance = true;
+        for (int32_t n = 0; n < s.eventMaxNumber; ++n)
+            if (s.waitTimer[size_t(n)] > 1) s.waitTimer[size_t(n)] = 1;
+        s.setFadSpeed(1);
+    } else {
+        s.setFadSpeed(fadeSpeed);
+    }
+    // Auto: a message that has shown all it shows moves on after a time that grows with its length.
+    if (autoOn_ && w.isActive && w.isMessageWaiting() && s.activeList < 0) {
+        if (++autoFrames_ >= kAutoFrames + kAutoFramesPerCharacter * int(w.message.size())) {
+            advance = true;
+            autoFrames_ = 0;
+        }
+    } else {
+        autoFrames_ = 0;
+    }
+    return advance;
+}
+
+// --- save and load -----------------------------------------------------------------------------------
+
+std::filesystem::path StoryDemo::savePath() const {
+    return engine().dataDir().empty() ? std::filesystem::path{} : engine().dataDir() / "story_saves.json";
+}
+
+json StoryDemo::readSaves() const {
+    const auto bytes = savePath().empty() ? std::nullopt : readFileBytes(savePath());
+    json j = bytes ? json::parse(bytes->begin(), bytes->end(), nullptr, false) : json::object();
+    return j.is_object() ? j : json::object();
+}
+
+void StoryDemo::writeSaves(const json& saves) {
+    if (savePath().empty()) return;
+    if (!writeFileAtomically(savePath(), saves.dump(1) + "\n", kPrivateFile))
+        scriptError_ = "cannot write " + savePath().string();
+}
+
+void StoryDemo::keepPersistent() {
+    // The player variables are the story's persistent ones: kept in the save file at every change.
+    if (p_ == keptP_) return;
+    keptP_ = p_;
+    json saves = readSaves();
+    saves["persistent"] = json(std::vector<int32_t>(p_.begin(), p_.end()));
+    writeSaves(saves);
+}
+
+void StoryDemo::saveStory(int slot) {
+    Story& s = parts_->story;
+    int32_t n = -1;
+    for (int32_t k = 0; k < s.eventMaxNumber; ++k)
+        if (s.isEventActive[size_t(k)] && s.eventerEventerName[size_t(k)] == firstEventer) n = k;
+    if (n < 0) return;
+    // The message on show is said again on load: the place is its command.
+    int32_t at = s.readPosition[size_t(n)];
+    if (const auto code = StoryCode::of(scriptBytes_, scriptMap_, firstEventer);
+        code && parts_->window.isActive)
+        at = code->commandBefore(at);
+    json j;
+    j["script"] = scriptFile_;
+    j["eventer"] = firstEventer;
+    j["at"] = at;
+    j["calls"] =
+        std::vector<int32_t>(s.backupAddressFromSubEvent[size_t(n)].begin(),
+                             s.backupAddressFromSubEvent[size_t(n)].begin() + s.subBlockDeep[size_t(n)]);
+    j["t"] = std::vector<int32_t>(t_.begin(), t_.end());
+    j["p"] = std::vector<int32_t>(p_.begin(), p_.end());
+    j["ef"] = std::vector<int32_t>(ef_.begin(), ef_.end());
+    j["mode"] = {s.nowDisplayMode, s.talkMode, s.talkSpeed, s.isBlackOut ? 1 : 0, frames_};
+    json bg = json::array();
+    for (size_t l = 0; l < s.nowBGName.size(); ++l)
+        bg.push_back({{"name", s.nowBGName[l]},
+                      {"at",
+                       {s.bgX[l], s.bgY[l], s.bgW[l], s.bgH[l], s.bgDx[l], s.bgDy[l], s.bgDw[l], s.bgDh[l],
+                        s.bgVx[l], s.bgVy[l], s.bgVAddX[l], s.bgVAddY[l]}}});
+    j["bg"] = bg;
+    json faces = json::array();
+    for (const auto& f : parts_->faces)
+        faces.push_back(
+            {{"name", f->faceName},
+             {"at",
+              {f->active ? 1 : 0, f->x, f->y, f->goX, f->goY, f->eyeFaceNumber, f->mouthFaceNumber, f->alpha,
+               f->flip, f->eyeTimer, f->mouthTimer, f->eyeAnimeNumber, f->mouthAnimeNumber}},
+             {"scale", f->scale}});
+    j["faces"] = faces;
+    const QabLib_Audio* a = QabLib_Audio::Instance();
+    j["music"] = a && a->nowPlayingBGM ? *a->nowPlayingBGM : "";
+    json saves = readSaves();
+    saves["slot" + std::to_string(slot)] = j;
+    writeSaves(saves);
+}
+
+void StoryDemo::loadStory(int slot) {
+    Story& s = parts_->story;
+    const json saves = readSaves();
+    const auto it = saves.find("slot" + std::to_string(slot));
+    if (it == saves.end() || !it->is_object()) return;
+    const json& j = *it;
+    const std::string bad = savePath().string() + ": slot " + std::to_string(slot) + " is damaged";
+    // Everything is checked before anything changes.
+    std::array<int32_t, 64> t{}, p{};
+    std::array<int32_t, 8> ef{};
+    std::array<int32_t, 5> mode{};
+    if (!j.contains("script") || !j["script"].is_string() || j["script"] != scriptFile_ ||
+        !j.contains("at") || !j["at"].is_number_integer() || !readInts(j, "t", t) || !readInts(j, "p", p) ||
+        !readInts(j, "ef", ef) || !readInts(j, "mode", mode) || !j.contains("calls") ||
+        !j["calls"].is_array() || j["calls"].size() > QabLib_Event::callStackMax || !j.contains("bg") ||
+        !j["bg"].is_array() || j["bg"].size() != s.nowBGName.size() || !j.contains("faces") ||
+        !j["faces"].is_array() || j["faces"].size() != parts_->faces.size()) {
+        scriptError_ = bad;
+        return;
+    }
+    std::vector<int32_t> calls;
+    for (const json& c : j["calls"]) {
+        if (!c.is_number_integer()) return void(scriptError_ = bad);
+        calls.push_back(c.get<int32_t>());
+    }
+    for (const json& b : j["bg"]) {
+        std::array<int32_t, 12> v{};
+        if (!b.is_object() || !b.contains("name") || !b["name"].is_string() || !readInts(b, "at", v))
+            return void(scriptError_ = bad);
+    }
+    for (const json& f : j["faces"]) {
+        std::array<int32_t, 13> v{};
+        if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !readInts(f, "at", v) ||
+            !f.contains("scale") || !f["scale"].is_number())
+            return void(scriptError_ = bad);
+    }
+
+    s.deleteAllEventer();
+    parts_->window.killMessage();
+    if (s.activeList >= 0 && size_t(s.activeList) < s.sList.size() && s.sList[size_t(s.activeList)]) {
+        s.sList[size_t(s.activeList)]->endProc();
+        s.sList[size_t(s.activeList)]->isDisp = false;
+    }
+    s.activeList = -1;
+    s.telopDrawFlag = false;
+    t_ = t, p_ = p, ef_ = ef;
+    s.nowDisplayMode = mode[0], s.talkMode = mode[1], s.talkSpeed = mode[2], s.isBlackOut = mode[3] != 0;
+    frames_ = mode[4];
+    s.fadType = 0, s.fadTimer = -1;
+    QabLib_GSystem& gs = *s.gSys;
+    for (size_t l = 0; l < s.nowBGName.size(); ++l) {
+        const json& b = j["bg"][l];
+        std::array<int32_t, 12> v{};
+        readInts(b, "at", v);
+        const std::string name = b["name"].get<std::string>();
+        if (name != s.nowBGName[l]) s.bgImage[l] = name.empty() ? nullptr : gs.createResIDImage(name);
+        s.nowBGName[l] = name;
+        s.bgX[l] = v[0], s.bgY[l] = v[1], s.bgW[l] = v[2], s.bgH[l] = v[3];
+        s.bgDx[l] = v[4], s.bgDy[l] = v[5], s.bgDw[l] = v[6], s.bgDh[l] = v[7];
+        s.bgVx[l] = v[8], s.bgVy[l] = v[9], s.bgVAddX[l] = v[10], s.bgVAddY[l] = v[11];
+    }
+    for (size_t k = 0; k < parts_->faces.size(); ++k) {
+        QabExLib_Face& f = *parts_->faces[k];
+        const json& o = j["faces"][k];
+        std::array<int32_t, 13> v{};
+        readInts(o, "at", v);
+        f.faceName = o["name"].get<std::string>();
+        f.active = v[0] != 0;
+        if (f.active) f.load(gs);
+        f.x = v[1], f.y = v[2], f.goX = v[3], f.goY = v[4], f.goTime = 0;
+        f.eyeFaceNumber = v[5], f.mouthFaceNumber = v[6], f.alpha = f.goAlpha = v[7], f.flip = v[8];
+        f.eyeTimer = v[9], f.mouthTimer = v[10], f.eyeAnimeNumber = v[11], f.mouthAnimeNumber = v[12];
+        f.scale = f.goScale = o["scale"].get<float>();
+        f.alphaTimer = f.scaleTimer = 0;
+    }
+    if (QabLib_Audio* a = QabLib_Audio::Instance()) {
+        const std::string music = j.value("music", "");
+        if (!music.empty() && (!a->nowPlayingBGM || *a->nowPlayingBGM != music))
+            QabExLib_Adventure::playBgmName(music);
+    }
+    const int32_t slotNumber = s.setEventer(scriptFile_, firstEventer);
+    if (slotNumber < 0) return;
+    const int32_t codeSize = int32_t(s.eventerData[size_t(slotNumber)].size());
+    const int32_t at = j["at"].get<int32_t>();
+    s.readPosition[size_t(slotNumber)] = at >= 0 && at < codeSize ? at : 0;
+    for (size_t d = 0; d < calls.size(); ++d)
+        s.backupAddressFromSubEvent[size_t(slotNumber)][d] =
+            calls[d] >= 0 && calls[d] < codeSize ? calls[d] : 0;
+    s.subBlockDeep[size_t(slotNumber)] = int32_t(calls.size());
+    // The message of the place is said again at once, as it stood when saved.
+    s.play(slotNumber);
+    Window& w = parts_->window;
+    for (int i = 0; i < 256 && w.isActive && !w.isMessageWaiting(); ++i) w.messageProc(0, false, false);
+    keptP_ = p_;
+}
+
+void StoryDemo::backLogInput(QabLib_GSystem& gs, bool back) {
+    // ▲ shows older entries, ▼ newer ones; a tap on an entry shows where it was said; any other tap
+    // or the back key closes the log.
+    const int count = parts_->window.getBackLogCount();
+    if (gs.checkClickRect(kLogArrowX, kLogUpY, kLogArrowW, kLogArrowH) != 0) {
+        backLogScroll_ = std::min(backLogScroll_ + kLogPage, std::max(0, count - 1));
+        return;
+    }
+    if (gs.checkClickRect(kLogArrowX, kLogDownY, kLogArrowW, kLogArrowH) != 0) {
+        backLogScroll_ = std::max(0, backLogScroll_ - kLogPage);
+        return;
+    }
+    for (const auto& [top, bottom, n] : backLogRects_)
+        if (gs.checkClickRect(40, int(top), 560, int(bottom - top)) != 0) {
+            backLogPicked_ = n;
+            backLogPlace_ = placeOfLogEntry(n);
+            return;
+        }
+    if (back || gs.checkClick() != 0) backLogOpen_ = false;
+}
+
+std::string StoryDemo::placeOfLogEntry(int n) const {
+    // Entry 0 is the message on show (when there is one), 1 the one before, ...
+    const Window& w = parts_->window;
+    const long index = long(logPlaces_.size()) - n - (w.isActive ? 1 : 0);
+    if (index < 0 || index >= long(logPlaces_.size())) return "";
+    const std::string& place = logPlaces_[size_t(index)];
+    const size_t slash = place.rfind('/');
+    return slash == std::string::npos ? place : place.substr(slash + 1);
+}
+
+void StoryDemo::loadReadLines() {
+    const auto bytes = readFile_.empty() ? std::nullopt : readFileBytes(readFile_);
+    if (!bytes) return;
+    std::string line;
+    for (uint8_t b : *bytes) {
+        if (b != '\n') {
+            line += char(b);
+        } else if (!line.empty()) {
+            readLines_.insert(line);
+            line.clear();
+        }
+    }
+}
+
+void StoryDemo::noteTalk() {
+    // A message is known by its script, eventer and place: read once, it stays read.
+    Story& s = parts_->story;
+    const int32_t n = s.playingNumber;
+    if (n < 0 || n >= s.eventMaxNumber) return;
+    const std::string key =
+        scriptFile_ + " " + s.eventerEventerName[size_t(n)] + " " + std::to_string(s.readPosition[size_t(n)]);
+    // Where it was said, for the back log (which keeps the messages with a speaker).
+    if (!parts_->window.lastTitle.empty()) logPlaces_.push_back(s.sourceOf(n, s.readPosition[size_t(n)] - 1));
+    messageRead_ = !readLines_.insert(key).second;
+    if (messageRead_ || readFile_.empty()) return;
+    // Merged with what the file holds and written whole (atomically); the data folder is this run's
+    // alone while the game's progress store holds its lock.
+    loadReadLines();
+    std::string text;
+    for (const std::string& k : readLines_) text += k + "\n";
+    if (!writeFileAtomically(readFile_, text))
+        std::fprintf(stderr, "tamago: story demo: cannot write %s\n", readFile_.c_str());
 }
 
 void StoryDemo::trace() {
@@ -373,7 +720,14 @@ void StoryDemo::trace() {
     tr.set("story.blackOut", s.isBlackOut);
     tr.set("story.god", parts_->objects.shown(0));
     tr.set("story.backLog", backLogOpen_);
+    tr.set("story.backLogCount", parts_->window.getBackLogCount());
+    tr.set("story.backLogScroll", backLogScroll_);
+    tr.set("story.backLogPlace", backLogPlace_);
     tr.set("story.error", scriptError_);
+    tr.set("story.skip", skipOn_);
+    tr.set("story.slot", slot_);
+    tr.set("story.auto", autoOn_);
+    tr.set("story.readCount", int(readLines_.size()));
     for (size_t i = 0; i < parts_->faces.size(); ++i) {
         const QabExLib_Face& f = *parts_->faces[i];
         const std::string k = "story.face" + std::to_string(i);
@@ -422,6 +776,32 @@ void StoryDemo::drawWindow(QabLib_Graphics& g) {
     }
 }
 
+void StoryDemo::drawLogRow(QabLib_Graphics& g, const std::string& row, const std::array<int32_t, 15>* runs,
+                           float y) {
+    // The row in pieces: plain text in cream, each colour run in its colour (the bright table, as on
+    // the god's dark band), so that the log keeps the colours the window showed.
+    const std::u16string text = toUtf16(row);
+    std::vector<std::pair<size_t, int32_t>> cuts = {{0, -1}};  // (start, colour; -1 plain)
+    for (int k = 0; runs && k < 5; ++k) {
+        const int32_t colour = (*runs)[size_t(3 * k)];
+        if (colour <= 0) break;
+        const auto start = size_t(std::max(0, (*runs)[size_t(3 * k + 1)]));
+        const int32_t end = (*runs)[size_t(3 * k + 2)];
+        cuts.push_back({std::min(start, text.size()), colour});
+        cuts.push_back({end <= 0 ? text.size() : std::min(size_t(end), text.size()), -1});
+    }
+    float x = 72;
+    for (size_t c = 0; c < cuts.size(); ++c) {
+        const size_t from = cuts[c].first, to = c + 1 < cuts.size() ? cuts[c + 1].first : text.size();
+        if (to <= from) continue;
+        const std::string piece = toUtf8(text.substr(from, to - from));
+        const int32_t colour = cuts[c].second;
+        ink(g, colour > 0 && size_t(colour) < kColours.size() ? kColours[size_t(colour)] : 0xfff6e0);
+        g.drawString(piece, x, y, G::LEFT | G::TOP);
+        x += g.GUIGetRectStr_Notw(piece);
+    }
+}
+
 void StoryDemo::drawBackLog(QabLib_Graphics& g) {
     Window& w = parts_->window;
     const BackLogLabels& labels =
@@ -437,7 +817,8 @@ void StoryDemo::drawBackLog(QabLib_Graphics& g) {
     constexpr float kTop = 120, kBottom = 980, kTitle = 36, kRow = 40, kGap = 16;
     const int count = w.getBackLogCount();
     float y = kBottom;
-    for (int n = w.isActive ? 0 : 1; n <= count; ++n) {
+    backLogRects_.clear();
+    for (int n = (w.isActive ? 0 : 1) + backLogScroll_; n <= count; ++n) {
         const auto rows = w.getBackLog(n);
         if (!rows) continue;
         int used = 0;
@@ -445,22 +826,38 @@ void StoryDemo::drawBackLog(QabLib_Graphics& g) {
         const float height = kTitle + float(used) * kRow + kGap;
         if (y - height < kTop) break;
         y -= height;
+        backLogRects_.push_back({y, y + height - kGap, n});
+        if (n == backLogPicked_ && !backLogPlace_.empty()) {
+            // The entry tapped, lit, with where it was said.
+            g.setColor(90, 60, 30, 255);
+            g.fillRect(40, y - 4, 560, height - kGap + 8);
+            ink(g, 0xb8bcc6);
+            g.setFont(22);
+            g.drawString(backLogPlace_, 592, y + 4, G::RIGHT | G::TOP);
+        }
         const auto title = w.getBackLogTitle(n);
         ink(g, 0xffc531);
         g.setFont(26);
         if (title && !title->empty()) g.drawString(*title, 48, y, G::LEFT | G::TOP);
-        ink(g, 0xfff6e0);
         g.setFont(28);
         float ry = y + kTitle;
-        for (const auto& r : *rows) {
+        const auto colours = w.getBackLogColors(n);
+        for (size_t k = 0; k < rows->size(); ++k) {
+            const std::string& r = (*rows)[k];
             if (r.empty() || r == " ") continue;
-            g.drawString(r, 72, ry, G::LEFT | G::TOP);
+            drawLogRow(g, r, k < colours.size() ? &colours[k] : nullptr, ry);
             ry += kRow;
         }
     }
     ink(g, 0xb8bcc6);
     g.setFont(26);
     g.drawString(labels.close, 320, 1010, G::HCENTER | G::TOP);
+    // The arrows: older entries above, newer below.
+    ink(g, 0xffc531);
+    g.setFont(30);
+    g.drawString("▲", kLogArrowX + kLogArrowW / 2, kLogUpY + kLogArrowH / 2, G::HCENTER | G::VCENTER);
+    if (backLogScroll_ > 0)
+        g.drawString("▼", kLogArrowX + kLogArrowW / 2, kLogDownY + kLogArrowH / 2, G::HCENTER | G::VCENTER);
 }
 
 void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
@@ -483,10 +880,32 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
     s.drawTelop();
     s.drawAfter();
     if (backLogOpen_) drawBackLog(g);
+    if (!backLogOpen_) drawControls(g);
     if (!watchError_.empty())
         drawError(g, watchError_, "the last good script keeps running");
     else if (!scriptError_.empty())
         drawError(g, scriptError_, "the story stopped here: fix the script and run again");
+}
+
+void StoryDemo::drawControls(QabLib_Graphics& g) {
+    // Two buttons at the top right; one that is on is lit, with its arrows.
+    auto button = [&](int x, const char* label, bool on) {
+        g.setColor(on ? 224 : 40, on ? 128 : 26, on ? 30 : 10, on ? 235 : 120);
+        g.fillRect(float(x), float(kButtonY), float(kButtonW), float(kButtonH));
+        ink(g, on ? 0xffffff : 0xd8c8b0);
+        g.setFont(22);
+        g.drawString(label, float(x + kButtonW / 2), float(kButtonY + kButtonH / 2), G::HCENTER | G::VCENTER);
+    };
+    button(kSaveX, "SAVE", false);
+    button(kLoadX, "LOAD", false);
+    g.setColor(40, 26, 10, 120);
+    g.fillRect(float(kSlotX), float(kButtonY), float(kButtonH), float(kButtonH));
+    ink(g, 0xffffff);
+    g.setFont(24);
+    g.drawString(std::to_string(slot_), float(kSlotX + kButtonH / 2), float(kButtonY + kButtonH / 2),
+                 G::HCENTER | G::VCENTER);
+    button(kSkipX, skipOn_ ? "SKIP ▶▶" : "SKIP", skipOn_);
+    button(kAutoX, autoOn_ ? "AUTO ▶" : "AUTO", autoOn_);
 }
 
 void StoryDemo::drawError(QabLib_Graphics& g, const std::string& error, const char* note) {

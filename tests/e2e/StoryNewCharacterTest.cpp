@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 
+#include "engine/Files.h"
+#include "platform/sdl/SdlImageCodec.h"
 #include "tests/e2e/E2eSupport.h"
 
 namespace tamago::e2e {
@@ -153,6 +155,70 @@ TEST(StoryNewCharacter, AStoryOfFilesAloneWithAThirdCharacterPlaysInBothLanguage
         EXPECT_TRUE(henShown && henTalks) << l.lang << ": the third character is on screen and talks";
         ASSERT_GT(end, 0) << l.lang << ": the story reached its end";
         EXPECT_EQ(r.trace[size_t(end)]["story.branch"], 1) << l.lang;
+    }
+}
+
+std::string storyScene(const std::string& script, const std::string& eventer) {
+    return R"({"frameRate": 60, "objects": [
+               {"name": "Main Camera", "position": [0, 0, -10],
+                "components": [{"kind": "Camera", "orthographicSize": 5.68, "backgroundColor": "#000000"}]},
+               {"prefab": "ManagerObject"},
+               {"name": "Story", "components": [
+                 {"kind": "QabLib_Host", "baseWidth": 640, "baseHeight": 1136},
+                 {"kind": "StoryDemo", "script": ")" +
+           script + R"(", "firstEventer": ")" + eventer + R"("}]}]})";
+}
+
+// What goes wrong at run time is on the screen, with where: a script file that is not there, an
+// eventer the file lacks, and a command that fails (with its source line). Taps do not run into the
+// error again.
+TEST(StoryErrors, EveryRunTimeErrorIsShownOnScreenWithWhere) {
+    TempFolder dir;
+    const fs::path res = dir.path() / "resources";
+    fs::copy(TAMAGO_RESOURCES_DIR, res, fs::copy_options::recursive);
+    write(dir.path() / "bad.evs", "eventer \"main\"\n    talk \"\", \"a%w\"\n    check_number []\n");
+    const std::string evasm = shellQuote(std::string(TAMAGO_BINARY_DIR) + "/evasm");
+    ASSERT_EQ(std::system((evasm + " " + shellQuote(dir.str("bad.evs")) + " " +
+                           shellQuote((res / "bin/bad.ev").string()))
+                              .c_str()),
+              0);
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* eventer;
+        const char* error;  // what story.error holds (its end)
+    };
+    const Case cases[] = {
+        {"NoFile", "nothing.ev", "main", "bin/nothing.ev: no such script file"},
+        {"NoEventer", "story.ev", "nobody", "bin/story.ev: no eventer \"nobody\" in it"},
+        {"FailingCommand", "bad.ev", "main", "bad.evs:3: branch 0 of a list of 0; the eventer stops"},
+    };
+    SdlImageCodec codec;
+    for (const Case& c : cases) {
+        write(res / "scenes" / (std::string(c.name) + ".json"), storyScene(c.script, c.eventer));
+        std::string input;
+        for (int f = 20; f < 200; f += 10) input += "at " + std::to_string(f) + " tap 270 600\n";
+        write(dir.path() / "in.txt", input);
+        const auto r = runTraced(dir, c.name, 200,
+                                 {"--scene", c.name, "--resources", res.string(), "--input",
+                                  dir.str("in.txt"), "--screenshot-at", "199", "--out", dir.str(c.name)});
+        ASSERT_EQ(r.result.exitCode, 0) << r.result.output;
+        const std::string shown = r.trace.back()["story.error"].get<std::string>();
+        EXPECT_TRUE(shown.ends_with(c.error)) << c.name << ": " << shown;
+        // Said once, however many taps followed.
+        size_t said = 0;
+        for (size_t at = r.result.output.find(c.error); at != std::string::npos;
+             at = r.result.output.find(c.error, at + 1))
+            ++said;
+        EXPECT_EQ(said, 1u) << c.name << "\n" << r.result.output;
+        // The error's band across the top of the screen: deep red.
+        const auto bytes = readFileBytes(dir.path() / c.name / "frame_000199.png");
+        ASSERT_TRUE(bytes) << c.name;
+        const auto shot = codec.decode(*bytes);
+        ASSERT_TRUE(shot);
+        const uint8_t* band = shot->at(shot->width - 4, 4);
+        EXPECT_GT(band[0], 90) << c.name;
+        EXPECT_LT(band[1], 60) << c.name;
     }
 }
 

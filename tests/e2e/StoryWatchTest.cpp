@@ -2,9 +2,11 @@
 // and a broken save reports its position while the last good script stays what the scene has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -107,9 +109,9 @@ TEST_F(StoryWatchTest, TheSourceIsFoundThroughTheLineMap) {
     for (const auto& [map, source] : cases) EXPECT_EQ(StoryWatch::sourceOfLineMap(map), source) << map;
 }
 
-// The story scene itself, in this process: a reload starts the first eventer again at the block it
-// was in, found in the new script's own block table.
-TEST(StoryReload, StartsAgainAtTheBlockThatWasPlaying) {
+// The story scene itself, in this process: a reload goes on at the command that was playing, inside
+// a called block, and the block still returns to its caller; variables and flags are kept.
+TEST(StoryReload, GoesOnAtTheCommandPlayingWithItsCallStack) {
     const fs::path data = fs::temp_directory_path() / ("story_reload_" + std::to_string(::getpid()));
     Engine engine(EngineConfig{TAMAGO_RESOURCES_DIR, data}, nullptr);
     const GuiHandle gui = installGui(engine);
@@ -121,42 +123,75 @@ TEST(StoryReload, StartsAgainAtTheBlockThatWasPlaying) {
     QabExLib_Adventure& s = demo.adventure();
 
     const std::string source = std::string(TAMAGO_SOURCE_DIR) + "/assets/events/story/story.evs";
-    std::ifstream in(source);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    evasm::AssembleOptions options;
-    options.fileName = source;
-    options.readFile = [](const std::string& p) -> std::optional<std::string> {
-        std::ifstream f(p);
+    auto readText = [](const std::string& p) -> std::optional<std::string> {
+        std::ifstream f(p, std::ios::binary);
         if (!f) return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(f), {});
     };
+    const std::string text = *readText(source);
+    evasm::AssembleOptions options;
+    options.fileName = source;
+    options.readFile = readText;
     std::string failure;
     options.characters = *evasm::loadCharacterFolder(StoryWatch::charactersOf(source), failure);
+    // The source line of a text, counted from 1.
+    auto lineOf = [](const std::string& t, const std::string& what) {
+        const size_t at = t.find(what);
+        return at == std::string::npos ? -1 : int(std::count(t.begin(), t.begin() + long(at), '\n')) + 1;
+    };
+    // The code offset of the command at a source line of an assembled script.
+    auto offsetOf = [&](const evasm::AssembleResult& r, int line) {
+        std::istringstream in(r.lineMap);
+        std::string row;
+        const std::string tail = ":" + std::to_string(line);
+        while (std::getline(in, row))
+            if (row.starts_with("0 ") && row.ends_with(tail)) return std::stoi(row.substr(2));
+        return -1;
+    };
+    const std::string playing = "    scale_bg 0, 0, 0, 640, 560";  // in the block "kitchen"
+    const std::string caller = "    call_block kitchen, 0";
     struct Case {
         const char* what;
-        std::string edit;  // text put in front of the first eventer's first command
-        int block;         // the block the eventer is in before the reload (-1: before any)
+        std::string before, edit;  // the edit is put in front of `before`
     };
     const Case cases[] = {
-        {"the same script", "", 3},
-        {"a command added before the block", "    wait 1\n", 3},
-        {"before the first block", "    wait 1\n", -1},
+        {"the same script", caller, ""},
+        {"a command added above the call", caller, "    wait 1\n"},
+        {"a command added in another block", "    back_block", "    wait 1\n"},
+        {"a command added in the block above the one playing", playing, "    wait 1\n"},
     };
+    const auto original = evasm::assemble(text, options);
+    ASSERT_FALSE(original.error) << original.error->text();
     for (const Case& c : cases) {
+        // Stand inside the called block, with the call's return on the stack.
+        demo.reloadScript(original.bytes, original.lineMap);
+        const int playLine = lineOf(text, playing + "\n"), callLine = lineOf(text, caller);
+        s.readPosition[0] = offsetOf(original, playLine);
+        s.subBlockDeep[0] = 1;
+        s.backupAddressFromSubEvent[0][0] = offsetOf(original, callLine + 1);
+        s.t[20] = 7;
+        s.ef[0] |= 1 << 5;
+
         std::string edited = text;
-        const size_t at = edited.find("eventer \"main\"\n") + std::string("eventer \"main\"\n").size();
-        edited.insert(at, c.edit);
+        edited.insert(edited.find(c.before + "\n"), c.edit);
         const auto r = evasm::assemble(edited, options);
         ASSERT_FALSE(r.error) << r.error->text();
-        ASSERT_EQ(s.getEventerName(0), "main");
-        ASSERT_GT(s.blockNumber[0], 3);
-        s.readPosition[0] = c.block < 0 ? 0 : s.blockAdress[0][3] + 2;  // inside block 3
         demo.reloadScript(r.bytes, r.lineMap);
         ASSERT_TRUE(s.isEventActive[0]) << c.what;
-        EXPECT_EQ(s.readPosition[0], c.block < 0 ? 0 : s.blockAdress[0][3]) << c.what;
-        EXPECT_EQ(s.getPlayingCount(), 1) << c.what;
-        for (int i = 0; i < 3; ++i) engine.runFrame();
+        EXPECT_EQ(s.sourceOf(0, s.readPosition[0]),
+                  source + ":" + std::to_string(lineOf(edited, playing + "\n")))
+            << c.what;
+        ASSERT_EQ(s.getDeep(0), 1) << c.what;
+        EXPECT_EQ(s.sourceOf(0, s.backupAddressFromSubEvent[0][0]),
+                  source + ":" + std::to_string(lineOf(edited, caller) + 1))
+            << c.what << ": the block returns to the command after its call";
+        EXPECT_EQ(s.t[20], 7) << c.what;
+        EXPECT_TRUE(s.ef[0] & (1 << 5)) << c.what;
+        // Played on: the block ends and the eventer is back in its caller.
+        for (int i = 0; i < 3 && s.getDeep(0) > 0; ++i) engine.runFrame();
+        EXPECT_EQ(s.getDeep(0), 0) << c.what;
         EXPECT_EQ(s.lastScriptError, "") << c.what;
+        EXPECT_GT(s.readPosition[0], offsetOf(r, lineOf(edited, caller))) << c.what;
     }
     std::error_code ec;
     fs::remove_all(data, ec);

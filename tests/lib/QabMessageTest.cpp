@@ -119,7 +119,7 @@ TEST_F(MessageTest, RevealCountsPerCall) {
 }
 
 TEST_F(MessageTest, RowsWrapPastTheWrapWidthAndAFullWindowWaitsBeforeItScrolls) {
-    m.setLineSizeMax(30);  // the fifth character of a row starts a new one
+    m.setLineSizeMax(40);  // the fifth character of a row starts a new one
     m.setMessage("T", "abcdefghijklm%rn");
     m.messageProc(0, false);
     EXPECT_EQ(rows(), (std::vector<std::string>{"abcd", "e", ""}));
@@ -383,7 +383,7 @@ TEST_F(MessageTest, AutomaticWrappingKeepsTheBackLogCentringAndShakeRunsRight) {
     for (const Case& c : cases) {
         MonoMessage w;
         w.fastInit(nullptr, 3, 20, 100, 300, 40);
-        w.setLineSizeMax(50);  // the seventh character of a row starts a new one
+        w.setLineSizeMax(60);  // the seventh character of a row starts a new one
         w.setBackLog(4);
         w.setMessage("T", c.text);
         for (int i = 0; i < 10 && w.isActive; ++i) w.messageProc(0, false);
@@ -415,7 +415,7 @@ TEST_F(MessageTest, WrappingFollowsJapaneseAndChineseLineBreakingRules) {
     for (const Case& c : cases) {
         MonoMessage w;
         w.fastInit(nullptr, 3, 20, 100, 300, 40);
-        w.setLineSizeMax(50);
+        w.setLineSizeMax(60);
         w.setBackLog(4);
         w.setMessage("T", c.text);
         for (int i = 0; i < 10 && w.isActive; ++i) w.messageProc(0, false);
@@ -424,6 +424,56 @@ TEST_F(MessageTest, WrappingFollowsJapaneseAndChineseLineBreakingRules) {
         for (const auto& r : c.rows)
             if (!r.empty()) logged.push_back(r);
         EXPECT_EQ(*w.getBackLog(1), logged) << c.text << ": the look-ahead breaks the rows the same way";
+    }
+}
+
+TEST_F(MessageTest, TheBackLogKeepsEachRowsColourRuns) {
+    // (colour, start, end) of the first run of each row the log holds; end 0 reaches the row's end.
+    struct Case {
+        const char* text;
+        std::vector<std::array<int32_t, 3>> firstRuns;
+    };
+    const Case cases[] = {
+        {"ab%is:3:cd%ie%ref", {{3, 2, 4}, {0, 0, 0}}},
+        {"a%is:4:bc%rde%ief", {{4, 1, 3}, {4, 0, 2}}},  // a run open at a row change goes on
+        {"plain", {{0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        MonoMessage w;
+        w.fastInit(nullptr, 3, 0, 0, 0, 40);
+        w.setBackLog(4);
+        w.setMessage("T", c.text);
+        for (int i = 0; i < 10 && w.isActive; ++i) w.messageProc(0, false);
+        ASSERT_FALSE(w.isActive) << c.text;
+        const auto runs = w.getBackLogColors(1);
+        ASSERT_EQ(runs.size(), c.firstRuns.size()) << c.text;
+        for (size_t r = 0; r < runs.size(); ++r)
+            EXPECT_EQ((std::array<int32_t, 3>{runs[r][0], runs[r][1], runs[r][2]}), c.firstRuns[r])
+                << c.text << " row " << r;
+    }
+}
+
+TEST_F(MessageTest, NoRowRunsPastTheWrapWidthButAHangingMark) {
+    // Characters are 10 wide: a row holds what fits the width; only closing punctuation goes past it.
+    struct Case {
+        int width;
+        const char* text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {55, "あいうえおかきく", {"あいうえお", "かきく", ""}},  // the sixth would end at 60
+        {60, "あいうえおかきく", {"あいうえおか", "きく", ""}},
+        {55, "あいうえお。かき", {"あいうえお。", "かき", ""}},  // "。" hangs, one character past
+        {5, "あい", {"あ", "い", ""}},                           // a row's first character always stays
+    };
+    for (const Case& c : cases) {
+        MonoMessage w;
+        w.fastInit(nullptr, 3, 20, 100, 300, 40);
+        w.setLineSizeMax(c.width);
+        w.setMessage("T", c.text);
+        for (int i = 0; i < 10 && w.isActive; ++i) w.messageProc(0, false);
+        EXPECT_EQ((std::vector<std::string>{w.row(0), w.row(1), w.row(2)}), c.rows)
+            << c.width << " " << c.text;
     }
 }
 

@@ -436,6 +436,38 @@ TEST(EvasmStory, CharacterFilesAreRefusedWithTheFieldAtFault) {
     }
 }
 
+TEST(EvasmStory, AMessageLongerThanItsWindowIsWarnedAtItsLine) {
+    struct Case {
+        const char* body;
+        std::vector<std::string> warnings;
+    };
+    const std::string tail =
+        " rows between two waits; the window shows 3 (it stops for a tap when full: put %w where a page "
+        "should end)";
+    const Case cases[] = {
+        {"    talk \"\", \"いち%rに%rさん%rよん%rご\"\n",
+         {"t.evs:2:14: warning: this message runs to 5" + tail}},
+        {"    talk \"\", \"いち%rに%rさん%wよん%rご\"\n", {}},  // a wait between: two pages that fit
+        // Rows wrap at 4 full-width characters (8 half-width); tags take no room.
+        {"    talk \"\", \"あいうえおかきくけこさしす\"\n",
+         {"t.evs:2:14: warning: this message runs to 4" + tail}},
+        {"    talk \"\", \"%is:3:あいう%ie%fc:1:0:0:え%rabcdefgh%r%ps:3:%%\"\n", {}},
+        // talk_row gives the window more rows from there on.
+        {"    talk_row 5\n    talk \"\", \"いち%rに%rさん%rよん%rご\"\n", {}},
+    };
+    AssembleOptions options;
+    options.fileName = "t.evs";
+    options.windowRows = 3;
+    options.windowColumns = 4;
+    for (const Case& c : cases) {
+        const auto r = assemble(std::string("eventer \"m\"\n") + c.body, options);
+        ASSERT_FALSE(r.error) << r.error->text();
+        std::vector<std::string> got;
+        for (const auto& w : r.warnings) got.push_back(w.text());
+        EXPECT_EQ(got, c.warnings) << c.body;
+    }
+}
+
 TEST(EvasmStory, LintWarnsOfWhatCanNeverMatter) {
     struct Case {
         const char* source;

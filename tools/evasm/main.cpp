@@ -1,4 +1,5 @@
 // evasm: assembles event scripts (text) into event files, and prints event files back as text.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,10 +19,12 @@ constexpr const char* kUsage =
     "       evasm --pack-characters DIR OUT.json   check a folder of character files, write their list\n"
     "options before SOURCE:  --characters DIR   the story's character files (names, expressions)\n"
     "                        --resources DIR    the built resources the script may name\n"
-    "                        --depfile FILE     write the files read (for the build)\n";
+    "                        --depfile FILE     write the files read (for the build)\n"
+    "                        --window RxC       the message window: rows, full-width characters a row\n";
 
 struct Settings {
     std::string characters, resources, depfile;
+    int rows = 0, columns = 0;
 };
 
 bool readAll(const std::string& path, std::string& out) {
@@ -64,6 +67,8 @@ int assembleFile(const std::string& src, const Settings& settings, tamago::evasm
     }
     options.characters = std::move(*characters);
     if (!settings.resources.empty()) options.resourceExists = tamago::evasm::resourcesIn(settings.resources);
+    options.windowRows = settings.rows;
+    options.windowColumns = settings.columns;
     result = tamago::evasm::assemble(text, options);
     for (const auto& w : result.warnings) std::cerr << w.text() << "\n";
     if (result.error) {
@@ -79,11 +84,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     Settings settings;
     // The options that tell what a script may name come first.
-    while (args.size() >= 2 &&
-           (args[0] == "--characters" || args[0] == "--resources" || args[0] == "--depfile")) {
-        (args[0] == "--characters"  ? settings.characters
-         : args[0] == "--resources" ? settings.resources
-                                    : settings.depfile) = args[1];
+    while (args.size() >= 2 && (args[0] == "--characters" || args[0] == "--resources" ||
+                                args[0] == "--depfile" || args[0] == "--window")) {
+        if (args[0] == "--window") {
+            if (std::sscanf(args[1].c_str(), "%dx%d", &settings.rows, &settings.columns) != 2 ||
+                settings.rows < 1 || settings.columns < 1) {
+                std::cerr << "evasm: --window expects ROWSxCOLUMNS, such as 3x16\n";
+                return 2;
+            }
+        } else {
+            (args[0] == "--characters"  ? settings.characters
+             : args[0] == "--resources" ? settings.resources
+                                        : settings.depfile) = args[1];
+        }
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() == 3 && args[0] == "--pack-characters") {

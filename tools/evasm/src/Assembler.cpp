@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "lib/script/QabLib_Message.h"
 #include "lib/script/Utf16.h"
 #include "tools/evasm/src/Commands.h"
 #include "tools/evasm/src/Evasm.h"
@@ -788,6 +789,62 @@ class Assembler {
         put(e.code, mouth, 2);
     }
 
+    // Rows of a message between its waits, as the window lays them out (tags take no room).
+    void checkFit(const std::string& utf8, int line, int column) {
+        const int64_t rows = rows_ >= 0 ? rows_ : options_.windowRows;
+        if (rows <= 0) return;
+        const std::u16string text = toUtf16(utf8);
+        const double width = options_.windowColumns;
+        int64_t used = 1, most = 1;
+        double col = 0;
+        auto skipPast = [&](size_t& i, int colons) {
+            for (; i < text.size() && colons > 0; ++i)
+                if (text[i] == u':') --colons;
+        };
+        auto place = [&](char16_t c) {
+            const double w = c < 0x80 ? 0.5 : 1;
+            // A closing mark hangs past the row's end, as the window lays it out.
+            if (width > 0 && col + w > width + 1e-9 && !QabLib_Message::neverStartsARow(c)) ++used, col = 0;
+            col += w;
+            most = std::max(most, used);
+        };
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c == u'%' && i + 1 < text.size()) {
+                const char16_t k = text[++i];
+                const char16_t k2 = i + 1 < text.size() ? text[i + 1] : u'\0';
+                if (k == u'r') {
+                    ++used, col = 0;
+                } else if (k == u'w') {
+                    used = 0;  // what is on show has been read; the rows after it count
+                } else if (k == u'c') {
+                    used = 1, col = 0;
+                } else if ((k == u'i' || k == u'p') && (k2 == u's' || k2 == u'b')) {
+                    i += 3;  // letter, separator, then up to ':'
+                    skipPast(i, 1);
+                    --i;
+                } else if (k == u'f' && k2 == u'c') {
+                    i += 3;
+                    skipPast(i, 3);
+                    --i;
+                } else if (k == u'%') {
+                    place(u'%');
+                } else if (k == u'i' || k == u'v') {
+                    ++i;
+                }
+                most = std::max(most, used);
+                continue;
+            }
+            place(c);
+        }
+        if (most > rows)
+            warnings_.push_back({line, column,
+                                 "warning: this message runs to " + std::to_string(most) +
+                                     " rows between two waits; the window shows " + std::to_string(rows) +
+                                     " (it stops for a tap when full: put %w where a page should end)",
+                                 file_});
+    }
+
     void checkResource(std::string_view kind, const std::string& name, int line, int column) {
         if (!options_.resourceExists || name.empty() || options_.resourceExists(kind, name)) return;
         failAt(line, column,
@@ -798,6 +855,9 @@ class Assembler {
 
     // What a command tells beyond its bytes: resources it names, and what the lint looks at.
     void afterCommand(Eventer& e, const Command& cmd, const std::vector<Token>& strs, int line) {
+        if (cmd.code == 512)
+            rows_ = (int64_t{e.code[e.lastCommandAt + 2]} << 8) | e.code[e.lastCommandAt + 3];
+        if (cmd.code == 22 && strs.size() == 2) checkFit(strs[1].text, line, strs[1].column);
         if (cmd.code == 523 && strs.size() == 1) checkResource("picture", strs[0].text, line, strs[0].column);
         if (cmd.code == 505 && strs.size() == 1) checkResource("music", strs[0].text, line, strs[0].column);
         if (cmd.code == 23) {  // select: list, style, cancel, x, y, width, rows, columns, items, extra
@@ -1071,6 +1131,7 @@ class Assembler {
     std::vector<EventerRef> starts_;
     std::vector<Diagnostic> warnings_;
     std::vector<std::string> characterNames_;
+    int64_t rows_ = -1;  // the window's rows set by talk_row, -1 before any
     struct OwnConstant {
         std::string name;
         int line, column;

@@ -47,6 +47,11 @@ struct AssembleOptions {
     // Whether a built resource exists: kind "picture" (a background or face picture, as
     // createResIDImage names it) or "music" (as play_bgm names it). Without it nothing is checked.
     std::function<bool(std::string_view kind, const std::string& name)> resourceExists;
+    // The message window the scene shows texts in: rows, and full-width characters a row holds (a
+    // half-width one counts half). A text with more rows between two waits than the window has is
+    // warned about (the window stops for a tap by itself when full); `talk_row N` in the script
+    // changes the rows from there on. 0 rows: not checked.
+    int windowRows = 0, windowColumns = 0;
 };
 
 // The characters of a folder (every *.json in it, in the order of the file names); the error names
