@@ -13,6 +13,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"
 #include "game/shell/GameSound.h"
@@ -328,6 +329,7 @@ void GameMainController::lateUpdate() {
         if (gameEndCaptureTimer <= 0) {
             gameEndCaptureFlag = false;
             StopScreenShotRoutine();
+            SaveNoticeScript::leaveOutOfThisFrame(engine());
             screenShotRoutine = startRoutine(RecordFrame());
         }
     }

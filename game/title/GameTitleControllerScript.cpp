@@ -46,6 +46,8 @@ void GameTitleControllerScript::setSlider(const Ref<SceneObject>& o, float value
 
 void GameTitleControllerScript::start() {
     engine().setTargetFrameRate(60);
+    // Back at the title: a save that failed during the round is tried again.
+    if (GameDataManager* data = GameDataManager::Instance(engine())) data->SaveIfPending();
     if (SceneObject* options = goOptionCanvas.get()) {
         const Vec3 s = options->localScale();
         object().setLocalScale({s.x * 100, s.y * 100, s.z * 100});
