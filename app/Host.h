@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/Math.h"
+#include "game/progress/SaveTransfer.h"
 #include "platform/share/SharePlugin.h"
 
 namespace tamago {
@@ -31,6 +32,11 @@ bool pageSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft);
 // Where a window's shares go: the clipboard and the pictures folder on a desktop, the browser's share
 // sheet (or the clipboard and a download) in a page.
 std::unique_ptr<ShareTarget> createWindowShare(Engine& engine);
+
+// How an exported save reaches the player and an imported one comes back: a file beside the data folder
+// on a desktop (its path told on screen); in a page, a download and an upload (none until the page
+// wires them: platform/web).
+std::unique_ptr<SaveTransfer> createSaveTransfer(Engine& engine);
 
 // Runs the frames: up to `frames` (0: until the game quits) on a desktop, returning then; in a page,
 // once per display refresh for as long as the page lives, never returning.

@@ -299,6 +299,8 @@ int main(int argc, char** argv) {
         tracedShare = std::make_unique<TracedShareTarget>(*windowShare);
         engine.setService<ShareTarget>(tracedShare.get());
     }
+    const auto saveTransfer = host::createSaveTransfer(engine);
+    if (saveTransfer) engine.setService<SaveTransfer>(saveTransfer.get());
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());

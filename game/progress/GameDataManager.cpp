@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/progress/EggDishFlags.h"
+#include "game/progress/SaveTransfer.h"
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_Audio.h"
 
@@ -146,6 +147,37 @@ bool GameDataManager::importSave(std::span<const uint8_t> bytes, std::string& wh
         return false;
     }
     return true;
+}
+
+void GameDataManager::ExportSave() {
+    SaveTransfer* transfer = engine().service<SaveTransfer>();
+    const std::vector<uint8_t> bytes = exportSave();
+    const std::string to = transfer && !bytes.empty() ? transfer->offerDownload(bytes, kExportName) : "";
+    exportedTo_ = to;
+    if (to.empty())
+        tell("the save could not be exported", SaveTrouble::ExportFailed);
+    else
+        tell("the save is exported to " + to, SaveTrouble::Exported);
+}
+
+void GameDataManager::ImportSave() {
+    if (SaveTransfer* transfer = engine().service<SaveTransfer>()) transfer->requestUpload();
+}
+
+void GameDataManager::importOffered(Engine& engine, std::span<const uint8_t> bytes, const std::string& from) {
+    GameDataManager* store = Instance(engine);
+    if (!store) return;
+    std::string why;
+    if (store->importSave(bytes, why))
+        tell("the save " + from + " is imported; the one it replaced is kept as " +
+                 previousGenerationPath(engine).filename().string(),
+             SaveTrouble::Imported);
+    else
+        tell(from + " " + why + "; nothing changed", SaveTrouble::ImportRefused);
+}
+
+void GameDataManager::importUnreadable(Engine&, const std::string& line) {
+    tell(line + "; nothing changed", SaveTrouble::ImportRefused);
 }
 
 bool GameDataManager::SaveIfPending() {

@@ -60,6 +60,17 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     // a whole, genuine save is refused and nothing changes: false, with `why` completing "FILE ...":
     // "is 100 bytes long, not 8192", "holds bytes that no save writes", or why saves are refused.
     bool importSave(std::span<const uint8_t> bytes, std::string& why);
+    // The options window's export and import, through the platform's SaveTransfer service; each is
+    // told on screen (where the file went, or why nothing changed).
+    static constexpr const char* kExportName = "tamago-save.sav";
+    void ExportSave();
+    void ImportSave();
+    // What the player chose to import (`from` names it in the lines), handed over by the platform.
+    static void importOffered(Engine& engine, std::span<const uint8_t> bytes, const std::string& from);
+    // Nothing could be taken (`line` says why; nothing changed), told as a refused import.
+    static void importUnreadable(Engine& engine, const std::string& line);
+    // Where the last export went, for the player's notice.
+    static const std::string& exportedTo() { return exportedTo_; }
     void onApplicationPause(bool paused) override;
     void onApplicationQuit() override;
     // A scene that cannot load sends the game elsewhere (the shell's scene change): what is in memory
@@ -81,7 +92,19 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     static const std::string& saveNotice() { return saveNotice_; }
     // What the last line told is about, for the player's sentence on screen; and how many lines have
     // been told this run, so the screen tells each new one.
-    enum class SaveTrouble { None, Damaged, FolderBusy, NotSaved, SaveFailed, SavedLater, SceneFailed };
+    enum class SaveTrouble {
+        None,
+        Damaged,
+        FolderBusy,
+        NotSaved,
+        SaveFailed,
+        SavedLater,
+        SceneFailed,
+        Exported,
+        ExportFailed,
+        Imported,
+        ImportRefused
+    };
     static SaveTrouble saveTrouble() { return saveTrouble_; }
     static int noticesTold() { return noticesTold_; }
     // "<path>: it is a folder, not a file" when the last load met a file it could not read, else "".
@@ -162,6 +185,7 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     // generation's as last written: what the next save keeps as the previous generation.
     static inline std::optional<std::vector<uint8_t>> goodOnDisk_;
     static inline std::optional<std::vector<uint8_t>> previousOnDisk_;
+    static inline std::string exportedTo_;
     // The data folder's lock, held by the serving instance from start-up on: the run is one long
     // read-modify-write of the save (loaded at start, saved after rounds), so no other writer may
     // interleave. None when another process held it.

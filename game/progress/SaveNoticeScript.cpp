@@ -34,6 +34,17 @@ std::string SaveNoticeScript::playerMessage(int languageIndex) {
                           : "画面を開けませんでした。\nタイトルに戻ります。";
             return zh ? "無法開啟畫面，\n將返回上一個畫面。"
                       : "画面を開けませんでした。\n前の画面に戻ります。";
+        case Trouble::Exported:
+            return (zh ? "已匯出存檔：\n" : "セーブデータを書き出しました:\n") +
+                   GameDataManager::exportedTo();
+        case Trouble::ExportFailed:
+            return zh ? "無法匯出存檔。" : "セーブデータを書き出せませんでした。";
+        case Trouble::Imported:
+            return zh ? "已匯入存檔。\n原本的存檔已保留備份。"
+                      : "セーブデータを読み込みました。\n元のデータは控えに残しています。";
+        case Trouble::ImportRefused:
+            return zh ? "此檔案不是存檔或已損壞，\n沒有做任何變更。"
+                      : "このファイルはセーブデータではないか、\n壊れています。何も変えていません。";
         case Trouble::SavedLater:
             return zh ? "先前未能儲存的紀錄\n已經儲存了。" : "保存できなかった記録を\n保存しました。";
     }
