@@ -3,11 +3,16 @@
 #include <string>
 
 #include "app/Host.h"
+#include "engine/HeadlessPlatform.h"
 
 namespace tamago {
 
 void AppPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) {
     inner_.poll(input, app);
+    if (watchQuitSignals && !quitSignalled_ && HeadlessPlatform::quitSignal() != 0) {
+        app.push_back(AppEvent::Quit);
+        quitSignalled_ = true;
+    }
     if (extraInput) extraInput(input);
     if (recorder) {
         if (recordedW_ && (recordedW_ != screenWidth() || recordedH_ != screenHeight()))

@@ -29,6 +29,8 @@ class AppPlatform : public Platform {
     InputRecorder* recorder = nullptr;
     // Once per frame, after the input is in: the reporter's look at F12 and `tamago report`.
     std::function<void()> everyFrame;
+    // A window: a caught SIGHUP or SIGQUIT (HeadlessPlatform::catchQuitSignals) becomes a quit.
+    bool watchQuitSignals = false;
 
     void poll(std::vector<InputEvent>& input, std::vector<AppEvent>& app) override;
     void present() override { inner_.present(); }
@@ -45,6 +47,7 @@ class AppPlatform : public Platform {
   private:
     Platform& inner_;
     std::vector<AppEvent> queued_;
+    bool quitSignalled_ = false;
     int deviceW_ = 0, deviceH_ = 0;
     RectF deviceSafe_;
     int recordedW_ = 0, recordedH_ = 0;

@@ -111,7 +111,9 @@ std::string measureRecording(const fs::path& exe, const std::string& file, Strik
     std::string error;
     if (!InputScript::parse(std::string(text->begin(), text->end()), script, error))
         return file + ": " + error;
-    auto opt = parseOptions(withRecordedOptions(script, {"--headless"}), error);
+    const auto words = withRecordedOptions(script, {"--headless"}, error);
+    if (!words) return file + ": " + error;
+    auto opt = parseOptions(*words, error);
     if (!opt) return file + ": " + error;
     if (!opt->seed) return file + " is not a recording (it has no \"#@ options --seed\" line)";
     uint64_t last = 0;

@@ -5,7 +5,7 @@ namespace tamago {
 
 namespace {
 
-constexpr unsigned kSave = kSaveShow | kSaveSet;
+constexpr unsigned kSave = kSaveShow | kSaveSet | kSaveExport | kSaveImport;
 
 // The synopsis of each command and what it does, in the order the help lists them.
 struct CommandLine {
@@ -26,6 +26,11 @@ constexpr CommandLine kCommands[] = {
     {kSaveShow, "tamago save show [options]",
      "best score, unlocked dishes and the save file's path (changes nothing)"},
     {kSaveSet, "tamago save set [options]", "changes the save (tamago save --help)"},
+    {kSaveExport, "tamago save export FILE [options]",
+     "the save's 8192 bytes into FILE (outside the data folder), to carry"},
+    {kSaveImport, "tamago save import FILE [options]",
+     "such a file as the progress; the save it replaces is kept as the previous\n"
+     "generation; a file that is not a whole save is refused, changing nothing"},
 };
 
 constexpr size_t kHelpColumn = 27;

@@ -14,12 +14,14 @@ namespace tamago {
 
 // The commands, as bits of OptionSpec::commands.
 enum CommandBits : unsigned {
-    kPlay = 1,       // tamago [options]
-    kSim = 2,        // tamago sim
-    kCalibrate = 4,  // tamago sim --calibrate FILE...
-    kSaveShow = 8,   // tamago save show
-    kSaveSet = 16,   // tamago save set
-    kReport = 32,    // tamago report
+    kPlay = 1,          // tamago [options]
+    kSim = 2,           // tamago sim
+    kCalibrate = 4,     // tamago sim --calibrate FILE...
+    kSaveShow = 8,      // tamago save show
+    kSaveSet = 16,      // tamago save set
+    kReport = 32,       // tamago report
+    kSaveExport = 64,   // tamago save export FILE
+    kSaveImport = 128,  // tamago save import FILE
 };
 
 struct OptionSpec {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Math.h"
+#include "game/progress/SaveTransfer.h"
 #include "platform/share/SharePlugin.h"
 
 namespace tamago {
@@ -36,6 +37,10 @@ std::unique_ptr<ShareTarget> createWindowShare(Engine& engine);
 // The program could not start (a bad option, an unknown scene): a page shows the reason over itself,
 // since its console is out of a player's sight; a desktop has printed it already.
 void tellStartFailure(const std::string& message);
+// How an exported save reaches the player and an imported one comes back: a file beside the data folder
+// on a desktop (its path told on screen); in a page, a download and an upload (none until the page
+// wires them: platform/web).
+std::unique_ptr<SaveTransfer> createSaveTransfer(Engine& engine);
 
 // Runs the frames: up to `frames` (0: until the game quits) on a desktop, returning then; in a page,
 // once per display refresh for as long as the page lives, never returning.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
+#include "game/progress/GameDataManager.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/share/DesktopShare.h"
 
@@ -27,6 +29,40 @@ bool pageSafeArea(int, int, RectF&) {
 std::unique_ptr<ShareTarget> createWindowShare(Engine& engine) {
     return std::make_unique<DesktopShareTarget>(engine, setSdlClipboardText,
                                                 [](const char* name) { return std::getenv(name); });
+}
+
+namespace {
+
+// The exported save is a file beside the data folder (~/.local/share/tamago-save.sav by default),
+// where an import also looks for one: a place the player can reach, outside the folder the game
+// rewrites.
+class DesktopSaveTransfer : public SaveTransfer {
+  public:
+    explicit DesktopSaveTransfer(Engine& engine) : engine_(engine) {}
+    std::string offerDownload(std::span<const uint8_t> bytes, const std::string& name) override {
+        const std::filesystem::path to = place(name);
+        return writeFileAtomically(to, bytes, kPrivateFile) ? to.string() : std::string();
+    }
+    void requestUpload() override {
+        const std::filesystem::path from = place(GameDataManager::kExportName);
+        FileReadError error;
+        if (auto bytes = readFileBytes(from, size_t{1} << 20, &error))
+            GameDataManager::importOffered(engine_, *bytes, from.string());
+        else
+            GameDataManager::importUnreadable(engine_, "cannot read " + describeReadError(from, error));
+    }
+
+  private:
+    std::filesystem::path place(const std::string& name) const {
+        return engine_.dataDir().lexically_normal().parent_path() / name;
+    }
+    Engine& engine_;
+};
+
+}  // namespace
+
+std::unique_ptr<SaveTransfer> createSaveTransfer(Engine& engine) {
+    return std::make_unique<DesktopSaveTransfer>(engine);
 }
 
 void run(Engine& engine, uint64_t frames) {

@@ -26,6 +26,10 @@ std::unique_ptr<ShareTarget> createWindowShare(Engine&) {
     return createWebShareTarget();
 }
 
+std::unique_ptr<SaveTransfer> createSaveTransfer(Engine&) {
+    return nullptr;
+}
+
 void run(Engine& engine, uint64_t) {
     runInBrowser(engine);
 }

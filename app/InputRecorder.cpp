@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 namespace tamago {
@@ -182,14 +183,51 @@ std::string recordingHeader(const RecordedSettings& s, const std::vector<std::st
     return h + "# a replay: tamago --headless --input THIS_FILE [--trace FILE]\n";
 }
 
-std::vector<std::string> withRecordedOptions(const InputScript& script,
-                                             const std::vector<std::string>& args) {
-    std::vector<std::string> out;
+namespace {
+
+// What a session is, as a recording's header writes it; nothing here names a file or a folder.
+bool headerMaySet(const std::string& option) {
+    static const std::set<std::string> allowed = {"--seed",   "--size",     "--safe-area", "--device",
+                                                  "--lang",   "--ads",      "--ads-delay", "--scene",
+                                                  "--frames", "--headless", "--bot"};
+    return allowed.count(option) > 0;
+}
+
+bool takesNoValue(const std::string& option) {
+    return option == "--headless" || option == "--watch" || option == "--help" || option == "-h";
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> withRecordedOptions(const InputScript& script,
+                                                            const std::vector<std::string>& args,
+                                                            std::string& error) {
+    std::vector<std::string> words;
     for (const std::string& line : script.header) {
         std::istringstream in(line);
         std::string word;
         if (!(in >> word) || word != "options") continue;
-        while (in >> word) out.push_back(word);
+        while (in >> word) words.push_back(word);
+    }
+    const std::set<std::string> named(args.begin(), args.end());
+    std::vector<std::string> out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& option = words[i];
+        const bool hasValue =
+            !takesNoValue(option) && i + 1 < words.size() && !words[i + 1].starts_with("--");
+        const size_t next = hasValue ? i + 2 : i + 1;
+        if (!headerMaySet(option)) {
+            if (!named.count(option)) {
+                error = "its header asks for " + option + (hasValue ? " " + words[i + 1] : std::string()) +
+                        ", which a recording may not set (it writes files or says where the save is "
+                        "kept); give it on the command line to have it";
+                return std::nullopt;
+            }
+        } else {
+            out.insert(out.end(), words.begin() + static_cast<ptrdiff_t>(i),
+                       words.begin() + static_cast<ptrdiff_t>(next));
+        }
+        i = next - 1;
     }
     out.insert(out.end(), args.begin(), args.end());
     return out;

@@ -50,8 +50,14 @@ std::string startDataHeader(const std::filesystem::path& dataDir);
 std::string restoreStartData(const InputScript& script, const std::filesystem::path& dataDir);
 
 // The options of a script's "#@ options" header line put in front of `args`, so that what the command
-// line says still wins. Answers `args` unchanged for a script without one.
-std::vector<std::string> withRecordedOptions(const InputScript& script, const std::vector<std::string>& args);
+// line says still wins. Answers `args` unchanged for a script without one. A recording or a report
+// comes from outside: its header sets only what a session is (seed, screen, language, ads, scene,
+// frames, bot); an option that writes a file or says where the save is kept is the replaying
+// person's to give. One the command line gives too is dropped from the header; any other is refused
+// (none, and `error` names it).
+std::optional<std::vector<std::string>> withRecordedOptions(const InputScript& script,
+                                                            const std::vector<std::string>& args,
+                                                            std::string& error);
 
 class InputRecorder {
   public:

@@ -305,6 +305,10 @@ bool within(const std::filesystem::path& inner, const std::filesystem::path& out
 
 }  // namespace
 
+bool liesInFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    return within(resolved(path), resolved(folder));
+}
+
 std::string refuseOutputsInDataFolder(const AppOptions& options, const std::filesystem::path& dataDir) {
     const std::filesystem::path data = resolved(dataDir);
     for (const OutputPathOption& option : outputPathOptions()) {
@@ -330,6 +334,9 @@ std::optional<std::filesystem::path> chooseDataFolder(const std::string& given, 
 std::string prepareDataFolder(const std::filesystem::path& dir) {
     const std::string lead = "cannot use the data folder " + dir.string() + ": ";
     std::error_code ec;
+    if (std::filesystem::is_symlink(dir, ec) && !std::filesystem::exists(dir, ec))
+        return lead + "it is a link to " + std::filesystem::read_symlink(dir, ec).string() +
+               ", which does not exist";
     std::filesystem::create_directories(dir, ec);
     std::error_code statEc;
     const auto status = std::filesystem::status(dir, statEc);

@@ -72,6 +72,9 @@ const std::vector<OutputPathOption>& outputPathOptions();
 // copies), which writing would destroy: then one line naming the option.
 std::string refuseOutputsInDataFolder(const AppOptions& options, const std::filesystem::path& dataDir);
 
+// Whether `path` is `folder` or lies inside it, links and "."/".." resolved as far as they exist.
+bool liesInFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // The data folder of a run: `given` (--data-dir) or the default one; none, with `error` set, when
 // neither HOME nor XDG_DATA_HOME names one.
 std::optional<std::filesystem::path> chooseDataFolder(const std::string& given, const EnvLookup& env,

@@ -5,10 +5,14 @@
 #include "app/CommandLine.h"
 #include "app/Options.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
 #include "game/shell/GameManager.h"
@@ -29,13 +34,21 @@ namespace {
 std::string saveUsage() {
     return "usage: tamago save show [options]\n" + optionsHelp(kSaveShow) +
            "       tamago save set [options]\n" + optionsHelp(kSaveSet) +
+           "       tamago save export FILE [options]\n" + optionsHelp(kSaveExport) +
+           "       tamago save import FILE [options]\n" + optionsHelp(kSaveImport) +
            "  show changes nothing on disk. A damaged save file is copied aside (savedataa.sav.damaged) "
            "before\n"
-           "  anything is written.\n";
+           "  anything is written.\n"
+           "  export writes the progress as a save file (8192 bytes) to FILE, outside the data folder; "
+           "import\n"
+           "  takes such a file (from this game on any device) as the progress, and keeps the save it "
+           "replaces\n"
+           "  as savedataa.sav.previous. A file that is not a whole save of this game is refused.\n";
 }
 
 struct SaveArgs {
     bool set = false;
+    std::string exportTo, importFrom;
     std::string dataDir;
     std::string resources;
     std::optional<int> best;
@@ -76,15 +89,26 @@ std::optional<SaveArgs> parseArgs(int argc, char** argv, std::string& error) {
     }
     SaveArgs args;
     const std::string_view verb = argv[0];
+    int first = 1;
     if (verb == "set")
         args.set = true;
-    else if (verb != "show") {
-        error = "unknown action \"" + std::string(verb) + "\" (expected show or set)";
+    else if (verb == "export" || verb == "import") {
+        if (argc < 2 || std::string_view(argv[1]).starts_with("--") || !*argv[1]) {
+            error = "save " + std::string(verb) + " needs a FILE";
+            return std::nullopt;
+        }
+        (verb == "export" ? args.exportTo : args.importFrom) = argv[1];
+        first = 2;
+    } else if (verb != "show") {
+        error = "unknown action \"" + std::string(verb) + "\" (expected show, set, export or import)";
         return std::nullopt;
     }
-    const auto given =
-        readCommandLine(std::vector<std::string>(argv + 1, argv + argc), args.set ? kSaveSet : kSaveShow,
-                        " for save " + std::string(verb), error);
+    const auto given = readCommandLine(std::vector<std::string>(argv + first, argv + argc),
+                                       args.set                   ? kSaveSet
+                                       : !args.exportTo.empty()   ? kSaveExport
+                                       : !args.importFrom.empty() ? kSaveImport
+                                                                  : kSaveShow,
+                                       " for save " + std::string(verb), error);
     if (!given) return std::nullopt;
     for (const GivenOption& option : *given) {
         const std::string_view opt = option.name;
@@ -140,7 +164,7 @@ void printProgress(const GameDataManager& store, const fs::path& file) {
 }
 
 int fail(const std::string& message, int code) {
-    std::fprintf(stderr, "tamago save: %s\n", message.c_str());
+    std::fprintf(stderr, "tamago save: %s\n", printableLine(message).c_str());
     return code;
 }
 
@@ -166,10 +190,35 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
         args->dataDir, [](const char* n) { return std::getenv(n); }, error);
     if (!dataDir) return fail(error, 2);
     config.dataDir = *dataDir;
-    // `show` changes nothing on disk, not even by making the data folder.
+    const bool writes = args->set || !args->importFrom.empty();
+    if (!args->exportTo.empty() && liesInFolder(args->exportTo, config.dataDir))
+        return fail("the export " + args->exportTo + " lies in the data folder " + config.dataDir.string() +
+                        ", where the save and the settings are kept; name a place outside it",
+                    2);
+    std::optional<std::vector<uint8_t>> imported;
+    if (!args->importFrom.empty()) {
+        FileReadError readError;
+        imported = readFileBytes(args->importFrom, size_t{1} << 20, &readError);
+        if (!imported) return fail("cannot read " + describeReadError(args->importFrom, readError), 1);
+    }
+    // `show` and `export` change nothing in the data folder, not even by making it; a folder they may
+    // only read will do.
     std::error_code ec;
-    if (args->set || fs::exists(config.dataDir, ec) || fs::is_symlink(config.dataDir, ec)) {
+    if (writes) {
         if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
+    } else if (fs::exists(config.dataDir, ec) || fs::is_symlink(config.dataDir, ec)) {
+        if (!fs::exists(config.dataDir, ec))
+            return fail("cannot use the data folder " + config.dataDir.string() + ": it is a link to " +
+                            fs::read_symlink(config.dataDir, ec).string() + ", which does not exist",
+                        kDataFolderExitCode);
+        if (!fs::is_directory(config.dataDir, ec))
+            return fail(
+                "cannot use the data folder " + config.dataDir.string() + ": it is a file, not a folder",
+                kDataFolderExitCode);
+        if (::access(config.dataDir.c_str(), R_OK | X_OK) != 0)
+            return fail(
+                "cannot read the data folder " + config.dataDir.string() + ": " + std::strerror(errno),
+                kDataFolderExitCode);
     } else {
         // Not there yet, so nothing to show; but a place where no folder can be is still said.
         fs::path there = config.dataDir;
@@ -195,7 +244,7 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
             GameDataManager::printNotices = was;
             GameDataManager::readOnly = wasReadOnly;
         }
-    } quiet(!args->set);
+    } quiet(!writes);
     try {
         Engine engine(config, nullptr);
         GameDataManager::BeginNewRun();
@@ -211,9 +260,9 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
         // Start-up keeps zeros when the file cannot be read; here that must not pass for real progress.
         if (!GameDataManager::saveReadProblem().empty())
             return fail("cannot read the save file " + GameDataManager::saveReadProblem(), 1);
-        if (!store.holdsDataFolder() && args->set)
+        if (!store.holdsDataFolder() && writes)
             return fail(refused + " (is the game running?); the save file is unchanged", 1);
-        if (!fs::exists(file) && args->set)
+        if (!fs::exists(file) && writes)
             return fail(
                 "cannot create the save file " + file.string() + (refused.empty() ? "" : ": " + refused), 1);
         if (args->set) {
@@ -223,6 +272,20 @@ int runSaveCommand(int argc, char** argv, const fs::path& exe) {
             for (int d : args->lock) store.offEggGetFlag(d);
             if (!store.Save())
                 return fail("cannot write the save file " + file.string() + "; it is unchanged", 1);
+        }
+        if (imported) {
+            std::string why;
+            if (!store.importSave(*imported, why))
+                return fail(args->importFrom + " " + why + "; the save file is unchanged", 1);
+            std::printf("imported %s; the save it replaced is kept as %s\n", args->importFrom.c_str(),
+                        GameDataManager::previousGenerationPath(engine).filename().string().c_str());
+        }
+        if (!args->exportTo.empty()) {
+            if (!fs::exists(file, ec))
+                return fail("there is no save file " + file.string() + " to export yet", 1);
+            if (!writeFileAtomically(args->exportTo, store.exportSave(), kPrivateFile))
+                return fail("cannot write the export " + args->exportTo, 1);
+            std::printf("exported the save to %s\n", args->exportTo.c_str());
         }
         printProgress(store, file);
     } catch (const std::exception& e) {

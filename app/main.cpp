@@ -49,6 +49,14 @@
 namespace fs = std::filesystem;
 using namespace tamago;
 
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer build: the system's D-Bus library keeps about 1 KB per window open for the process's
+// life, by design; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace {
 
 const char* env(const char* name) {
@@ -56,7 +64,7 @@ const char* env(const char* name) {
 }
 
 int fail(const std::string& message, int code = 2) {
-    std::fprintf(stderr, "tamago: %s\n", message.c_str());
+    std::fprintf(stderr, "tamago: %s\n", printableLine(message).c_str());
     host::tellStartFailure(message);
     return code;
 }
@@ -98,10 +106,14 @@ bool loadInputScript(std::optional<AppOptions>& opt, const std::vector<std::stri
         error = opt->inputFile + ": " + error;
         return false;
     }
-    const auto withHeader = withRecordedOptions(script, args);
-    if (withHeader.size() == args.size()) return true;
     const std::string file = opt->inputFile;
-    opt = parseOptions(withHeader, error);
+    const auto withHeader = withRecordedOptions(script, args, error);
+    if (!withHeader) {
+        error = file + ": " + error;
+        return false;
+    }
+    if (withHeader->size() == args.size()) return true;
+    opt = parseOptions(*withHeader, error);
     if (!opt) error = "the recorded options of " + file + " with the command line's: " + error;
     return bool(opt);
 }
@@ -257,6 +269,7 @@ int main(int argc, char** argv) {
             return fail(
                 "no display found; run it without a window with --headless (for example: tamago --headless "
                 "--frames 600).");
+        HeadlessPlatform::catchQuitSignals(false);
         backend = createWindowBackend(opt.width, opt.height, error);
     }
     if (!backend) return fail(error, 1);
@@ -271,6 +284,7 @@ int main(int argc, char** argv) {
         return fail(error, 1);
     }
     AppPlatform platform(backend->platform());
+    platform.watchQuitSignals = !opt.headless;
     if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
     Engine engine(config, &platform);
     registerAllKinds(engine.registry());
@@ -295,6 +309,8 @@ int main(int argc, char** argv) {
         tracedShare = std::make_unique<TracedShareTarget>(*windowShare);
         engine.setService<ShareTarget>(tracedShare.get());
     }
+    const auto saveTransfer = host::createSaveTransfer(engine);
+    if (saveTransfer) engine.setService<SaveTransfer>(saveTransfer.get());
     const UiHandle ui = installUi(engine, createSdlFontService());
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
@@ -323,8 +339,10 @@ int main(int argc, char** argv) {
     host::run(engine, opt.frames);
     if (recorder) recorder->finish();
     if (auto bad = finishSdlAudioRecording(*sound); !bad.empty()) return fail(bad, 1);
-    // A run ended by SIGTERM or Ctrl-C answers as a process killed by it would (143, 130).
-    if (opt.headless && HeadlessPlatform::quitSignal() != 0) return 128 + HeadlessPlatform::quitSignal();
-    // Each failed screenshot was reported as it happened; a run that could not leave them failed.
-    return backend->screenshotFailures() > 0 ? 1 : 0;
+    // A run ended by a quit signal (SIGTERM, Ctrl-C, SIGHUP, SIGQUIT) answers as a process killed by it
+    // would (143, 130, 129, 131).
+    if (HeadlessPlatform::quitSignal() != 0) return 128 + HeadlessPlatform::quitSignal();
+    // Each failed screenshot (and a trace that could not be written) was reported as it happened; a
+    // run that could not leave them failed.
+    return backend->screenshotFailures() > 0 || engine.trace().writeFailed() ? 1 : 0;
 }

@@ -45,6 +45,10 @@ class Component {
     virtual void lateUpdate() {}
     virtual void onGui() {}
     virtual void onApplicationPause(bool /*paused*/) {}
+    // The program ends (the engine goes): called once, before any component hears onDestroy.
+    virtual void onApplicationQuit() {}
+    // A scene asked for with loadScene failed to load (`error` says why); the running scene stays.
+    virtual void onSceneLoadFailed(const std::string& /*scene*/, const std::string& /*error*/) {}
     virtual void onDestroy() {}
 
     // Copy for instantiate; registered kinds get this from the registry, others may override.

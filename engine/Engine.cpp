@@ -26,6 +26,18 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    // The last word before the teardown, while every component can still find the others.
+    std::vector<Component*> staying;
+    forEachComponent([&](Component& c) {
+        if (c.started_ && !c.removed_) staying.push_back(&c);
+    });
+    for (Component* c : staying) {
+        try {
+            c->onApplicationQuit();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tamago: %s\n", e.what());
+        }
+    }
     // Scene teardown at exit: every awoken component hears onDestroy once.
     for (auto& root : roots_) markRemoved(*root);
     for (auto& root : roots_) pendingObjects_.push_back(root.get());
@@ -345,7 +357,7 @@ bool Engine::tellContentProblem(const std::string& line) {
     if (std::find(contentProblems_.begin(), contentProblems_.end(), line) != contentProblems_.end())
         return false;
     contentProblems_.push_back(line);
-    std::fprintf(stderr, "tamago: %s\n", line.c_str());
+    std::fprintf(stderr, "tamago: %s\n", printableLine(line).c_str());
     return true;
 }
 
@@ -354,9 +366,18 @@ void Engine::switchScene(bool report) {
     const std::string name = std::move(pendingScene_);
     auto loaded = SceneLoader::loadScene(*this, name);
     if (!loaded.error.empty()) {
-        // The running scene stays; a scene that fails to load never half-replaces it.
+        // The running scene stays; a scene that fails to load never half-replaces it. Its components
+        // hear of it, so that the game can leave a scene that was on its way out.
         lastError_ = loaded.error;
-        if (report) std::fprintf(stderr, "tamago: %s\n", lastError_.c_str());
+        if (!report) return;
+        std::fprintf(stderr, "tamago: %s\n", printableLine(lastError_).c_str());
+        std::vector<Component*> told;
+        forEachComponent([&](Component& c) {
+            if (c.awoken_ && !c.removed_) told.push_back(&c);
+        });
+        const std::string error = lastError_;
+        for (Component* c : told)
+            if (!c->removed_) c->onSceneLoadFailed(name, error);
         return;
     }
     lastError_.clear();

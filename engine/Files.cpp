@@ -43,6 +43,11 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 
 namespace {
 bool gFlushToDisk = true;
+bool gFullDisk = false;
+}  // namespace
+
+void simulateFullDisk(bool on) {
+    gFullDisk = on;
 }
 
 void setFlushToDisk(bool on) {
@@ -106,6 +111,39 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
     return bytes;
 }
 
+std::optional<std::vector<uint8_t>> readFileHead(const std::filesystem::path& path, size_t maxBytes,
+                                                 FileReadError* error) {
+    using Kind = FileReadError::Kind;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return refuse(error, Kind::Missing, "it does not exist");
+        return refuse(error, Kind::Failed, std::string("it cannot be opened: ") + std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const mode_t mode = st.st_mode;
+        ::close(fd);
+        return refuse(error, Kind::NotRegular, std::string("it is ") + kindOfFile(mode) + ", not a file");
+    }
+    std::vector<uint8_t> bytes(maxBytes);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return refuse(error, Kind::Failed, std::string("it cannot be read: ") + std::strerror(err));
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
 std::string describeReadError(const std::filesystem::path& path, const FileReadError& error) {
     return path.string() + ": " + error.reason;
 }
@@ -138,12 +176,22 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+bool writeFileAtomically(const std::filesystem::path& given, std::span<const uint8_t> bytes,
                          unsigned permissions) {
+    // A link stays a link: the file it names is the one replaced (a link to nothing gets its file).
+    std::error_code linkEc;
+    std::filesystem::path path = given;
+    for (int hops = 0; hops < 8 && std::filesystem::is_symlink(path, linkEc); ++hops) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, linkEc);
+        if (linkEc) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
     std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes);
+    // A full disk (tests only) takes the first half and then has no room, as a real one would.
+    bool ok = !gFullDisk && writeAll(fd, bytes);
+    if (gFullDisk) writeAll(fd, bytes.first(bytes.size() / 2));
     ok = ok && ::fchmod(fd, static_cast<mode_t>(permissions) & ~userMask() & 0777) == 0 &&
          (!gFlushToDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;

@@ -26,6 +26,10 @@ struct FileReadError {
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path,
                                                   size_t maxBytes = kMaxReadBytes,
                                                   FileReadError* error = nullptr);
+// The first `maxBytes` of a regular file of any size (refused as readFileBytes refuses), for a file too
+// large to read whole whose head is still worth having.
+std::optional<std::vector<uint8_t>> readFileHead(const std::filesystem::path& path, size_t maxBytes,
+                                                 FileReadError* error = nullptr);
 // "<path>: <reason>", for one line of a message.
 std::string describeReadError(const std::filesystem::path& path, const FileReadError& error);
 
@@ -33,6 +37,7 @@ std::string describeReadError(const std::filesystem::path& path, const FileReadE
 // over `path` and flushes the folder, so a crash, a full disk or a power cut leaves either the old
 // file or the new one, never a truncated one. Answers false (and leaves any old file untouched) when
 // any step fails.
+// A `path` that is a symbolic link stays one: the file it points to is replaced (in that file's folder).
 // The file gets `permissions` less the user's umask, as a file made by open() would: 0666 for most,
 // kPrivateFile for what is the user's own (the save and its copies).
 inline constexpr unsigned kPrivateFile = 0600;
@@ -43,6 +48,9 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& t
 // Whether writeFileAtomically and syncFolder flush to disk (on unless turned off). Only programs that
 // write thousands of throwaway files to a memory file system (the fuzzers) turn it off.
 void setFlushToDisk(bool on);
+// Tests only: while on, every atomic write runs out of room part way, as on a full disk (the old file
+// stays, the temporary goes).
+void simulateFullDisk(bool on);
 
 // Flushes a folder's entries (a rename or a link inside it) to disk; false when it cannot.
 bool syncFolder(const std::filesystem::path& folder);

@@ -1,4 +1,4 @@
-// Feeds the scripted events of each frame, and a caught SIGTERM or SIGINT as a quit.
+// Feeds the scripted events of each frame, and a caught quit signal (SIGTERM, SIGINT, ...) as a quit.
 #include "engine/HeadlessPlatform.h"
 
 #include <signal.h>
@@ -17,11 +17,13 @@ extern "C" void onQuitSignal(int signal) {
 
 }  // namespace
 
-void HeadlessPlatform::catchQuitSignals() {
+void HeadlessPlatform::catchQuitSignals(bool all) {
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+    if (all)
+        for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
 }
 
 int HeadlessPlatform::quitSignal() {

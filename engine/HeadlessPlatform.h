@@ -21,10 +21,12 @@ class HeadlessPlatform : public Platform {
         safeArea_ = area;
         hasSafeArea_ = true;
     }
-    // From now on SIGTERM and SIGINT (Ctrl-C) end the run at the next frame, as a quit would, so the
-    // game lets go of its data folder; quitSignal() then names the signal (0 before any). A run that
-    // opens a sound device calls this first: the device's library leaves a caught signal to us.
-    static void catchQuitSignals();
+    // From now on SIGTERM, SIGINT (Ctrl-C), SIGHUP (the terminal closed) and SIGQUIT end the run at the
+    // next frame, as a quit would, so the game lets go of its data folder; quitSignal() then names the
+    // signal (0 before any). A run that opens a sound device calls this first: the device's library
+    // leaves a caught signal to us. A window catches the last two only (SDL turns the first two into
+    // its own quit) and asks quitSignal() each frame.
+    static void catchQuitSignals(bool all = true);
     static int quitSignal();
 
     // Web addresses that would have been opened.

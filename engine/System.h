@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tamago {
@@ -23,5 +24,9 @@ const char* languageName(SystemLanguage lang);
 
 // $XDG_DATA_HOME/tamago, or ~/.local/share/tamago.
 std::filesystem::path defaultDataDir(const EnvLookup& env);
+
+// A line for the terminal: well-formed UTF-8 as it is, every other byte and every control byte but the
+// tab as \xNN, so that a broken file name or option never reaches the terminal raw.
+std::string printableLine(std::string_view text);
 
 }  // namespace tamago

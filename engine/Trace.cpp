@@ -1,6 +1,8 @@
 // JSON-lines writer for the trace.
 #include "engine/Trace.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 namespace tamago {
@@ -9,6 +11,7 @@ bool Trace::open(const std::string& file) {
     auto out = std::make_unique<std::ofstream>(file, std::ios::trunc);
     if (!*out) return false;
     out_ = std::move(out);
+    file_ = file;
     return true;
 }
 
@@ -52,6 +55,14 @@ void Trace::endFrame(uint64_t frame, const std::string& scene, float timeScale) 
     if (out_) {
         *out_ << text << '\n';
         out_->flush();
+        if (!*out_) {
+            std::fprintf(
+                stderr,
+                "tamago: cannot write the trace file %s (is the disk full?); the trace stops at frame %llu\n",
+                file_.c_str(), static_cast<unsigned long long>(frame));
+            out_.reset();
+            writeFailed_ = true;
+        }
     }
     if (sink_) sink_(text);
     fields_.clear();

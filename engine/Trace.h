@@ -32,6 +32,9 @@ class Trace {
 
     // Writes the record of frame `frame` and starts a new one.
     void endFrame(uint64_t frame, const std::string& scene, float timeScale);
+    // Whether the file stopped taking lines (a full disk): said once on stderr as it happens, the file
+    // is given up, and the program ends with a failure.
+    bool writeFailed() const { return writeFailed_; }
 
   private:
     struct Field {
@@ -42,6 +45,8 @@ class Trace {
     Field& field(const std::string& key, bool list);
 
     std::unique_ptr<std::ofstream> out_;
+    std::string file_;
+    bool writeFailed_ = false;
     std::function<void(const std::string&)> sink_;
     std::vector<Field> fields_;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/progress/EggDishFlags.h"
+#include "game/progress/SaveTransfer.h"
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_Audio.h"
 
@@ -62,6 +63,10 @@ int GameDataManager::storedSeVolume(const Prefs& prefs) {
 std::filesystem::path GameDataManager::saveFilePath(const Engine& engine) {
     return engine.dataDir() / (std::string(SAVE_FILE_NAME) + ".sav");
 }
+std::filesystem::path GameDataManager::previousGenerationPath(const Engine& engine) {
+    std::filesystem::path p = saveFilePath(engine);
+    return p += ".previous";
+}
 
 const std::string& GameDataManager::getLangFileStr() {
     return langFileStr.at(static_cast<size_t>(selectLanguage));
@@ -109,6 +114,92 @@ bool GameDataManager::Load() {
     return MakeSaveData(false);
 }
 
+std::vector<uint8_t> GameDataManager::exportSave() const {
+    GameManager* manager = GameManager::Instance(engine());
+    if (!manager || !manager->gSys) return {};
+    return encodeSaveFile(*manager->gSys, recordInMemory());
+}
+
+bool GameDataManager::importSave(std::span<const uint8_t> bytes, std::string& why) {
+    GameManager* manager = GameManager::Instance(engine());
+    if (!manager || !manager->gSys) {
+        why = "cannot be taken: the game is not set up";
+        return false;
+    }
+    const QabSaveFileReading reading = readProgress(manager->gSys->saveKeySettings(), bytes);
+    if (reading.damaged) {
+        why = "is not a save of this game, or is damaged (it " + reading.why + ")";
+        return false;
+    }
+    if (const std::string refused = savesRefusedBecause(); !refused.empty()) {
+        why = "cannot be taken now: " + refused;
+        return false;
+    }
+    const int32_t best = gdMaxScore;
+    const auto flags = ef;
+    const bool wasPending = lastWriteFailed_;
+    takeReading(reading);
+    if (!Save()) {
+        gdMaxScore = best;  // nothing changes: not in memory either
+        ef = flags;
+        lastWriteFailed_ = wasPending;
+        why = "could not be saved: the save file " + saveFilePath(engine()).string() + " cannot be written";
+        return false;
+    }
+    return true;
+}
+
+void GameDataManager::ExportSave() {
+    SaveTransfer* transfer = engine().service<SaveTransfer>();
+    const std::vector<uint8_t> bytes = exportSave();
+    const std::string to = transfer && !bytes.empty() ? transfer->offerDownload(bytes, kExportName) : "";
+    exportedTo_ = to;
+    if (to.empty())
+        tell("the save could not be exported", SaveTrouble::ExportFailed);
+    else
+        tell("the save is exported to " + to, SaveTrouble::Exported);
+}
+
+void GameDataManager::ImportSave() {
+    if (SaveTransfer* transfer = engine().service<SaveTransfer>()) transfer->requestUpload();
+}
+
+void GameDataManager::importOffered(Engine& engine, std::span<const uint8_t> bytes, const std::string& from) {
+    GameDataManager* store = Instance(engine);
+    if (!store) return;
+    std::string why;
+    if (store->importSave(bytes, why))
+        tell("the save " + from + " is imported; the one it replaced is kept as " +
+                 previousGenerationPath(engine).filename().string(),
+             SaveTrouble::Imported);
+    else
+        tell(from + " " + why + "; nothing changed", SaveTrouble::ImportRefused);
+}
+
+void GameDataManager::importUnreadable(Engine&, const std::string& line) {
+    tell(line + "; nothing changed", SaveTrouble::ImportRefused);
+}
+
+bool GameDataManager::SaveIfPending() {
+    return !lastWriteFailed_ || Save();
+}
+
+// Going to the background may be the last the game hears before the system ends it.
+void GameDataManager::onApplicationPause(bool paused) {
+    if (paused) SaveIfPending();
+}
+
+void GameDataManager::onSceneLoadFailed(const std::string& scene, const std::string&) {
+    if (Instance(engine()) != this) return;
+    if (saveLock_) Save();
+    tell("the scene " + scene + " could not be loaded; the game goes on elsewhere", SaveTrouble::SceneFailed);
+}
+
+// The program ends: a save still pending gets its last try.
+void GameDataManager::onApplicationQuit() {
+    if (saveLock_) SaveIfPending();
+}
+
 void GameDataManager::BeginNewRun() {
     InitEndFlag = false;
     saveDamaged_ = false;
@@ -120,6 +211,8 @@ void GameDataManager::BeginNewRun() {
     lastWriteFailed_ = false;
     saveReadProblem_.clear();
     damagedUncopied_ = false;
+    goodOnDisk_.reset();
+    previousOnDisk_.reset();
     InitDatas();
     selectLanguage = 0;
 }
@@ -135,7 +228,7 @@ void GameDataManager::tell(std::string line, SaveTrouble trouble) {
     saveNotice_ = std::move(line);
     saveTrouble_ = trouble;
     ++noticesTold_;
-    if (printNotices) std::fprintf(stderr, "tamago: %s\n", saveNotice_.c_str());
+    if (printNotices) std::fprintf(stderr, "tamago: %s\n", printableLine(saveNotice_).c_str());
 }
 
 void GameDataManager::takeSaveLock() {
@@ -164,6 +257,7 @@ void GameDataManager::takeSaveLock() {
     // no other writer's temporary can be among them.
     removeLeftoverTemporaries(saveFilePath(engine()));
     removeLeftoverTemporaries(folder / "prefs.json");
+    removeLeftoverTemporaries(previousGenerationPath(engine()));
     for (int n = 1; n <= kDamagedCopies; ++n)
         removeLeftoverTemporaries(damagedName(saveFilePath(engine()), n));
 }
@@ -186,12 +280,23 @@ bool GameDataManager::MakeSaveData(bool saveFlag) {
     if (saveFlag || !sys.CheckDataFile(SAVE_FILE_NAME)) {
         if (!savesRefusedBecause().empty()) return false;
         gdMaxScore = checkMaxScore(gdMaxScore);
+        const std::vector<uint8_t> bytes = encodeSaveFile(sys, recordInMemory());
+        // The good file about to be replaced becomes the previous generation first, so that at every
+        // moment both files on disk are whole saves.
+        if (goodOnDisk_ && *goodOnDisk_ != bytes && previousOnDisk_ != goodOnDisk_ &&
+            writeFileAtomically(previousGenerationPath(engine()), *goodOnDisk_, kPrivateFile))
+            previousOnDisk_ = goodOnDisk_;
         // The system object writes atomically: a failed write keeps the previous file whole.
-        const bool written = sys.SaveDataFile(SAVE_FILE_NAME, encodeSaveFile(sys, recordInMemory()));
+        const bool written = sys.SaveDataFile(SAVE_FILE_NAME, bytes);
         if (!written && !lastWriteFailed_)
             tell("cannot write the save file " + saveFilePath(engine()).string() +
                      " (is the disk full, or the folder not writable?); this progress is not saved yet",
                  SaveTrouble::SaveFailed);
+        if (written && lastWriteFailed_)
+            tell("the save file " + saveFilePath(engine()).string() +
+                     " is written now; the progress that was not saved before is kept",
+                 SaveTrouble::SavedLater);
+        if (written) goodOnDisk_ = bytes;
         lastWriteFailed_ = !written;
         return written;
     }
@@ -212,36 +317,63 @@ const QabSaveFieldRule& GameDataManager::saveFieldRule() {
 }
 
 QabSaveFileReading GameDataManager::readProgress(const QabSaveKeySettings& keys,
-                                                 std::span<const uint8_t> fileBytes) {
-    QabSaveFileReading reading = readSaveFileBytes(keys, fileBytes, saveFieldRule());
+                                                 std::span<const uint8_t> fileBytes,
+                                                 std::optional<std::span<const uint8_t>> previous) {
+    QabSaveFileReading reading = readSaveFileBytes(keys, fileBytes, saveFieldRule(), previous);
     reading.record.score = checkMaxScore(reading.record.score);
     return reading;
+}
+
+std::optional<std::vector<uint8_t>> GameDataManager::readPreviousGeneration() const {
+    auto bytes = readFileBytes(previousGenerationPath(engine()), size_t(SAVE_SIZE));
+    if (bytes) previousOnDisk_ = *bytes;
+    return bytes;
+}
+
+void GameDataManager::takeReading(const QabSaveFileReading& reading) {
+    gdMaxScore = reading.record.score;
+    std::copy(reading.record.flags.begin(), reading.record.flags.end(), ef.begin());
 }
 
 bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     std::string why;
     bool tooLarge = false;
     const auto bytes = sys.readDataFile(SAVE_FILE_NAME, &why, &tooLarge);
-    if (!bytes && tooLarge && readOnly) {  // damaged, and left where it is
+    if (!bytes && tooLarge) {
+        // Far past any save: its head is read like any damaged save's (with the previous generation
+        // behind it); then it is moved aside whole, and a save of what was taken replaces it.
         saveReadProblem_.clear();
-        saveDamaged_ = true;
-        saveDamageWhy_ = why.substr(why.rfind(": it ") + 5);
-        return true;
-    }
-    if (!bytes && tooLarge && saveLock_) {
-        // Far past any save: moved aside whole (not read), and progress goes on from memory.
-        saveReadProblem_.clear();
+        const auto previous = readPreviousGeneration();
+        const auto head =
+            readFileHead(saveFilePath(engine()), size_t(SAVE_SIZE)).value_or(std::vector<uint8_t>{});
+        const QabSaveFileReading reading =
+            readProgress(sys.saveKeySettings(), head,
+                         previous ? std::optional<std::span<const uint8_t>>(*previous) : std::nullopt);
+        takeReading(reading);
+        goodOnDisk_.reset();
+        const bool fresh =
+            gdMaxScore == 0 && std::all_of(ef.begin(), ef.end(), [](int32_t w) { return w == 0; });
+        const std::string heldWhy = why.substr(why.rfind(": it ") + 5);
+        if (readOnly || !saveLock_) {  // damaged, and left where it is
+            saveDamaged_ = true;
+            saveDamageWhy_ = heldWhy;
+            return true;
+        }
         const std::filesystem::path kept = moveOversizeAside();
         damagedCopy_ = kept;
         damagedUncopied_ = kept.empty();
         if (!saveDamaged_) {
             saveDamaged_ = true;
-            saveDamageWhy_ = why.substr(why.rfind(": it ") + 5);
+            saveDamageWhy_ = heldWhy;
             tell("the save file " + saveFilePath(engine()).string() + " is damaged (it " + saveDamageWhy_ +
                      ")" +
                      (kept.empty() ? "; it could not be moved aside, so progress of this run is not saved"
                                    : "; it is kept as " + kept.filename().string()) +
-                     "; progress starts from what this run holds",
+                     (fresh                  ? "; progress starts fresh"
+                      : reading.fromPrevious ? "; the progress it still holds is kept, the rest from the "
+                                               "previous save " +
+                                                   previousGenerationPath(engine()).filename().string()
+                                             : "; the progress it still holds is kept"),
                  kept.empty() ? SaveTrouble::NotSaved : SaveTrouble::Damaged);
         }
         // Like a missing file, the one moved away is made anew from the values in memory.
@@ -258,15 +390,21 @@ bool GameDataManager::readSaveFile(QabLib_GSystem& sys) {
     saveReadProblem_.clear();
     damagedUncopied_ = false;
 
-    const QabSaveFileReading reading = readProgress(sys.saveKeySettings(), *bytes);
-    gdMaxScore = reading.record.score;
-    std::copy(reading.record.flags.begin(), reading.record.flags.end(), ef.begin());
-    if (reading.damaged) {
-        saveDamageWhy_ = reading.why;
-        const bool fresh =
-            reading.record.score == 0 && std::all_of(ef.begin(), ef.end(), [](int32_t w) { return w == 0; });
-        keepDamagedCopy(*bytes, fresh);
+    QabSaveFileReading reading = readProgress(sys.saveKeySettings(), *bytes);
+    if (!reading.damaged) {
+        goodOnDisk_ = *bytes;
+        takeReading(reading);
+        return true;
     }
+    goodOnDisk_.reset();
+    // A damaged save falls back on the previous generation for what it no longer holds.
+    if (const auto previous = readPreviousGeneration())
+        reading = readProgress(sys.saveKeySettings(), *bytes, std::span<const uint8_t>(*previous));
+    takeReading(reading);
+    saveDamageWhy_ = reading.why;
+    const bool fresh =
+        reading.record.score == 0 && std::all_of(ef.begin(), ef.end(), [](int32_t w) { return w == 0; });
+    keepDamagedCopy(*bytes, fresh, reading.fromPrevious);
     return true;
 }
 
@@ -288,7 +426,7 @@ std::filesystem::path GameDataManager::moveOversizeAside() {
 
 // The damaged file is what the player had; before any save may replace it, it is copied aside under
 // a name that holds no other copy. Without the data folder's lock nothing is written (nor saved).
-void GameDataManager::keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh) {
+void GameDataManager::keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh, bool fromPrevious) {
     const std::filesystem::path file = saveFilePath(engine());
     std::filesystem::path kept;
     for (int n = 1; saveLock_ && n <= kDamagedCopies && kept.empty(); ++n) {
@@ -310,7 +448,10 @@ void GameDataManager::keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh
         line += "; a copy is kept as " + kept.filename().string();
     else if (saveLock_)
         line += "; it could not be copied aside, so progress of this run is not saved";
-    line += fresh ? "; progress starts fresh" : "; the progress it still holds is kept";
+    line += fresh          ? "; progress starts fresh"
+            : fromPrevious ? "; the progress it still holds is kept, the rest from the previous save " +
+                                 previousGenerationPath(engine()).filename().string()
+                           : "; the progress it still holds is kept";
     tell(std::move(line), kept.empty() && saveLock_ ? SaveTrouble::NotSaved : SaveTrouble::Damaged);
 }
 

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/Files.h"
 #include "engine/SingletonComponent.h"
@@ -44,6 +46,36 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     // leaves the previous file in place. Save refuses (false) while savesRefusedBecause() is set.
     bool Save();
     bool Load();
+    // A save that could not be written is tried again at the next safe moment (the title, going to the
+    // background, quitting; any later Save too): answers whether what is in memory is on disk now.
+    bool SaveIfPending();
+    // Whether the progress in memory is in the save file: false after a failed write until one lands,
+    // and while saves are refused.
+    bool progressKept() const { return !lastWriteFailed_ && savesRefusedBecause().empty(); }
+    // --- carrying progress between devices ------------------------------------------------------
+    // The save file's bytes of the progress in memory: the same 8192 bytes a save writes.
+    std::vector<uint8_t> exportSave() const;
+    // Takes a save file made by this game (an export, or a save copied from another device) as the
+    // progress, and saves it; the save it replaces becomes the previous generation. A file that is not
+    // a whole, genuine save is refused and nothing changes: false, with `why` completing "FILE ...":
+    // "is 100 bytes long, not 8192", "holds bytes that no save writes", or why saves are refused.
+    bool importSave(std::span<const uint8_t> bytes, std::string& why);
+    // The options window's export and import, through the platform's SaveTransfer service; each is
+    // told on screen (where the file went, or why nothing changed).
+    static constexpr const char* kExportName = "tamago-save.sav";
+    void ExportSave();
+    void ImportSave();
+    // What the player chose to import (`from` names it in the lines), handed over by the platform.
+    static void importOffered(Engine& engine, std::span<const uint8_t> bytes, const std::string& from);
+    // Nothing could be taken (`line` says why; nothing changed), told as a refused import.
+    static void importUnreadable(Engine& engine, const std::string& line);
+    // Where the last export went, for the player's notice.
+    static const std::string& exportedTo() { return exportedTo_; }
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
+    // A scene that cannot load sends the game elsewhere (the shell's scene change): what is in memory
+    // is saved first, and the player is told.
+    void onSceneLoadFailed(const std::string& scene, const std::string& error) override;
 
     // --- the save file's health, for the title screen and `tamago save` --------------------------
     // True once a load of this run found the save file damaged (wrong size, or bytes a save never
@@ -60,7 +92,19 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     static const std::string& saveNotice() { return saveNotice_; }
     // What the last line told is about, for the player's sentence on screen; and how many lines have
     // been told this run, so the screen tells each new one.
-    enum class SaveTrouble { None, Damaged, FolderBusy, NotSaved, SaveFailed };
+    enum class SaveTrouble {
+        None,
+        Damaged,
+        FolderBusy,
+        NotSaved,
+        SaveFailed,
+        SavedLater,
+        SceneFailed,
+        Exported,
+        ExportFailed,
+        Imported,
+        ImportRefused
+    };
     static SaveTrouble saveTrouble() { return saveTrouble_; }
     static int noticesTold() { return noticesTold_; }
     // "<path>: it is a folder, not a file" when the last load met a file it could not read, else "".
@@ -91,13 +135,16 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     static int storedBgmVolume(const Prefs& prefs);
     static int storedSeVolume(const Prefs& prefs);
     static std::filesystem::path saveFilePath(const Engine& engine);
+    // The save before the last good one, kept by every save that replaces a good file (same format,
+    // written as atomically): what a damaged save falls back on, block by block.
+    static std::filesystem::path previousGenerationPath(const Engine& engine);
     // What this game's saves hold: a best score of 0-DEF_SCORE_MAX and no flag but the dishes'. A file
     // that decrypts to anything else is damaged, and only its blocks that still read as such are taken.
     static const QabSaveFieldRule& saveFieldRule();
     // What a load takes from these file bytes (fields not vouched for are zero), and whether they are
     // damaged and why; the score is clamped as every load clamps it.
-    static QabSaveFileReading readProgress(const QabSaveKeySettings& keys,
-                                           std::span<const uint8_t> fileBytes);
+    static QabSaveFileReading readProgress(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes,
+                                           std::optional<std::span<const uint8_t>> previous = std::nullopt);
 
     // Forgets this process's start-up work and progress, for a tool or test that runs a fresh engine.
     static void BeginNewRun();
@@ -113,7 +160,9 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     void Init();
     void takeSaveLock();
     bool readSaveFile(QabLib_GSystem& sys);
-    void keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh);
+    void keepDamagedCopy(std::span<const uint8_t> bytes, bool fresh, bool fromPrevious);
+    std::optional<std::vector<uint8_t>> readPreviousGeneration() const;
+    void takeReading(const QabSaveFileReading& reading);
     std::filesystem::path moveOversizeAside();
     void handVolumesToAudio(int bgmVolume, int seVolume);
 
@@ -132,6 +181,11 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     static inline bool lastWriteFailed_ = false;  // a failed write is told once until one succeeds
     static inline std::string saveReadProblem_;   // "<path>: it is a folder, ..." of the last load
     static inline bool damagedUncopied_ = false;  // the last load met a damaged file it could not copy
+    // The save file's bytes while they are known good (read genuine, or written), and the previous
+    // generation's as last written: what the next save keeps as the previous generation.
+    static inline std::optional<std::vector<uint8_t>> goodOnDisk_;
+    static inline std::optional<std::vector<uint8_t>> previousOnDisk_;
+    static inline std::string exportedTo_;
     // The data folder's lock, held by the serving instance from start-up on: the run is one long
     // read-modify-write of the save (loaded at start, saved after rounds), so no other writer may
     // interleave. None when another process held it.

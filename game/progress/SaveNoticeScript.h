@@ -4,11 +4,14 @@
 // Lives on the long-lived manager object.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/Component.h"
 
 namespace tamago {
+
+class Engine;
 
 class SaveNoticeScript : public Component {
   public:
@@ -21,10 +24,17 @@ class SaveNoticeScript : public Component {
     static std::string playerMessage(int languageIndex);
     bool showing() const { return left_ > 0 && !message_.empty(); }
     const std::string& message() const { return message_; }
-    static void BeginNewRun() { seen_ = 0; }
+    static void BeginNewRun() {
+        seen_ = 0;
+        leftOutFrame_ = 0;
+    }
+    // A capture of the screen at the end of this frame (the round's picture, a share) leaves the notice
+    // out: it is the player's news, not part of the picture.
+    static void leaveOutOfThisFrame(const Engine& engine);
 
   private:
     static inline int seen_ = 0;  // the store's notices shown so far this run
+    static inline uint64_t leftOutFrame_ = 0;
     std::string message_;
     float left_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/dishes/EggDishDataSet001.h"
 #include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSound.h"
 #include "game/shell/SceneChangeManager.h"
@@ -64,9 +65,23 @@ void GameResultScript::start() {
         }
     showBanner(true);
     InitResultSS();
+    showWhetherKept();
+}
+
+// The new-record mark and the new dish's star are what this round added; while the save that holds
+// them has not landed, a line under the dish says so (a later try that lands takes it away).
+void GameResultScript::showWhetherKept() {
+    SceneObject* line = goTextNotKept.get();
+    if (!line) return;
+    GameDataManager* data = GameDataManager::Instance(engine());
+    const bool news = GameDataManager::gdMaxScoreUpdateFlag || (goStarBadge && goStarBadge->activeSelf());
+    const bool show = data && news && !data->progressKept();
+    if (show) setText(line, kNotKept[GameDataManager::selectLanguage == 1 ? 1 : 0]);
+    if (line->activeSelf() != show) line->setActive(show);
 }
 
 void GameResultScript::update() {
+    showWhetherKept();
     if (shareFlag && ShareProc()) shareFlag = false;
     if (engine().input().backPressed()) onBack();
 }
@@ -93,6 +108,7 @@ bool GameResultScript::ShareProc() {
     switch (shareState) {
         case 0:
             showBanner(false);
+            SaveNoticeScript::leaveOutOfThisFrame(engine());
             plugin->CaptureScreenshot();
             shareState = 1;
             return false;

@@ -27,6 +27,9 @@ class GameResultScript : public Component {
     Ref<UIImage> imageResultMini;
     Ref<UIImage> imageResultFull;
     Ref<SceneObject> goShareControl;
+    // Under the dish: says the new record or the new dish is not saved yet, while it is not.
+    Ref<SceneObject> goTextNotKept;
+    static constexpr const char* kNotKept[2] = {"この記録はまだ保存されていません", "此紀錄尚未儲存"};
 
     // Hash tag and the phrase after the score, by language index.
     static constexpr const char* kHashTags[2] = {"Zolvank", "Tirrebo"};
@@ -49,6 +52,7 @@ class GameResultScript : public Component {
 
   private:
     void showBanner(bool on);
+    void showWhetherKept();
     void onBack();
 
     int32_t shareType = 0;

@@ -18,6 +18,7 @@ void registerResultKinds(Registry& registry) {
         .field("imageResultMini", &GameResultScript::imageResultMini)
         .field("imageResultFull", &GameResultScript::imageResultFull)
         .field("goShareControl", &GameResultScript::goShareControl)
+        .field("goTextNotKept", &GameResultScript::goTextNotKept)
         .op("Share", &GameResultScript::Share)
         .op("ButtonResultSSON", &GameResultScript::ButtonResultSSON)
         .op("ButtonResultSSOFF", &GameResultScript::ButtonResultSSOFF)

@@ -15,6 +15,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/continue/RewardVideoScript.h"
 #include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
 #include "game/round/GameMainScene.h"  // generated from tools/scenes/game_main.py
 #include "game/round/RoundActors.h"
 #include "game/round/RoundLinks.h"
@@ -334,6 +335,7 @@ void GameMainController::lateUpdate() {
         if (gameEndCaptureTimer <= 0) {
             gameEndCaptureFlag = false;
             StopScreenShotRoutine();
+            SaveNoticeScript::leaveOutOfThisFrame(engine());
             screenShotRoutine = startRoutine(RecordFrame());
         }
     }

@@ -19,6 +19,8 @@ void SceneChangeManager::BeginNewRun() {
     fadeNowTimer = 0;
     fadeTime = 1;
     fadeColor = {0, 0, 0, 1};
+    fallbackScene.clear();
+    failedInARow = 0;
 }
 
 // Paints the cover right after the immediate-mode pass, before the platform's overlays (ad views),
@@ -69,6 +71,33 @@ void SceneChangeManager::changeScene(const std::string& _sceneName, float _time,
     fadeNowTimer = 0;
     fadeState = kFadingOut;
     fadeAlpha = 0;
+    failedInARow = 0;
+    setEnabled(true);
+}
+
+void SceneChangeManager::onSceneLoadFailed(const std::string& scene, const std::string&) {
+    if (Instance(engine()) != this) return;
+    ++failedInARow;
+    const std::string running = engine().sceneName();
+    if (failedInARow == 1 && scene != "game_title")
+        fallbackScene = "game_title";
+    else if (failedInARow <= 2 && !running.empty())
+        fallbackScene = running;  // loaded once, so it loads again: its screen starts afresh
+    else {
+        // Nothing loads: the running scene stays, uncovered and running.
+        fadeState = kIdle;
+        fadeAlpha = 0;
+        engine().time().setTimeScale(1);
+        return;
+    }
+    // The cover stays up and the next frame loads the fallback; a scene left slowed or paused (the
+    // round's end, its pause) does not hold the fade back.
+    engine().time().setTimeScale(1);
+    m_sceneName = fallbackScene;
+    fadeState = kLoading;
+    fadeAlpha = 1;
+    fadeNowTimer = 0;
+    if (fadeTime <= 0) fadeTime = 0.5f;
     setEnabled(true);
 }
 

@@ -43,6 +43,11 @@ class SceneChangeManager : public SingletonComponent<SceneChangeManager> {
     // drawing, so it lies over everything the game draws.
     void onGui() override;
     void onDestroy() override;
+    // A scene that cannot load never leaves the game on the screen it was leaving: the change goes on
+    // to the title instead, or back to the scene that loaded last when the title is what failed.
+    void onSceneLoadFailed(const std::string& scene, const std::string& error) override;
+    // Where the last failed change went instead ("" before any failed).
+    static const std::string& FallbackScene() { return fallbackScene; }
 
     // Read by tests and the scene dump.
     static int32_t FadeState() { return fadeState; }
@@ -66,6 +71,8 @@ class SceneChangeManager : public SingletonComponent<SceneChangeManager> {
     static inline float fadeAlpha = 0;
     static inline int32_t fadeState = kIdle;
     static inline float fadeNowTimer = 0;
+    static inline std::string fallbackScene;
+    static inline int failedInARow = 0;  // a fallback that fails too is tried once more, then given up
 
     class CoverPass;
     void drawCover(RenderDevice& device);

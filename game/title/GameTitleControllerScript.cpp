@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/world/SpriteRenderer.h"
 #include "game/ads/AdsManager.h"
 #include "game/progress/GameDataManager.h"
@@ -44,8 +46,23 @@ void GameTitleControllerScript::setSlider(const Ref<SceneObject>& o, float value
     if (Slider* s = obj ? obj->get<Slider>() : nullptr) s->setValue(value);
 }
 
+void GameTitleControllerScript::ExportSave() {
+    if (GameDataManager* data = GameDataManager::Instance(engine())) data->ExportSave();
+}
+
+void GameTitleControllerScript::ImportSave() {
+    if (GameDataManager* data = GameDataManager::Instance(engine())) data->ImportSave();
+}
+
 void GameTitleControllerScript::start() {
     engine().setTargetFrameRate(60);
+    // Back at the title: a save that failed during the round is tried again.
+    if (GameDataManager* data = GameDataManager::Instance(engine())) data->SaveIfPending();
+    const bool zh = GameDataManager::selectLanguage == 1;
+    for (const auto& [label, ja, tw] : {std::tuple{&goOptionExportLabel, "セーブを書き出す", "匯出存檔"},
+                                        std::tuple{&goOptionImportLabel, "セーブを読み込む", "匯入存檔"}})
+        if (SceneObject* o = label->get())
+            if (auto* text = o->get<UIText>()) text->SetText(zh ? tw : ja);
     if (SceneObject* options = goOptionCanvas.get()) {
         const Vec3 s = options->localScale();
         object().setLocalScale({s.x * 100, s.y * 100, s.z * 100});

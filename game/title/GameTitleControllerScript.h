@@ -19,6 +19,7 @@ class GameTitleControllerScript : public Component {
     Ref<SceneObject> goAppStartCanvas;
     Ref<SceneObject> goOptionSliderBGM, goOptionSliderSE;
     Ref<SceneObject> goGameLoadingImage;
+    Ref<SceneObject> goOptionExportLabel, goOptionImportLabel;
     Ref<SceneObject> goTamagoNormal, goTamagoGold;
     Ref<SceneObject> goTamagoWaku;
 
@@ -33,6 +34,9 @@ class GameTitleControllerScript : public Component {
     void OpenAppQuitCanvas();
     void CloseAppQuitCanvas();
     void CloseApp();
+    // The options window's export and import of the save (GameDataManager::ExportSave, ImportSave).
+    void ExportSave();
+    void ImportSave();
     void PlayButtonSE();
 
     // Class-wide, so the logo shows on the first visit of a run only.

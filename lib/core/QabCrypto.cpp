@@ -29,6 +29,27 @@ bool deriveKey(const QabSaveKeySettings& keys, uint8_t (&derived)[32]) {
     return ok;
 }
 
+// The last derivation of this thread, by its pass phrase and salt: a program derives the same key for
+// every save and load of a run (a fuzzer for every input), and 1000 iterations are its cost.
+bool derivedKey(const QabSaveKeySettings& keys, uint8_t (&derived)[32]) {
+    struct Cache {
+        std::string passPhrase, salt;
+        uint8_t derived[32];
+        bool valid = false;
+        ~Cache() { mbedtls_platform_zeroize(derived, sizeof derived); }
+    };
+    thread_local Cache cache;
+    if (!cache.valid || cache.passPhrase != keys.passPhrase || cache.salt != keys.salt) {
+        cache.valid = false;
+        if (!deriveKey(keys, cache.derived)) return false;
+        cache.passPhrase = keys.passPhrase;
+        cache.salt = keys.salt;
+        cache.valid = true;
+    }
+    std::memcpy(derived, cache.derived, sizeof derived);
+    return true;
+}
+
 }  // namespace
 
 QabSaveKeySettings parseSaveKeySettings(const std::optional<std::string>& text) {
@@ -51,7 +72,7 @@ QabSaveKeySettings parseSaveKeySettings(const std::optional<std::string>& text) 
 
 QabBytes qabAesTransform(const QabSaveKeySettings& keys, std::span<const uint8_t> src, bool encodeFlag) {
     uint8_t derived[32];
-    if (!deriveKey(keys, derived)) {
+    if (!derivedKey(keys, derived)) {
         mbedtls_platform_zeroize(derived, sizeof derived);
         throw std::runtime_error("save key derivation failed");
     }

@@ -30,7 +30,7 @@ inline constexpr const char* kQabSettingsPath = "settings/build.json";
 QabSaveKeySettings parseSaveKeySettings(const std::optional<std::string>& settingsText);
 
 // Encrypts (widening to whole 16-byte blocks with zeros) or decrypts (keeping the given length) all of
-// `src`; the key is derived afresh on every call.
+// `src`. The key is derived once for each pass phrase and salt a thread uses in turn.
 QabBytes qabAesTransform(const QabSaveKeySettings& keys, std::span<const uint8_t> src, bool encode);
 
 }  // namespace tamago

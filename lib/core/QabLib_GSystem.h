@@ -269,7 +269,8 @@ class QabLib_GSystem : public QabLib_ResourceSlots,
 
     // [SECTION] Save transform -----------------------------------------------------------------------
     // AES-128-CBC with zero padding, key and IV from PBKDF2-HMAC-SHA1 (1000 rounds) of the build's pass
-    // phrase and salt, derived afresh on every call. Throws QabSettingsError when the settings are bad.
+    // phrase and salt (derived once per pair, see qabAesTransform). Throws QabSettingsError when the
+    // settings are bad.
     QabBytes bytesToAESEncodeBytes(std::span<const uint8_t> src, bool encodeFlag);
     // The settings in use, read from the resources on first need.
     const QabSaveKeySettings& saveKeySettings();

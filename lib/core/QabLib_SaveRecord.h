@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -48,9 +49,14 @@ struct QabSaveFileReading {
     // Why it is damaged, completing "the save file ...": "is 0 bytes long, not 8192", ...; "" when genuine.
     std::string why;
     bool vouchesForAll = true;  // whether every field came from the file
+    bool fromPrevious = false;  // whether some came from the previous generation
 };
+// With the previous generation (the save before the last, as it was written), a field the file no longer
+// vouches for is taken from it where it vouches for it, and a block whose only fault is the damaged
+// block before it is read right when the previous generation held that block unchanged.
 QabSaveFileReading readSaveFileBytes(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes,
-                                     const QabSaveFieldRule& rule = {});
+                                     const QabSaveFieldRule& rule = {},
+                                     std::optional<std::span<const uint8_t>> previous = std::nullopt);
 
 // readSaveFileBytes(...).record: a genuine file's record as stored.
 QabSaveRecord decodeSaveFile(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes);

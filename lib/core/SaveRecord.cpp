@@ -43,40 +43,98 @@ std::array<uint8_t, QabSaveRecord::SIZE> settableBits(const QabSaveFieldRule& ru
 
 }  // namespace
 
+namespace {
+
+// A file's bytes in a zeroed record-sized buffer (a longer file cut, a shorter one padded), as the load
+// sequence has always taken them, with the blocks it holds whole.
+QabBytes recordSized(std::span<const uint8_t> bytes) {
+    QabBytes buffer(QabSaveRecord::SIZE, 0);
+    std::copy_n(bytes.begin(), std::min(bytes.size(), buffer.size()), buffer.begin());
+    return buffer;
+}
+
+bool soundBlock(const uint8_t* plain, const uint8_t* bits) {
+    for (size_t i = 0; i < kBlock; ++i)
+        if (plain[i] & ~bits[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 QabSaveFileReading readSaveFileBytes(const QabSaveKeySettings& keys, std::span<const uint8_t> fileBytes,
-                                     const QabSaveFieldRule& rule) {
+                                     const QabSaveFieldRule& rule,
+                                     std::optional<std::span<const uint8_t>> previous) {
     constexpr size_t size = QabSaveRecord::SIZE;
     constexpr size_t blocks = size / kBlock;
-    // As the load sequence has always done: the file's bytes in a zeroed record-sized buffer (a longer
-    // file cut, a shorter one padded), decrypted whole.
-    QabBytes buffer(size, 0);
+    const QabBytes buffer = recordSized(fileBytes);
     const size_t present = std::min(fileBytes.size(), size);
-    std::copy_n(fileBytes.begin(), present, buffer.begin());
     const QabBytes plain = qabAesTransform(keys, buffer, false);
-
     const auto bits = settableBits(rule);
-    std::array<bool, blocks> sound{};
-    for (size_t b = 0; b < blocks; ++b) {
-        sound[b] = (b + 1) * kBlock <= present;
-        for (size_t i = b * kBlock; sound[b] && i < (b + 1) * kBlock; ++i)
-            sound[b] = (plain[i] & ~bits[i]) == 0;
+
+    // A block whose plain is sound had its cipher block whole and unchanged.
+    std::array<bool, blocks> intact{};
+    for (size_t b = 0; b < blocks; ++b)
+        intact[b] = (b + 1) * kBlock <= present && soundBlock(&plain[b * kBlock], &bits[b * kBlock]);
+    const bool strayBits =
+        !std::all_of(intact.begin(), intact.begin() + present / kBlock, [](bool s) { return s; });
+
+    // The previous generation vouches for its blocks by the same rule.
+    std::array<bool, blocks> previousVouches{};
+    QabBytes previousPlain;
+    if (previous) {
+        const size_t had = std::min(previous->size(), size);
+        previousPlain = qabAesTransform(keys, recordSized(*previous), false);
+        bool before = true;
+        for (size_t b = 0; b < blocks; ++b) {
+            const bool sound =
+                (b + 1) * kBlock <= had && soundBlock(&previousPlain[b * kBlock], &bits[b * kBlock]);
+            previousVouches[b] = sound && before;
+            before = sound;
+        }
     }
-    auto vouched = [&](size_t offset) {
-        const size_t b = offset / kBlock;
-        return sound[b] && (b == 0 || sound[b - 1]);
-    };
+
+    enum class From { File, Previous, None };
+    std::array<From, blocks> from{};
+    QabBytes taken(size, 0);
+    for (size_t b = 0; b < blocks; ++b) {
+        uint8_t* block = &taken[b * kBlock];
+        std::copy_n(&plain[b * kBlock], kBlock, block);
+        bool fromFile = intact[b] && (b == 0 || intact[b - 1]);
+        if (!fromFile && b > 0 && (b + 1) * kBlock <= present && !intact[b - 1] &&
+            from[b - 1] == From::Previous) {
+            // The cipher block before this one is damaged, but its plain is known from the previous
+            // generation: encrypted again, it gives the cipher block the file had there, and this block
+            // decrypts against it. Only a right guess yields a sound block.
+            const QabBytes again = qabAesTransform(keys, std::span(taken).first(b * kBlock), true);
+            uint8_t mended[kBlock];
+            for (size_t i = 0; i < kBlock; ++i)
+                mended[i] =
+                    plain[b * kBlock + i] ^ buffer[(b - 1) * kBlock + i] ^ again[(b - 1) * kBlock + i];
+            if (soundBlock(mended, &bits[b * kBlock])) {
+                std::copy_n(mended, kBlock, block);
+                intact[b] = true;
+                fromFile = true;
+            }
+        }
+        if (fromFile) {
+            from[b] = From::File;
+        } else if (previousVouches[b]) {
+            from[b] = From::Previous;
+            std::copy_n(&previousPlain[b * kBlock], kBlock, block);
+        } else {
+            from[b] = From::None;
+            std::fill_n(block, kBlock, uint8_t{0});
+        }
+    }
 
     QabSaveFileReading out;
-    const QabSaveRecord all = parseSaveRecord(plain);
-    if (vouched(0)) out.record.score = all.score;
-    for (size_t k = 0; k < QabSaveRecord::FLAG_WORDS; ++k)
-        if (vouched(4 + 4 * k)) out.record.flags[k] = all.flags[k];  // a word never straddles blocks
-    for (size_t o = 0; o < QabSaveRecord::FIELDS_END; o += 4)
-        out.vouchesForAll = out.vouchesForAll && vouched(o);
-
-    const bool strayBits =
-        !std::all_of(sound.begin(), sound.begin() + present / kBlock, [](bool s) { return s; });
-    const bool strayScore = vouched(0) && (all.score < rule.scoreMin || all.score > rule.scoreMax);
+    out.record = parseSaveRecord(taken);  // a word never straddles blocks
+    for (size_t o = 0; o < QabSaveRecord::FIELDS_END; o += kBlock) {
+        out.vouchesForAll = out.vouchesForAll && from[o / kBlock] == From::File;
+        out.fromPrevious = out.fromPrevious || from[o / kBlock] == From::Previous;
+    }
+    const bool strayScore =
+        from[0] == From::File && (out.record.score < rule.scoreMin || out.record.score > rule.scoreMax);
     if (fileBytes.size() != size)
         out.why = "is " + std::to_string(fileBytes.size()) + " bytes long, not " + std::to_string(size);
     if (strayBits || strayScore)

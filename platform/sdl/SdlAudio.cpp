@@ -169,12 +169,7 @@ class SdlAudioDevice : public NullAudioDevice {
     ~SdlAudioDevice() override {
         if (!open_) return;
         release();
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        Mix_SetPostMix(nullptr, nullptr);
-        for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
-        if (music_) Mix_FreeMusic(music_);
-        Mix_CloseAudio();
+        closeMixer();
         // The audio subsystem stays up: shutting it down joins SDL's device-watching thread, which
         // sleeps in 100 ms steps, and would hold up the program's exit by as much.
     }
@@ -213,13 +208,8 @@ class SdlAudioDevice : public NullAudioDevice {
         if (!recording()) return {};
         if (!open_) return "no sound device for the audio file " + recordTo_;
         release();
-        if (stalled_) {
-            Mix_CloseAudio();
-            open_ = false;
-            return "the mixer stopped mixing; the audio file " + recordTo_ + " was not written";
-        }
-        Mix_CloseAudio();  // the mixing thread ends; what it left is ours
-        open_ = false;
+        closeMixer();  // the mixing thread ends; what it left is ours
+        if (stalled_) return "the mixer stopped mixing; the audio file " + recordTo_ + " was not written";
         std::vector<float> tail(size_t(limiter_.latencyFrames()) * 2, 0.0f);
         limiter_.process(tail.data(), size_t(limiter_.latencyFrames()));
         keep(tail.data(), size_t(limiter_.latencyFrames()));
@@ -328,6 +318,21 @@ class SdlAudioDevice : public NullAudioDevice {
             recorded_.push_back(toPcm16(samples[f * 2]));
             recorded_.push_back(toPcm16(samples[f * 2 + 1]));
         }
+    }
+
+    // Stops every voice, gives the sounds back and closes the device: once, whether a recording's
+    // finish or the destructor comes first (each released the mixing thread before).
+    void closeMixer() {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        Mix_SetPostMix(nullptr, nullptr);
+        for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
+        chunks_.clear();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = nullptr;
+        streamClip_.reset();
+        Mix_CloseAudio();
+        open_ = false;
     }
 
     // Lets a waiting mixing thread go for good (before the device closes) and any waiting frame too.

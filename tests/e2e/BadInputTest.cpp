@@ -195,6 +195,12 @@ TEST(BadInput, EachGivesOneClearLineAndKeepsWhatItCouldNotRead) {
          },
          1, "cannot read the save file {data}/savedataa.sav: it is a named pipe, not a file",
          stillPipe(save)},
+        {"trace onto a full disk",
+         [](Folder& f) {
+             return with(kProbe, {"--data-dir", f.dataArg(), "--trace", "/dev/full"});
+         },
+         1, "tamago: cannot write the trace file /dev/full (is the disk full?); the trace stops at frame 1",
+         nullptr},
         {"input script is a folder",
          [](Folder& f) {
              fs::create_directories(f.dir.path() / "in");
@@ -499,7 +505,8 @@ TEST(BadInput, SaveSetWhileTheGameRunsIsRefused) {
 // SIGTERM and Ctrl-C end a headless run at its next frame with the usual exit codes, and the data
 // folder is free at once (a run that kept it would lock out the next one).
 TEST(BadInput, ASignalEndsAHeadlessRunAndFreesTheDataFolder) {
-    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+    for (const auto& [signal, code] :
+         {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}, std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}}) {
         Folder f;
         f.genuineSave();
         const pid_t game = startHoldingTheData(f);

@@ -61,6 +61,10 @@ TEST(Program, BadOptionsGetOneClearErrorAndANonZeroExit) {
         {{"--headless", "--scene", "no_such_scene", "--data-dir", dir.str("d")},
          "scenes/no_such_scene.json: no such scene"},
         {{"--headless", "--scene", "../etc"}, "--scene expects a scene name"},
+        // Broken bytes and control bytes reach the terminal escaped, never raw.
+        {{"--headless", "--scene", "bad\xff\xc3(\x1b[2J", "--data-dir", dir.str("d")},
+         "scenes/bad\\xff\\xc3(\\x1b[2J.json: no such scene"},
+        {{"--headless", "--size", "\xe3\x81\x82x9"}, "not \"\xe3\x81\x82x9\""},
         {{"--audio-out", dir.str("a.wav")}, "--audio-out works with --headless only"},
         {{"--headless", "--scene", "engine_probe", "--frames", "3", "--data-dir", dir.str("d"), "--audio-out",
           dir.str("no-such-folder/a.wav")},

@@ -64,5 +64,27 @@ TEST(RecordReplay, AWindowedRoundReplaysHeadlessToTheSameTraceFrameForFrame) {
     EXPECT_EQ(trace.back()["phase"], "playing");
 }
 
+// A shared recording whose header names files to write: the replay refuses it and writes nothing;
+// the same replay with the person's own --trace goes ahead and writes only where they said.
+TEST(RecordReplay, ARecordingsHeaderCannotNameFilesToWrite) {
+    TempFolder dir;
+    const std::string victim = dir.str("victim.txt"), sound = dir.str("victim.wav");
+    std::ofstream(victim) << "precious\n";
+    std::ofstream(dir.str("shared.txt"))
+        << "#@ options --seed 5 --trace " << victim << " --audio-out " << sound << "\nat 10 quit\n";
+    auto r = runTamago({"--headless", "--input", dir.str("shared.txt"), "--data-dir", dir.str("data")});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("its header asks for --trace " + victim), std::string::npos) << r.output;
+    EXPECT_EQ(lines(victim), std::vector<std::string>{"precious"});
+    EXPECT_FALSE(std::filesystem::exists(sound));
+
+    std::ofstream(dir.str("shared.txt")) << "#@ options --seed 5 --trace " << victim << "\nat 10 quit\n";
+    r = runTamago({"--headless", "--input", dir.str("shared.txt"), "--data-dir", dir.str("data"), "--trace",
+                   dir.str("mine.jsonl")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(lines(victim), std::vector<std::string>{"precious"});
+    EXPECT_EQ(lines(dir.str("mine.jsonl")).size(), 10u);
+}
+
 }  // namespace
 }  // namespace tamago::e2e

@@ -1,7 +1,10 @@
 // Crash and bug reports of a window: a fault raised on purpose (TAMAGO_TEST_FAULT), F12 and
 // `tamago report` each leave reports/DATE/ in the data folder with one line saying where, and the
 // report's recording replays headless to the trace the window kept.
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -124,6 +127,48 @@ TEST(Reports, TamagoReportAsksTheRunningWindow) {
     EXPECT_NE(slurp(dir.str("window.out")).find("tamago: report written to " + found[0].string()),
               std::string::npos);
     EXPECT_NE(slurp(found[0] / "about.txt").find("why: tamago report asked for it"), std::string::npos);
+}
+
+// A window told to go by SIGHUP (its terminal closed) or SIGQUIT ends as a quit does: the data folder
+// let go, no window.pid left behind, and the exit code of the signal.
+TEST(Reports, AHangUpOrQuitSignalEndsAWindowCleanly) {
+    for (const auto& [signal, code] : {std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}}) {
+        TempFolder dir;
+        const fs::path data = dir.path() / "data";
+        const std::string program = std::string(TAMAGO_BINARY_DIR) + "/tamago";
+        std::vector<std::string> args = {program,  "--scene",    "game_title", "--frames",
+                                         "100000", "--data-dir", data.string()};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t window = ::fork();
+        if (window == 0) {
+            ::setenv("DISPLAY", ":none", 1);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ::freopen("/dev/null", "w", stderr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ASSERT_GT(window, 0);
+        for (int i = 0; i < 200 && !fs::exists(data / "window.pid"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(fs::exists(data / "window.pid")) << "signal " << signal;
+        ::kill(window, signal);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 200 && ended == 0; ++i) {
+            ended = ::waitpid(window, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (ended == 0) {
+            ::kill(window, SIGKILL);
+            ::waitpid(window, &status, 0);
+        }
+        ASSERT_EQ(ended, window) << "signal " << signal << " did not end the window";
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal << ": it ends itself";
+        EXPECT_EQ(WEXITSTATUS(status), code) << "signal " << signal;
+        EXPECT_FALSE(fs::exists(data / "window.pid")) << "signal " << signal;
+    }
 }
 
 }  // namespace

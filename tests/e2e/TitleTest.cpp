@@ -190,6 +190,43 @@ TEST_F(TitleRun, OptionsSlidersShowTheVolumesAndTheirNewValuesAreStored) {
     EXPECT_EQ(prefs["SeVolume"], 100);
 }
 
+// The options window carries the save to another device and back: its export leaves the save's own
+// bytes beside the data folder; its import takes such a file back (keeping the save it replaces as the
+// previous generation) and refuses one that is not a whole save, changing nothing.
+TEST_F(TitleRun, OptionsExportAndImportTheSaveBesideTheDataFolder) {
+    const auto saveSet = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"save", "set"});
+        args.insert(args.end(), {"--data-dir", dir.str("data"), "--resources", res});
+        ASSERT_EQ(runTamago(args).exitCode, 0);
+    };
+    const auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string carried = dir.str("tamago-save.sav"), save = dir.str("data/savedataa.sav");
+    saveSet({"--best", "321", "--unlock", "4"});
+    auto r = run(330, at(240, "tap", 250, 330) + at(300, "tap", -135, -395));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("the save is exported to " + carried), std::string::npos) << r.output;
+    EXPECT_EQ(bytes(carried), bytes(save));
+    EXPECT_EQ(bytes(carried).size(), 8192u);
+
+    saveSet({"--best", "5", "--lock", "4"});
+    const std::string replaced = bytes(save);
+    r = run(330, at(240, "tap", 250, 330) + at(300, "tap", 135, -395));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("is imported"), std::string::npos) << r.output;
+    EXPECT_EQ(bytes(save), bytes(carried));
+    EXPECT_EQ(bytes(dir.str("data/savedataa.sav.previous")), replaced);
+
+    dir.write("tamago-save.sav", std::string(8192, 'Z'));
+    const std::string before = bytes(save);
+    r = run(330, at(240, "tap", 250, 330) + at(300, "tap", 135, -395));
+    EXPECT_NE(r.output.find("holds bytes that no save writes); nothing changed"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(bytes(save), before);
+}
+
 TEST_F(TitleRun, BackKeyOpensTheQuitDialogWithTheRectangleAndNoClosesBoth) {
     const std::string input = "at 250 key escape\n" + at(290, "tap", 140, -300);
     auto r = run(320, input, {270, 315});

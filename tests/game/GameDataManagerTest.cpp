@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "game/progress/EggDishFlags.h"
 #include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
 #include "lib/core/QabLib_SaveRecord.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -213,8 +215,167 @@ TEST(GameDataManagerSweep, EveryFlippedByteKeepsTheValuesOrIsToldNoneSilentlyWro
     EXPECT_EQ(wrongValue, 0);
 }
 
+// The flip sweep again with a previous generation behind the save: every field the file no longer
+// vouches for comes from the previous save, and where the previous save held the damaged block as it
+// was (the result screen's save after a round's new best changes the dishes only), the block after it
+// is mended too. No position loses a value the two files held, none takes a value neither held.
+TEST(GameDataManagerSweep, AFlippedByteFallsBackOnThePreviousGenerationBlockByBlock) {
+    const QabSaveKeySettings keys{testing::kPassPhrase, testing::kSalt};
+    QabSaveRecord saved;
+    saved.score = 4321;
+    for (int d : {0, 5, 17, 41}) QabLib_GSystem::flagOn(saved.flags, 100 + d);
+    const Bytes genuine = encodeSaveFile(keys, saved);
+    QabSaveRecord sameBest = saved;  // before the round's new dish
+    QabLib_GSystem::flagOFF(sameBest.flags, 141);
+    QabSaveRecord lowerBest = sameBest;  // before the round's new best too
+    lowerBest.score = 4000;
+    const struct {
+        const char* previous;
+        QabSaveRecord record;
+        // What bytes 0-15 and 16-31 flipped keep: the whole save, or the previous one's values there.
+        bool firstBlockWhole;
+    } cases[] = {{"the same best, one dish fewer", sameBest, true}, {"a lower best", lowerBest, false}};
+    for (const auto& c : cases) {
+        const Bytes previous = encodeSaveFile(keys, c.record);
+        int whole = 0, fellBack = 0;
+        for (size_t p = 0; p < genuine.size(); ++p) {
+            Bytes file = genuine;
+            file[p] ^= 0x01;
+            const QabSaveFileReading r = GameDataManager::readProgress(keys, file, std::span(previous));
+            ASSERT_TRUE(r.damaged) << c.previous << ", byte " << p;
+            const bool same = r.record.score == saved.score && r.record.flags == saved.flags;
+            whole += same;
+            fellBack += r.fromPrevious;
+            bool fromEither = r.record.score == saved.score || r.record.score == c.record.score;
+            for (size_t k = 0; k < saved.flags.size(); ++k)
+                fromEither = fromEither &&
+                             (r.record.flags[k] == saved.flags[k] || r.record.flags[k] == c.record.flags[k]);
+            EXPECT_TRUE(fromEither) << c.previous << ", byte " << p;
+            if (p < 16 && c.firstBlockWhole) {
+                EXPECT_TRUE(same) << c.previous << ", byte " << p << " is mended from the previous save";
+            } else if (p < 16) {
+                EXPECT_EQ(r.record.score, c.record.score) << c.previous << ", byte " << p;
+                EXPECT_EQ(r.record.flags, c.record.flags) << c.previous << ", byte " << p;
+            } else if (p < 32) {
+                EXPECT_EQ(r.record.score, saved.score) << c.previous << ", byte " << p;
+                EXPECT_EQ(r.record.flags, c.record.flags) << c.previous << ", byte " << p << ": its dishes";
+            } else {
+                EXPECT_TRUE(same) << c.previous << ", byte " << p;
+            }
+        }
+        std::printf(
+            "flipped-byte sweep over a previous save with %s: %d of 8192 keep every value, %d fall "
+            "back on the previous save\n",
+            c.previous, whole, fellBack);
+    }
+}
+
+// A file past any save's size whose first 8192 bytes are a whole save keeps them: its head is read
+// like any damaged save, before the file is moved aside and replaced.
+TEST_F(GameDataManagerTest, AnOversizeSaveKeepsWhatItsFirstBlocksHold) {
+    start();
+    store().SetGameScore(321);
+    store().onEggGetFlag(9);
+    ASSERT_TRUE(store().Save());
+    Bytes file = testing::readFile(saveFile());
+    file.resize(size_t{3} << 20, 0x77);
+    testing::writeFile(saveFile(), file);
+    start();
+    EXPECT_EQ(GameDataManager::gdMaxScore, 321);
+    EXPECT_TRUE(store().checkEggGetFlag(9));
+    EXPECT_TRUE(GameDataManager::saveWasDamaged());
+    EXPECT_EQ(fs::file_size(saveFile().string() + ".damaged"), file.size());
+    EXPECT_EQ(wordAt(savedPlain(), 0), 321u) << "the fresh save holds what the head held";
+}
+
+// Every save that replaces a good file keeps it as the previous generation, in the same format and
+// as private; a damaged save then falls back on it, and says so.
+TEST_F(GameDataManagerTest, EachSaveKeepsThePreviousGoodFile) {
+    start();
+    const fs::path previous = GameDataManager::previousGenerationPath(engine());
+    store().SetGameScore(50);
+    const Bytes best50 = testing::readFile(saveFile());
+    EXPECT_EQ(testing::aes(testing::readFile(previous), false), Bytes(8192, 0)) << "the first run's file";
+    store().onEggGetFlag(4);
+    ASSERT_TRUE(store().Save());
+    EXPECT_EQ(testing::readFile(previous), best50);
+    struct stat st {};
+    ASSERT_EQ(::stat(previous.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(store().Save());
+    EXPECT_EQ(testing::readFile(previous), best50) << "a save that changes nothing keeps the generation";
+
+    testing::writeFile(saveFile(), Bytes(8192, 0x5A));  // noise: nothing left of the last save
+    ::testing::internal::CaptureStderr();
+    start();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("the rest from the previous save savedataa.sav.previous"), std::string::npos) << told;
+    EXPECT_EQ(GameDataManager::gdMaxScore, 50);
+    EXPECT_FALSE(store().checkEggGetFlag(4)) << "only what the previous save held";
+    EXPECT_EQ(SaveNoticeScript::playerMessage(0).find("壊れて") != std::string::npos, true);
+    ASSERT_TRUE(store().Save());
+    EXPECT_EQ(testing::readFile(previous), best50) << "a damaged file never becomes the previous generation";
+}
+
+// A save file that is a link (to a synced folder, say) stays a link: the file it names is replaced.
+TEST_F(GameDataManagerTest, ASaveThatIsALinkStaysOne) {
+    start();
+    store().SetGameScore(8);
+    const fs::path real = data().parent_path() / "elsewhere" / "real.sav";
+    fs::create_directories(real.parent_path());
+    fs::rename(saveFile(), real);
+    fs::create_symlink("../elsewhere/real.sav", saveFile());
+    start();
+    EXPECT_EQ(GameDataManager::gdMaxScore, 8);
+    store().SetGameScore(9);
+    EXPECT_TRUE(fs::is_symlink(saveFile()));
+    EXPECT_EQ(wordAt(testing::aes(testing::readFile(real), false), 0), 9u);
+}
+
+// A full disk during a round: every save fails and is told once; the values stay in memory; once
+// there is room again the next safe moment (quitting, going to the background, the next save) writes
+// them, and the player is told it landed.
+TEST_F(GameDataManagerTest, AFailedSaveIsTriedAgainUntilItLands) {
+    const struct {
+        const char* moment;
+        std::function<void(testing::ManagerFixture&, GameDataManager&)> act;
+    } cases[] = {
+        {"quitting", [](auto&, GameDataManager&) {}},
+        {"going to the background", [](auto&, GameDataManager& s) { s.onApplicationPause(true); }},
+        {"the next save point", [](auto&, GameDataManager& s) { s.SetGameScore(13); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(data());
+        start();
+        store().SetGameScore(3);
+        simulateFullDisk(true);
+        ::testing::internal::CaptureStderr();
+        store().SetGameScore(12);
+        store().onEggGetFlag(3);
+        EXPECT_FALSE(store().Save()) << c.moment;
+        EXPECT_FALSE(store().SaveIfPending()) << c.moment;
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << c.moment << ": told once: " << told;
+        EXPECT_FALSE(store().progressKept()) << c.moment;
+        EXPECT_EQ(wordAt(savedPlain(), 0), 3u) << c.moment << ": the old save stays whole";
+        simulateFullDisk(false);  // room again
+
+        ::testing::internal::CaptureStderr();
+        c.act(*this, store());
+        start();  // the run ends (and the next one reads what is on disk)
+        const std::string landed = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(landed.find("is written now"), std::string::npos) << c.moment << ": " << landed;
+        EXPECT_GE(GameDataManager::gdMaxScore, 12) << c.moment;
+        EXPECT_TRUE(store().checkEggGetFlag(3)) << c.moment;
+        EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 2)
+            << c.moment << ": the save and its previous generation, no temporary";
+    }
+}
+
 // Through the store: a flip in the values' blocks or far from them is told and kept aside, and the
-// load keeps what still decrypts.
+// load keeps what still decrypts. The saves before left a previous generation that holds the same
+// score without the dishes: a flip in the first block is mended from it, one in the dishes' block
+// falls back on its dishes (none).
 TEST_F(GameDataManagerTest, AFlippedByteIsKeptAsideAndWhatStillDecryptsIsKept) {
     start();
     store().SetGameScore(4321);
@@ -225,7 +386,7 @@ TEST_F(GameDataManagerTest, AFlippedByteIsKeptAsideAndWhatStillDecryptsIsKept) {
         size_t at;
         int32_t best;
         bool dishesKept;
-    } cases[] = {{0, 0, false}, {17, 4321, false}, {40, 4321, true}, {400, 4321, true}, {8191, 4321, true}};
+    } cases[] = {{0, 4321, true}, {17, 4321, false}, {40, 4321, true}, {400, 4321, true}, {8191, 4321, true}};
     for (const auto& c : cases) {
         Bytes file = genuine;
         file[c.at] ^= 0x01;
@@ -372,8 +533,8 @@ TEST_F(GameDataManagerTest, FailedWriteKeepsTheOldFileAndAnswersFalse) {
     fs::rename(parked, data());
 
     EXPECT_EQ(testing::readFile(saveFile()), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1)
-        << "no temporary file is left behind";
+    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 2)
+        << "the save and its previous generation; no temporary file is left behind";
     EXPECT_TRUE(store().Save()) << "the next save tries again";
     EXPECT_EQ(wordAt(savedPlain(), 0), 20u);
 }
@@ -504,7 +665,8 @@ TEST_F(GameDataManagerTest, AGenuineFileIsNeitherCopiedNorReported) {
     EXPECT_FALSE(GameDataManager::saveWasDamaged());
     EXPECT_EQ(GameDataManager::saveNotice(), "");
     EXPECT_EQ(GameDataManager::gdMaxScore, 99);
-    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1) << "only the save";
+    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 2)
+        << "only the save and its previous generation";
 }
 
 // A named pipe in the save file's place: read without waiting, reported, and never written over.

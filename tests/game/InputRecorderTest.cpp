@@ -49,9 +49,9 @@ TEST(InputRecorder, WhatAFrameGotComesBackFromTheScriptToTheSameFrameAndTheSameF
     InputScript script;
     std::string error;
     ASSERT_TRUE(InputScript::parse(text, script, error)) << error << "\n" << text;
-    EXPECT_EQ(withRecordedOptions(script, {"--trace", "t"}),
-              (std::vector<std::string>{"--seed", "7", "--size", "1080x1917", "--lang", "C", "--ads", "fill",
-                                        "--ads-delay", "0", "--trace", "t"}));
+    EXPECT_EQ(withRecordedOptions(script, {"--trace", "t"}, error),
+              std::optional(std::vector<std::string>{"--seed", "7", "--size", "1080x1917", "--lang", "C",
+                                                     "--ads", "fill", "--ads-delay", "0", "--trace", "t"}));
     HeadlessPlatform replay(1080, height);
     replay.setScript(script);
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -123,6 +123,46 @@ TEST(InputRecorder, AReplayStartsFromTheRecordedDataOnlyInADataFolderWithoutFile
         EXPECT_NE(restoreStartData(bad, target).find("damaged"), std::string::npos) << why;
         EXPECT_TRUE(std::filesystem::is_empty(target)) << why;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape")) << why;
+    }
+}
+
+// A recording or a report comes from outside: its header may set what the session was, never a file
+// to write or the place of the save, unless the person replaying names that option themselves.
+TEST(InputRecorder, AHeaderNamesNoFileToWriteThatTheReplayDidNotAskFor) {
+    const struct {
+        const char* header;
+        std::vector<std::string> commandLine;
+        std::optional<std::vector<std::string>> words;  // none: refused
+    } cases[] = {
+        {"--seed 3 --lang ja --scene game_main",
+         {"--headless"},
+         std::vector<std::string>{"--seed", "3", "--lang", "ja", "--scene", "game_main", "--headless"}},
+        {"--seed 3 --trace /home/p/.bashrc", {"--headless"}, std::nullopt},
+        {"--audio-out /tmp/x.wav --seed 3", {}, std::nullopt},
+        {"--record r.txt", {}, std::nullopt},
+        {"--out /home/p --screenshot-every 1", {}, std::nullopt},
+        {"--data-dir /home/p/.local/share/tamago", {}, std::nullopt},
+        {"--input other.txt", {}, std::nullopt},
+        {"--seed 3 --trace theirs",
+         {"--trace", "mine"},
+         std::vector<std::string>{"--seed", "3", "--trace", "mine"}},
+        {"--headless --dump-at 5 --out o --seed 4",
+         {"--out", "here", "--dump-at", "6"},
+         std::vector<std::string>{"--headless", "--seed", "4", "--out", "here", "--dump-at", "6"}},
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(
+            InputScript::parse(std::string("#@ options ") + c.header + "\nat 1 quit\n", script, error))
+            << error;
+        const auto words = withRecordedOptions(script, c.commandLine, error);
+        EXPECT_EQ(words, c.words) << c.header;
+        if (!c.words) {
+            EXPECT_NE(error.find("its header asks for --"), std::string::npos) << c.header << ": " << error;
+            EXPECT_NE(error.find("give it on the command line"), std::string::npos)
+                << c.header << ": " << error;
+        }
     }
 }
 

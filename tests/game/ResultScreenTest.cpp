@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/Files.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
@@ -11,6 +12,7 @@
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_SaveRecord.h"
 #include "platform/share/SharePlugin.h"
+#include "tests/common/Pixels.h"
 #include "tests/common/TempDir.h"
 #include "tests/game/ScreenRig.h"
 
@@ -176,6 +178,47 @@ TEST(ResultScreen, WithoutAShareComponentAShareEndsAtOnceAndLeavesTheBanner) {
     rig.run(1);
     EXPECT_FALSE(result(rig).sharing());
     EXPECT_TRUE(banner->calls.empty());
+}
+
+// A full disk when the result screen saves: the new record and the new dish say they are not kept
+// yet, in the player's language, until a later try lands (here going to the background), and the
+// share picture taken meanwhile holds the game, not the notice over it.
+TEST(ResultScreen, WhatIsNotSavedYetIsSaidUnderTheDishAndLeftOutOfTheSharePicture) {
+    for (SystemLanguage language : {SystemLanguage::Japanese, SystemLanguage::ChineseTraditional}) {
+        const int lang = language == SystemLanguage::Japanese ? 0 : 1;
+        test::ScreenRig rig(language);
+        RecordingShare share;
+        showResult(rig, 45, true, [&] {
+            rig.engine().setService<ShareTarget>(&share);
+            simulateFullDisk(true);
+        });
+        SceneObject* line = rig.engine().find("Canvas/NotKept");
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->activeSelf()) << lang;
+        EXPECT_EQ(line->get<UIText>()->text, GameResultScript::kNotKept[lang]);
+        EXPECT_FALSE(savedFlag(rig, 109)) << lang;
+        simulateFullDisk(false);  // room again, though nothing has tried yet
+
+        result(rig).Share(0);
+        bool noticeUp = false;
+        for (SaveNoticeScript* n : rig.engine().findAll<SaveNoticeScript>(true)) noticeUp |= n->showing();
+        EXPECT_TRUE(noticeUp) << lang << ": the notice is on screen while the picture is taken";
+        rig.run(3);
+        const auto png = readFileBytes(rig.at<SharePlugin>("ShareControl")->cachePicturePath());
+        ASSERT_TRUE(png) << lang;
+        const auto picture = rig.engine().graphics().decode(*png);
+        ASSERT_TRUE(picture) << lang;
+        // Inside the notice's panel (its left edge, below its top): the panel's dark brown, or the game.
+        const test::Rgb at = test::pixel(*picture, 45, int(960 * 0.64f) + 6);
+        EXPECT_FALSE(test::near(at, {88, 59, 36}, 24))
+            << lang << ": the notice's panel is in the picture: " << at;
+
+        EXPECT_TRUE(line->activeSelf()) << lang;
+        GameDataManager::Instance(rig.engine())->onApplicationPause(true);
+        rig.run(1);
+        EXPECT_TRUE(savedFlag(rig, 109)) << lang;
+        EXPECT_FALSE(line->activeSelf()) << lang << ": kept now";
+    }
 }
 
 }  // namespace

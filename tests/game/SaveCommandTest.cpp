@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,84 @@ TEST_F(SaveCommandTest, ProgramShowsAndSetsTheSave) {
 
     std::tie(code, out) = runProgram("set --best lots " + folders);
     EXPECT_EQ(code, 2) << out;
+}
+
+// A save carried to another device and back: export writes the save's own 8192 bytes outside the data
+// folder; import takes them as the progress and keeps the save it replaced as the previous generation.
+TEST_F(SaveCommandTest, ExportAndImportCarryTheSaveWhole) {
+    ASSERT_EQ(run({"set", "--best", "1234", "--unlock", "3,41"}).code, 0);
+    const fs::path file = data() / "savedataa.sav", carried = tmp.path() / "carried.sav";
+    Outcome r = run({"export", carried.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(testing::readFile(carried), testing::readFile(file));
+
+    ASSERT_EQ(run({"set", "--best", "5", "--lock", "3,41"}).code, 0);
+    const Bytes replaced = testing::readFile(file);
+    r = run({"import", carried.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("best score: 1234\nunlocked dishes: 3 41\n"), std::string::npos) << r.out;
+    EXPECT_EQ(testing::readFile(file), testing::readFile(carried));
+    EXPECT_EQ(testing::readFile(data() / "savedataa.sav.previous"), replaced);
+
+    r = run({"export", (data() / "savedataa.sav").string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("lies in the data folder"), std::string::npos) << r.err;
+}
+
+// What is not a whole save of this game is refused with one line, and nothing in the data folder
+// changes.
+TEST_F(SaveCommandTest, ImportRefusesWhatIsNotAWholeSave) {
+    ASSERT_EQ(run({"set", "--best", "77"}).code, 0);
+    const fs::path carried = tmp.path() / "carried.sav";
+    ASSERT_EQ(run({"export", carried.string()}).code, 0);
+    Bytes flipped = testing::readFile(carried);
+    flipped[3000] ^= 0x10;
+    const struct {
+        const char* what;
+        std::optional<Bytes> bytes;  // none: a folder in its place
+        const char* told;
+    } cases[] = {
+        {"an empty file", Bytes{},
+         "is not a save of this game, or is damaged (it is 0 bytes long, not 8192)"},
+        {"a short file", Bytes(100, 7), "(it is 100 bytes long, not 8192"},
+        {"noise", Bytes(8192, 0x5A), "(it holds bytes that no save writes)"},
+        {"one flipped byte", flipped, "(it holds bytes that no save writes)"},
+        {"a folder", std::nullopt, "it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        const fs::path bad = tmp.path() / "bad.sav";
+        fs::remove_all(bad);
+        if (c.bytes)
+            testing::writeFile(bad, *c.bytes);
+        else
+            fs::create_directories(bad);
+        std::map<std::string, Bytes> before;
+        for (const auto& e : fs::directory_iterator(data()))
+            before[e.path().string()] = testing::readFile(e.path());
+        const Outcome r = run({"import", bad.string()});
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << c.what << ": " << r.err;
+        std::map<std::string, Bytes> after;
+        for (const auto& e : fs::directory_iterator(data()))
+            after[e.path().string()] = testing::readFile(e.path());
+        EXPECT_EQ(after, before) << c.what << ": nothing changes";
+    }
+}
+
+// A data folder that is a link to nothing is said as such, by `show` as by `set`.
+TEST_F(SaveCommandTest, ADanglingDataFolderLinkIsSaidPlainly) {
+    fs::create_directories(data().parent_path());
+    fs::create_symlink(tmp.path() / "gone", data());
+    for (const char* verb : {"show", "set"}) {
+        std::vector<std::string> args = {verb};
+        if (std::string(verb) == "set") args.insert(args.end(), {"--best", "1"});
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 1) << verb;
+        EXPECT_NE(r.err.find("it is a link to " + (tmp.path() / "gone").string() + ", which does not exist"),
+                  std::string::npos)
+            << verb << ": " << r.err;
+        EXPECT_FALSE(fs::exists(tmp.path() / "gone")) << verb;
+    }
 }
 
 }  // namespace

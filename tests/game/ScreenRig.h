@@ -30,6 +30,8 @@ class ScreenRig : public OffscreenRig<> {
         : OffscreenRig(w, h), language_(language) {}
 
     std::filesystem::path data() const { return dir_.path() / "data"; }
+    // The resource folder the next start() uses (the built one unless a test gives another).
+    void useResources(std::filesystem::path root) { resources_ = std::move(root); }
 
     // `tamago save set …` on this rig's data folder, before the engine starts.
     void saveSet(std::vector<std::string> args) {
@@ -48,7 +50,7 @@ class ScreenRig : public OffscreenRig<> {
         SaveNoticeScript::BeginNewRun();
         SceneChangeManager::BeginNewRun();
         if (beforeLoad) beforeLoad();
-        EngineConfig config{TAMAGO_RESOURCES_DIR, data()};
+        EngineConfig config{resources_, data()};
         config.language = language_;
         engine_ = std::make_unique<Engine>(config, &platform_);
         registerAllKinds(engine_->registry());
@@ -81,6 +83,7 @@ class ScreenRig : public OffscreenRig<> {
 
   private:
     SystemLanguage language_;
+    std::filesystem::path resources_ = TAMAGO_RESOURCES_DIR;
     std::unique_ptr<Engine> engine_;
     UiHandle ui_;
     GuiHandle gui_;

@@ -104,6 +104,17 @@ def cream_button(name, anchored, label, op):
     return label_button(name, anchored, (240, 100), "btn_cream", label, (220, 80), [title_call(op), SE], 8)
 
 
+def text_button(name, anchored, op):
+    """A cream button worded in code (the title controller writes the player's language)."""
+    return obj(name, rect=R(anchored, (250, 84)), components=[
+        image("title/btn_cream.png"), button([title_call(op), SE], "title/btn_cream_pressed.png"),
+        {"kind": "ButtonLabelPressScript", "pressedOffset": 8}], children=[
+        obj("Label", rect=R((0, 4), (230, 64)), components=[
+            {"kind": "Text", "text": "", "fontSize": 28, "color": "#5a3a22", "alignment": "MiddleCenter",
+             "wrap": False, "raycastTarget": False}]),
+    ])
+
+
 def veil():
     return obj("Veil", rect=FULL, components=[image(color=VEIL, raycast=True)], children=[])
 
@@ -139,6 +150,8 @@ objects = [
         "goAppStartCanvas": ref("AppStartCanvas"),
         "goOptionSliderBGM": ref("OptionCanvas/Root/Panel/SliderBGM"),
         "goOptionSliderSE": ref("OptionCanvas/Root/Panel/SliderSE"),
+        "goOptionExportLabel": ref("OptionCanvas/Root/ButtonExport/Label"),
+        "goOptionImportLabel": ref("OptionCanvas/Root/ButtonImport/Label"),
         "goGameLoadingImage": ref("AppStartCanvas/LoadingImage"),
         "goTamagoNormal": ref(TITLE + "/TamagoWaku/Eggs/TamagoNormal"),
         "goTamagoGold": ref(TITLE + "/TamagoWaku/Eggs/TamagoGold"),
@@ -189,6 +202,8 @@ objects = [
                 slider("SliderSE", "SetSEVolume"),
                 cream_button("ButtonClose", (0, -225), "close", "CloseOptionCanvas"),
             ]),
+            text_button("ButtonExport", (-135, -395), "ExportSave"),
+            text_button("ButtonImport", (135, -395), "ImportSave"),
         ]),
         obj("TextVersion", rect=R((244, -290), (220, 36), pivot=(1, 0)), components=[
             {"kind": "Text", "text": "Ver 0.1.0", "fontSize": 22, "color": "#5a3a22", "alignment": "LowerRight"}]),
