@@ -22,6 +22,8 @@ class SaveNoticeScript : public Component {
     bool showing() const { return left_ > 0 && !message_.empty(); }
     const std::string& message() const { return message_; }
     static void BeginNewRun() { seen_ = 0; }
+    // Where the page tells the player that another tab holds the game (a browser), the panel does not.
+    static inline bool folderBusyToldByPage = false;
 
   private:
     static inline int seen_ = 0;  // the store's notices shown so far this run
