@@ -259,6 +259,8 @@ def storage_two_tabs(page, t):
         took = second.wait_console(lambda l: "this tab now holds the progress" in l, 20, b_start)
         check(moved is not None and took is not None, "[two tabs] B's switch: A lets go, B takes the game")
         check(bool(wait_notice(t, page, "moved-away", 5)), "[two tabs] A says the game moved to another tab")
+        click_action(page, "close")
+        check(notice(page) is None, "[two tabs] A's notice goes when dismissed")
         check(memory_progress(t, second)[0] == 6, f"[two tabs] B read the best 6 again ({memory_progress(t, second)})")
         check(options_write(t, second, "B's options after the switch"), "[two tabs] B writes a setting")
         stored = t.wait_js(page, "tamagoIdb.get('/data/prefs.json').then(p => p && atob(p.contents).includes('BgmVolume'))", 10)
