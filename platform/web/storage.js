@@ -19,9 +19,7 @@
     writes: 0,
     storing: false,
     failures: 0,        // failed stores in a row
-    keptAside: [],      // keys of entries that could not be used, kept under these names
     takeovers: 0,       // times this tab took the data over after another tab let go
-    kept: new Set(),    // names holding entries kept aside: never written over
   };
   Module.tamagoFlushes = 0;
 
@@ -241,7 +239,8 @@
           aside.push([name, value]);
           const bytes = bytesOf(value);
           if (bytes) files.push([key, bytes, new Date()]);
-          // The name is taken in /data too, so the program's own damaged copies go beside it.
+          // The name is taken in /data too, so the program's own damaged copies go beside it and
+          // never over it (the program writes its copies under names that hold nothing).
           files.push([name, bytes || new Uint8Array(0), new Date()]);
         } else if ((value.mode & S_IFMT) === S_IFDIR) {
           FS.mkdirTree(key);
@@ -262,8 +261,6 @@
         }
         for (const a of aside) {
           const name = a[0];
-          state.keptAside.push(name);
-          state.kept.add(name);
           console.warn('tamago: kept it aside as ' + name);
         }
         state.loaded = true;
@@ -277,10 +274,6 @@
   // The program wrote `path` (an atomic write has completed): it is stored, by the holder only.
   Module.tamagoStore = function (path) {
     if (!path.startsWith(DIR + '/')) return;
-    if (state.kept.has(path)) {
-      console.error('tamago: ' + path + ' holds an entry kept aside; it is not stored over');
-      return;
-    }
     state.pending.set(path, ++state.writes);
     if (!state.holder) {
       if (!state.toldNotStored) console.log('tamago: another tab holds the progress; ' + path + ' stays in this tab');
@@ -289,7 +282,6 @@
     }
     storeSoon(0);
   };
-  Module.tamagoFlush = function () {};  // the old hook: every write is now stored by its own path
 
   let retryTimer = null;
   const storeSoon = function (delay) {

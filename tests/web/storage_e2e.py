@@ -319,7 +319,8 @@ def storage_damaged_entries(page, t):
     cases = [("mode 0", {"mode": 0}, 60, "page"),
              ("no time stamp", {"timestamp": None}, 60, "page"),
              ("contents that are not bytes", {"contents": None, "raw": "garbage"}, 0, "page"),
-             ("garbage bytes", {"contents": garbage}, 0, "game")]
+             ("garbage bytes", {"contents": garbage}, 0, "game"),
+             ("mode 0 and garbage bytes", {"mode": 0, "contents": garbage}, 0, "page")]
     for name, change, best, told in cases:
         at_origin(t, page)
         entry = store_save(t, page, 60, [1, 10], **change)
@@ -338,8 +339,8 @@ def storage_damaged_entries(page, t):
         t.wait_js(page, "Module.tamagoStorage.pending.size === 0 && !Module.tamagoStorage.storing", 20)
         aside = idb(page, "tamagoIdb.get('/data/savedataa.sav.damaged.2')")
         first = idb(page, "tamagoIdb.get('/data/savedataa.sav.damaged')")
-        same = aside is not None and (aside["contents"] == entry.get("contents") if entry.get("contents")
-                                      else aside["raw"] == entry.get("raw"))
+        same = aside is not None and aside["mode"] == entry["mode"] and (
+            aside["contents"] == entry.get("contents") if entry.get("contents") else aside["raw"] == entry.get("raw"))
         check(same, f"[damaged: {name}] the entry is kept aside as savedataa.sav.damaged.2 ({aside and str(aside)[:80]})")
         check(first == {"mode": earlier["mode"], "timestamp": earlier["timestamp"], "contents": earlier["contents"],
                         "raw": None}, f"[damaged: {name}] the earlier kept copy is not written over")
