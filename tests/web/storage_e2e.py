@@ -347,6 +347,17 @@ def storage_damaged_entries(page, t):
         check(memory_progress(t, page)[0] == best,
               f"[damaged: {name}] the game goes on from best {best} ({memory_progress(t, page)})")
 
+    # A settings file that is not one the game writes: the copy the game keeps of it is stored too.
+    at_origin(t, page)
+    store_save(t, page, 60, [1])
+    settings = {"mode": 0o100644, "timestamp": 1000, "contents": base64.b64encode(b"not json").decode()}
+    idb(page, f"tamagoIdb.put('/data/prefs.json', {json.dumps(settings)})")
+    if check(open_title(t, page) is not None, "[damaged settings] the game starts"):
+        page.eval(IDB)
+        kept = t.wait_js(page, "tamagoIdb.get('/data/prefs.json.damaged')", 20)
+        check(bool(kept) and kept["contents"] == settings["contents"],
+              f"[damaged settings] the game's copy prefs.json.damaged is stored ({kept})")
+
 
 # ------------------------------------------------------------------------------------------------ failing storage
 
