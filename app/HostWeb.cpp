@@ -1,5 +1,9 @@
 #include "app/Host.h"
 
+#include "engine/Engine.h"
+#include "engine/Prefs.h"
+#include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
 #include "platform/web/WebHost.h"
 
 namespace tamago::host {
@@ -14,8 +18,27 @@ void tellStartFailure(const std::string& message) {
     webStartFailed(message);
 }
 
+namespace {
+
+// The page's storage changed hands between tabs: the settings and the save are read again from what the
+// other tab stored before this one writes, or this tab stops writing.
+void storageChanged(Engine& engine, bool held) {
+    GameDataManager* progress = GameDataManager::Instance(engine);
+    if (held) {
+        engine.prefs() = Prefs(engine.prefs().file());
+        if (progress) progress->retakeDataFolder();
+    } else if (progress) {
+        progress->releaseDataFolder("another tamago tab took the progress over");
+    }
+}
+
+}  // namespace
+
 void prepareStorage() {
     installWebStorage();
+    onWebStorageChange(storageChanged);
+    // The page tells the player itself, at the top, that another tab holds the game.
+    SaveNoticeScript::folderBusyToldByPage = true;
 }
 
 bool pageSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft) {
@@ -31,6 +54,7 @@ std::unique_ptr<SaveTransfer> createSaveTransfer(Engine&) {
 }
 
 void run(Engine& engine, uint64_t) {
+    tellPageLanguage(GameDataManager::languageIndexFor(engine.language()));
     runInBrowser(engine);
 }
 

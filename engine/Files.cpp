@@ -222,6 +222,7 @@ bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> by
     ok = (!gFlushToDisk || ::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     if (!ok) ::unlink(path.c_str());
+    if (ok && storageHooks.written) storageHooks.written(path);
     return ok;
 }
 

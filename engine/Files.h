@@ -64,8 +64,9 @@ bool writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> by
 int removeLeftoverTemporaries(const std::filesystem::path& path);
 
 // Storage that the platform keeps beyond the process (a browser's persistent storage): told after
-// every completed atomic write so it can flush, and asked before a FolderLock is taken whether another
-// instance of the program (another tab) holds the data (then `why` says so). Unset on the desktop.
+// every completed atomic write and every new file (writeNewFile) so it can store them, and asked before
+// a FolderLock is taken whether another instance of the program (another tab) holds the data (then
+// `why` says so). Unset on the desktop.
 struct StorageHooks {
     void (*written)(const std::filesystem::path& path) = nullptr;
     bool (*heldElsewhere)(const std::filesystem::path& folder, std::string* why) = nullptr;

@@ -262,6 +262,24 @@ void GameDataManager::takeSaveLock() {
         removeLeftoverTemporaries(damagedName(saveFilePath(engine()), n));
 }
 
+bool GameDataManager::retakeDataFolder() {
+    if (saveLock_) return true;
+    takeSaveLock();
+    if (!saveLock_) return false;
+    saveReadProblem_.clear();
+    damagedUncopied_ = false;
+    lastWriteFailed_ = false;
+    InitDatas();
+    Load();
+    handVolumesToAudio(storedBgmVolume(engine().prefs()), storedSeVolume(engine().prefs()));
+    return true;
+}
+
+void GameDataManager::releaseDataFolder(const std::string& why) {
+    saveLock_.reset();
+    lockProblem_ = why;
+}
+
 std::string GameDataManager::savesRefusedBecause() const {
     if (!saveLock_) return lockProblem_.empty() ? "the data folder is not locked" : lockProblem_;
     if (!saveReadProblem_.empty()) return "cannot read the save file " + saveReadProblem_;

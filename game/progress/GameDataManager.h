@@ -120,6 +120,12 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     std::string savesRefusedBecause() const;
     // Whether this instance holds the data folder (see saveLock_).
     bool holdsDataFolder() const { return saveLock_ != nullptr; }
+    // The data folder came free after start-up (a browser tab that held it closed): takes it and reads
+    // the save again, as the other holder left it, before anything is written. True when held.
+    bool retakeDataFolder();
+    // Lets the data folder go to another holder (a browser tab the player moved the game to); saves
+    // are refused from then on, for `why`.
+    void releaseDataFolder(const std::string& why);
     // How long start-up waits for another process to let go of the data folder.
     static constexpr int SAVE_LOCK_WAIT_MS = 1500;
 

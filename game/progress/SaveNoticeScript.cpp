@@ -56,7 +56,9 @@ void SaveNoticeScript::update() {
     // start-up's before the first frame.
     if (seen_ != GameDataManager::noticesTold()) {
         seen_ = GameDataManager::noticesTold();
-        message_ = playerMessage(GameDataManager::selectLanguage);
+        const bool toldByPage = folderBusyToldByPage &&
+                                GameDataManager::saveTrouble() == GameDataManager::SaveTrouble::FolderBusy;
+        message_ = toldByPage ? std::string() : playerMessage(GameDataManager::selectLanguage);
         left_ = message_.empty() ? 0 : showSeconds;
         return;
     }

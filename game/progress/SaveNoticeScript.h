@@ -31,6 +31,8 @@ class SaveNoticeScript : public Component {
     // A capture of the screen at the end of this frame (the round's picture, a share) leaves the notice
     // out: it is the player's news, not part of the picture.
     static void leaveOutOfThisFrame(const Engine& engine);
+    // Where the page tells the player that another tab holds the game (a browser), the panel does not.
+    static inline bool folderBusyToldByPage = false;
 
   private:
     static inline int seen_ = 0;  // the store's notices shown so far this run

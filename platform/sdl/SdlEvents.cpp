@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace tamago {
 
 void SdlEventTranslator::setSizes(int windowW, int windowH, int drawW, int drawH) {
@@ -76,13 +80,16 @@ SdlEventTranslator::Action SdlEventTranslator::translate(const SDL_Event& e, std
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+#ifdef __EMSCRIPTEN__
+                // A browser tab going to the background. SDL also hides and shows the page's window
+                // while it sets it up (as a desktop window is hidden and shown while SDL sets up its
+                // renderer), which must not pause a round before it starts: only a hidden page counts.
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (EM_ASM_INT({ return document.hidden ? 1 : 0; }) != 0) setPaused(true, app);
+                    break;
+#endif
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
-#ifdef __EMSCRIPTEN__
-                // A browser tab going to the background. A desktop window is hidden and shown again
-                // while SDL sets up its renderer, which must not pause a round before it starts.
-                case SDL_WINDOWEVENT_HIDDEN:
-#endif
                     setPaused(true, app);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -13,17 +13,22 @@ namespace tamago {
 
 namespace {
 
-void flushStorage(const std::filesystem::path&) {
-    EM_ASM({
-        if (Module.tamagoFlush) Module.tamagoFlush();
-    });
+// The page stores each file the program wrote, by its path (platform/web/storage.js).
+void storeFile(const std::filesystem::path& path) {
+    EM_ASM(
+        {
+            if (Module.tamagoStore) Module.tamagoStore(UTF8ToString($0));
+        },
+        path.c_str());
 }
 
 bool heldByOtherTab(const std::filesystem::path&, std::string* why) {
     const bool other = EM_ASM_INT({ return Module.tamagoOtherTab ? 1 : 0; }) != 0;
-    if (other && why) *why = "Tamago is open in another tab, which keeps the progress";
+    if (other && why) *why = "another tamago tab holds the progress (the page says so)";
     return other;
 }
+
+void (*storageChanged)(Engine&, bool held) = nullptr;
 
 class WebShareTarget : public ShareTarget {
   public:
@@ -43,6 +48,15 @@ class WebShareTarget : public ShareTarget {
 
 void frame(void* arg) {
     Engine& engine = *static_cast<Engine*>(arg);
+    // The page's storage changed hands (another tab closed, or the player moved the game between
+    // tabs) since the last frame: the program takes the data folder and reads it again, or lets go.
+    static int takeovers = 0, releases = 0;
+    const int nowTaken = EM_ASM_INT({ return Module.tamagoStorageTakeovers | 0; });
+    const int nowReleased = EM_ASM_INT({ return Module.tamagoStorageReleased | 0; });
+    if (storageChanged && nowReleased != releases) storageChanged(engine, false);
+    if (storageChanged && nowTaken != takeovers) storageChanged(engine, true);
+    takeovers = nowTaken;
+    releases = nowReleased;
     const int ran = engine.runDueFrames(emscripten_get_now() / 1000.0);
     // The engine frames run so far, for tools that time the page's frames (bench/web).
     EM_ASM({ Module.tamagoFramesRun = (Module.tamagoFramesRun || 0) + $0; }, ran);
@@ -61,7 +75,15 @@ void installWebStorage() {
     // The runtime starts with a mask of 0777, which would store every save unreadable (mode 0) and
     // refuse it to the next visit; a desktop's usual mask instead.
     ::umask(022);
-    setStorageHooks({flushStorage, heldByOtherTab});
+    setStorageHooks({storeFile, heldByOtherTab});
+}
+
+void onWebStorageChange(void (*changed)(Engine&, bool held)) {
+    storageChanged = changed;
+}
+
+void tellPageLanguage(int languageIndex) {
+    EM_ASM({ Module.tamagoLanguageIndex = $0; }, languageIndex);
 }
 
 std::unique_ptr<ShareTarget> createWebShareTarget() {

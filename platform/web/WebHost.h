@@ -16,6 +16,12 @@ class Engine;
 // Flushes the data folder to the browser's storage after each save; a tab that found another tab
 // playing is refused the save lock (the game then says so and does not write).
 void installWebStorage();
+// Called at the start of a frame after the page's storage changed hands: `held` when this tab took the
+// data over from another (the program takes the data folder and reads it again), false when it handed
+// the data to another tab (the program lets the folder go).
+void onWebStorageChange(void (*changed)(Engine&, bool held));
+// The language the game's texts are in (0 Japanese, 1 traditional Chinese), for the page's own notices.
+void tellPageLanguage(int languageIndex);
 
 // The Web Share API with the text and the picture where the browser takes files, else the text on the
 // clipboard and the picture as a download.

@@ -1,53 +1,5 @@
 // The page side of the browser build, run before the program starts (emcc --pre-js).
-// Storage: /data is the browser's persistent storage (IndexedDB through IDBFS), read in before main
-// runs and written back after every save. The first tab holds it for as long as it lives (a Web Lock);
-// a second tab is told and does not write.
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
-  FS.mkdir('/data');
-  FS.mount(IDBFS, {}, '/data');
-  addRunDependency('tamago-storage');
-  const load = function () {
-    FS.syncfs(true, function (err) {
-      if (err) console.error('tamago: cannot read the saved progress: ' + err);
-      removeRunDependency('tamago-storage');
-    });
-  };
-  if (!navigator.locks) {
-    load();
-    return;
-  }
-  navigator.locks.request('tamago-data', { ifAvailable: true }, function (lock) {
-    if (!lock) {
-      Module.tamagoOtherTab = true;
-      console.log('tamago: another tab holds the progress; this one does not save');
-    }
-    load();
-    return lock ? new Promise(function () {}) : null;  // held while the page lives
-  });
-});
-
-// Writes back after a save; one write at a time, and one more when a save came during it.
-(function () {
-  let flushing = false, again = false;
-  Module.tamagoFlush = function () {
-    if (flushing) {
-      again = true;
-      return;
-    }
-    flushing = true;
-    FS.syncfs(false, function (err) {
-      flushing = false;
-      if (err) console.error('tamago: cannot store the progress: ' + err);
-      if (again) {
-        again = false;
-        Module.tamagoFlush();
-      } else {
-        Module.tamagoFlushes = (Module.tamagoFlushes || 0) + 1;
-      }
-    });
-  };
-})();
+// The data folder's storage is platform/web/storage.js.
 
 // Browsers start sound only after a gesture: the first touch, click or key resumes the audio context
 // the program opened, and the music that should be playing by then starts.

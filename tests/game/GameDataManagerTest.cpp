@@ -712,6 +712,29 @@ TEST_F(GameDataManagerTest, ASecondWriterWaitsBrieflyThenSavesNothing) {
     EXPECT_TRUE(store().Save());
 }
 
+// A browser tab hands the data folder to another and takes it back later: while it is let go nothing is
+// saved; taken back, the save is read as the other holder left it, before anything is written.
+TEST_F(GameDataManagerTest, AFolderLetGoAndTakenBackIsReadAgainBeforeAnySave) {
+    start();
+    store().SetGameScore(10);
+    store().releaseDataFolder("another tamago tab took the progress over");
+    EXPECT_FALSE(store().holdsDataFolder());
+    Bytes plain(8192, 0);
+    testing::putWord(plain, 0, 30);
+    writeSavedPlain(plain);  // the other holder's best
+    const Bytes theirs = testing::readFile(saveFile());
+    store().SetGameScore(20);
+    EXPECT_FALSE(store().Save());
+    EXPECT_EQ(testing::readFile(saveFile()), theirs);
+
+    ASSERT_TRUE(store().retakeDataFolder());
+    EXPECT_TRUE(store().holdsDataFolder());
+    EXPECT_EQ(GameDataManager::gdMaxScore, 30);
+    EXPECT_EQ(testing::readFile(saveFile()), theirs) << "taking it back writes nothing";
+    store().SetGameScore(40);
+    EXPECT_EQ(wordAt(savedPlain(), 0), 40u);
+}
+
 // The save and its damaged copies are the player's own: readable by them alone, whatever the umask.
 TEST_F(GameDataManagerTest, TheSaveAndItsCopiesArePrivate) {
     const mode_t old = ::umask(002);

@@ -20,7 +20,7 @@ Usage: tests/web/e2e.py <desktop build> <site folder>"""
 import base64, concurrent.futures, glob, json, os, re, shutil, socket, subprocess, sys, tempfile, time, urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import cdp, png
+import cdp, png, storage_e2e
 from sound_e2e import AUDIO_PROBE, heard_as_traced
 
 build, site = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -660,7 +660,8 @@ def run(step, *args):
 GROUPS = {"bot": ["title_matches_desktop", "bot_round", "round_sounds_as_traced", "reload_keeps_progress", "second_tab_is_told"],
           "touch": ["whole_loop_by_touch"], "safe-area": ["safe_area_moves_layout"],
           "landscape": ["landscape_shows_portrait"], "offline": ["offline_from_service_worker"],
-          "page": ["page_around_the_game"]}
+          "page": ["page_around_the_game"],
+          "storage": [step.__name__ for step in storage_e2e.STEPS]}
 only = set(sys.argv[3:])
 port = free_port()
 server = serve(port)
@@ -694,6 +695,8 @@ try:
     run(safe_area_moves_layout, page)
     run(landscape_shows_portrait, page)
     run(page_around_the_game, page)
+    for step in storage_e2e.STEPS:
+        run(step, page, sys.modules[__name__])
     run(offline_from_service_worker, page)
 finally:
     if failures:
