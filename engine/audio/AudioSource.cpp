@@ -23,7 +23,8 @@ AudioSystem* AudioSource::system() const {
 float AudioSource::finalGain() const {
     const float v = std::clamp(volume, 0.0f, 1.0f);
     AudioSystem* sys = system();
-    return sys ? v * sys->mixer().groupGain(outputGroup) : v;
+    if (!sys) return v;
+    return v * sys->mixer().groupGain(outputGroup) * (isMusic() ? sys->musicFade() : 1.0f);
 }
 
 void AudioSource::Play() {
@@ -35,7 +36,7 @@ void AudioSource::Play() {
     req.clip = clip;
     req.gain = finalGain();
     req.loop = loop;
-    req.music = outputGroup == "BGM";
+    req.music = isMusic();
     req.source = object().path();
     voice_ = dev.play(req);
     if (voice_ != kNoVoice) engine().trace().push("sounds", clip->name);

@@ -29,8 +29,11 @@ class AudioSource : public Component {
     void Play();
     void Stop();
     bool isPlaying() const;
-    // volume × the group's gain × Master's gain.
+    // volume × the group's gain × Master's gain (× the fade-in after a return from the background, for
+    // music).
     float finalGain() const;
+    // Routed to the music group (the BGM channels, the fade-in after the background).
+    bool isMusic() const { return outputGroup == "BGM"; }
     Voice voice() const { return voice_; }
 
     void awake() override;

@@ -315,6 +315,46 @@ int expectOverMusic(const MixAndMusic& m, std::initializer_list<OverMusic> rules
     return checked;
 }
 
+// A mix for a phone: the round at -16 LUFS integrated (within 1 LU), and in the first 150 ms after a
+// landing the crack 3 LU and the guard's clang 2 LU over the strike sound it sounds with (each read from
+// its file where it is at the landing: the strike began a frame or more before).
+void expectPhoneLevels(const MixAndMusic& m, ShippedSounds& sounds) {
+    std::vector<float> stereo(m.mix.wav.samples.size());
+    for (size_t i = 0; i < stereo.size(); ++i) stereo[i] = m.mix.wav.samples[i] / 32768.0f;
+    const double integrated = synth::integratedLoudness(stereo, kRate, 2);
+    std::printf("  the round: %.1f LUFS integrated\n", integrated);
+    EXPECT_NEAR(integrated, -16.0, 1.0);
+
+    const size_t n = kRate * 3 / 20;
+    auto at150 = [&](const std::string& clip, size_t from) {
+        return synth::stretchLoudness(sounds[clip], kRate, from, n);
+    };
+    const std::map<std::string, double> least = {{"se08", 3.0}, {"guard", 2.0}};
+    std::set<std::string> pairs;
+    for (const auto& r : m.mix.trace) {
+        if (!r.contains("strike")) continue;
+        const int landing = r["frame"].get<int>();
+        int played = -1;
+        std::string strike;
+        for (const std::string& c : kStrikes)
+            for (int f : framesWithSound(m.mix.trace, c))
+                if (f <= landing && f > played) played = f, strike = c;
+        if (played < 0) continue;
+        for (const auto& cue : r.value("sounds", json::array())) {
+            auto rule = least.find(cue.get<std::string>());
+            if (rule == least.end()) continue;
+            const double over =
+                at150(rule->first, 0) - at150(strike, size_t(landing - played) * kFrameSamples);
+            if (pairs.insert(rule->first + " " + strike).second)
+                std::printf("  %-6s over %s in the first 150 ms: %+.1f LU\n", rule->first.c_str(),
+                            strike.c_str(), over);
+            EXPECT_GE(over, rule->second) << rule->first << " over " << strike << " at frame " << landing;
+        }
+    }
+    EXPECT_TRUE(pairs.count("se08 se07") && pairs.count("guard se06") && pairs.count("guard se16"))
+        << "the round has cracks and guards in the calm, super and charged moods";
+}
+
 TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffectIsHeard) {
     TempFolder dir;
     MixAndMusic m;
@@ -382,6 +422,7 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffec
     EXPECT_GE(checked, 6);
 
     ShippedSounds sounds(dir);
+    expectPhoneLevels(m, sounds);
     // The round's tune, the super mood's from frame 410 and the round's again from 1728.
     expectTracedTunesHeard(m.music.trace, m.tunes, sounds, {"bgm02", "bgm04"});
     expectTracedEffectsHeard(m.mix.trace, m.effects, sounds);
@@ -412,6 +453,44 @@ TEST(RoundMix, TheTitlesStartClickStandsOverTheTitleMusic) {
     while (inMix < m.effects.size() && std::abs(m.effects[inMix]) < audible) ++inMix;
     EXPECT_EQ(inMix, frameStart(301) + inClip)
         << "the click is off by " << double(inMix) - double(frameStart(301) + inClip) << " samples";
+}
+
+// Back from the background the title's tune goes on where it was held, fading in over a quarter of a
+// second: the trace's gain climbs from near silence over at least 150 ms, and so does the sound.
+// (Recorded small: the sound is the same at any size.)
+TEST(RoundMix, BackFromTheBackgroundTheMusicFadesIn) {
+    TempFolder dir;
+    std::ofstream(dir.str("away.txt")) << "at 250 background\nat 280 foreground\n";
+    const Recording r =
+        record(dir, "away", {"--seed", "3", "--size", "180x320", "--input", dir.str("away.txt")}, 320, "");
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.output;
+    ASSERT_EQ(r.trace.size(), 320u);
+    ASSERT_EQ(r.trace[248].value("music", ""), "bgm01");
+    ASSERT_EQ(r.trace[248].value("musicGain", 0.0), 1.0);
+    std::vector<double> gain;
+    for (int f = 280; f <= 300; ++f) gain.push_back(r.trace[size_t(f - 1)].value("musicGain", 0.0));
+    EXPECT_LT(gain.front(), 0.1) << "the first frame back";
+    for (size_t i = 1; i < gain.size(); ++i) EXPECT_GE(gain[i], gain[i - 1]) << "frame " << 280 + i;
+    EXPECT_LT(gain[8], 0.95) << "still fading 150 ms on";
+    EXPECT_EQ(gain.back(), 1.0);
+
+    // The tune was held where it was: the sound back from frame 280 on is the sound from frame 250 on of
+    // the same run without the background, at the fading gain.
+    const Recording ref = record(dir, "stay", {"--seed", "3", "--size", "180x320"}, 320, "");
+    ASSERT_EQ(ref.result.exitCode, 0) << ref.result.output;
+    const std::vector<float> away = mono(r.wav), stay = mono(ref.wav);
+    auto ratio = [&](int back, int frames) {
+        double a = 0, b = 0;
+        for (size_t i = frameStart(back); i < frameStart(back + frames); ++i) {
+            const size_t j = i - frameStart(280) + frameStart(250);
+            a += double(away[i]) * away[i];
+            b += double(stay[j]) * stay[j];
+        }
+        return b > 0 ? std::sqrt(a / b) : -1.0;
+    };
+    EXPECT_LT(ratio(280, 3), 0.3) << "the first 50 ms back";
+    EXPECT_LT(ratio(286, 3), 0.7) << "100 ms on";
+    EXPECT_NEAR(ratio(298, 12), 1.0, 0.05) << "the tune at its level again";
 }
 
 }  // namespace
