@@ -355,7 +355,9 @@ TEST(BuiltSounds, EveryScoreNamesAGroupAndNothingClips) {
             EXPECT_NEAR(b.lufs, b.target, 0.5) << b.name;
             EXPECT_NEAR(b.target, groupLufs("music"), 2.0) << b.name;
             EXPECT_GE(b.seconds, 20.0) << b.name;
-            EXPECT_LE(b.seconds, 40.0) << b.name;
+            EXPECT_LE(b.seconds, 100.0) << b.name;
+            // The round's tune runs a medium round through before it repeats.
+            if (b.name == "bgm02") EXPECT_GE(repetitionSeconds(b.samples, kSampleRate), 90.0);
             EXPECT_LE(seamStep(b.samples), typicalLargeStep(b.samples, 0.99)) << b.name;
             // A phone speaker carries the tune: most of its weight sits above 200 Hz, and the mix
             // never drops out between notes.

@@ -70,22 +70,6 @@ double windowLoudness(const std::vector<float>& x, int rate, size_t from, double
     return stretchLoudness(x, rate, from, size_t(seconds * rate));
 }
 
-// The shortest stretch after which a loop repeats exactly: its length, or a whole part of it that the
-// rest only repeats (within the 16-bit rounding and a codec's noise).
-double repetitionSeconds(const std::vector<float>& x, int rate) {
-    const size_t n = x.size();
-    double power = 0;
-    for (float v : x) power += double(v) * v;
-    for (size_t parts = 64; parts >= 2; --parts) {
-        if (n % parts) continue;
-        const size_t d = n / parts;
-        double diff = 0;
-        for (size_t i = 0; i + d < n; ++i) diff += double(x[i + d] - x[i]) * (x[i + d] - x[i]);
-        if (diff < 1e-4 * power) return double(d) / rate;
-    }
-    return double(n) / rate;
-}
-
 // --thwack FILE sets every sound against the strike it sounds with: the strike starts a frame (1/60 s)
 // before the landing, the others on it, so its windows start a frame into it.
 int measureFiles(int argc, char** argv) {
