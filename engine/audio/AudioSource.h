@@ -27,7 +27,11 @@ class AudioSource : public Component {
     // Starts the clip from its beginning (a sound already playing is stopped first). Does nothing
     // without a clip, without audio installed, or when every channel is busy.
     void Play();
+    // The same from `seconds` into a music clip (round its length when it loops).
+    void PlayFrom(double seconds);
     void Stop();
+    // Where the sound is in its clip, in seconds; 0 when it does not play.
+    double time() const;
     bool isPlaying() const;
     // volume × the group's gain × Master's gain (× the fade-in after a return from the background, for
     // music).

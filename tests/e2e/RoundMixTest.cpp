@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/MasterLimiter.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tools/synth/src/Loudness.h"
@@ -187,8 +188,8 @@ double match(const std::vector<float>& x, size_t at, size_t n, const std::vector
 }
 
 // Every tune the trace says is playing is the one heard: every half second of a stretch of one tune
-// (at a gain that can be heard), the music matches that tune's decoded file at the place it has
-// reached since the frame it started in, at least `least` closely, and `tunes` are all heard so.
+// (at a gain that can be heard), the music matches that tune's decoded file at the place the trace
+// says it has reached, at least `least` closely, and `tunes` are all heard so.
 void expectTracedTunesHeard(const std::vector<json>& trace, const std::vector<float>& music,
                             ShippedSounds& sounds, const std::set<std::string>& tunes, double least = 0.9) {
     constexpr size_t kWindow = 8192;
@@ -213,8 +214,10 @@ void expectTracedTunesHeard(const std::vector<json>& trace, const std::vector<fl
             for (const auto& s : later.value("sounds", json::array())) steady = steady && !isTune(s);
         }
         if (!steady) continue;
-        const double m = match(music, frameStart(frame), kWindow, sounds[traced],
-                               frameStart(frame) - frameStart(started), 64, true);
+        // Where the tune is as the frame's sound begins, as the trace says (a tune that comes back goes
+        // on where it was left).
+        const size_t into = size_t(std::llround(r.value("musicAt", 0.0) * kRate));
+        const double m = match(music, frameStart(frame), kWindow, sounds[traced], into, 64, true);
         EXPECT_GE(m, least) << "frame " << frame << ": the music is not " << traced << " where it should be";
         ++heard[traced];
         lowest[traced] = std::min(lowest.count(traced) ? lowest[traced] : 1.0, m);
@@ -315,6 +318,39 @@ int expectOverMusic(const MixAndMusic& m, std::initializer_list<OverMusic> rules
     return checked;
 }
 
+// Mood changes cross on the beat: the next tune starts with the frame whose sound begins nearest the
+// playing tune's next bar line (its tempo from its file), at most a bar after the mood changed; the old
+// tune fades out into it over a tenth of a second and the new one is at its level within 0.2 s.
+void expectTuneChangesOnTheBar(const std::vector<json>& trace, int changes) {
+    int seen = 0, moodAt = 0;
+    for (size_t i = 1; i + 12 < trace.size(); ++i) {
+        const json &before = trace[i - 1], &r = trace[i];
+        const int frame = r["frame"].get<int>();
+        if (r.contains("moodChange")) moodAt = frame;
+        const std::string old = before.value("music", "none");
+        bool started = false;
+        for (const auto& c : r.value("sounds", json::array()))
+            started = started || isTune(c.get<std::string>());
+        if (!started || old == "none" || old == r.value("music", "none")) continue;
+        std::string error;
+        const auto clip =
+            probeClipFile(std::string(TAMAGO_RESOURCES_DIR) + "/audio/" + old + ".ogg", old, error);
+        ASSERT_TRUE(clip) << error;
+        ASSERT_GT(clip->tempo, 0) << old << " names its tempo";
+        const double bar = 240 / clip->tempo, at = before.value("musicAt", 0.0) + 1.0 / 60;
+        const double off = std::min(std::fmod(at, bar), bar - std::fmod(at, bar));
+        std::printf("  frame %4d %s after %s: %.1f ms from its bar line, %d frames after the mood\n", frame,
+                    r.value("music", "").c_str(), old.c_str(), off * 1000, frame - moodAt);
+        EXPECT_LE(off, 0.5 / 60 + 1e-6) << "frame " << frame;
+        EXPECT_LE(frame - moodAt, int(std::ceil(bar * 60)) + 1) << "frame " << frame;
+        EXPECT_EQ(trace[i - 8].value("musicGain", 0.0), 1.0) << "frame " << frame << ": no fade before";
+        EXPECT_LT(before.value("musicGain", 1.0), 0.5) << "frame " << frame << ": faded into the bar line";
+        EXPECT_GE(trace[i + 12].value("musicGain", 0.0), 0.99) << "frame " << frame << ": faded in";
+        ++seen;
+    }
+    EXPECT_EQ(seen, changes);
+}
+
 // A mix for a phone: the round at -16 LUFS integrated (within 1 LU), and in the first 150 ms after a
 // landing the crack 3 LU and the guard's clang 2 LU over the strike sound it sounds with (each read from
 // its file where it is at the landing: the strike began a frame or more before).
@@ -362,7 +398,7 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffec
                // A small screen draws quickly; the sound is the same at any size.
                {"--scene", "game_main", "--seed", "3", "--size", "180x320", "--bot",
                 "reaction=220,miss=0.1,offer=decline,then=stay"},
-               1830, m);
+               1850, m);
     if (HasFatalFailure()) return;
 
     // Every strike's landing, guard and crack: the loud part starts on its frame.
@@ -423,8 +459,17 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffec
 
     ShippedSounds sounds(dir);
     expectPhoneLevels(m, sounds);
-    // The round's tune, the super mood's from frame 410 and the round's again from 1728.
+    // The round's tune, the super mood's from the bar line after frame 410, the round's again after 1728.
     expectTracedTunesHeard(m.music.trace, m.tunes, sounds, {"bgm02", "bgm04"});
+    expectTuneChangesOnTheBar(m.music.trace, 2);
+    // The round's tune comes back after the super mood where it was left, not at its first bar (and
+    // the recording, matched where the trace says, has it there).
+    const std::vector<int> starts = framesWithSound(m.music.trace, "bgm02");
+    ASSERT_EQ(starts.size(), 2u);
+    const int superFrom = framesWithSound(m.music.trace, "bgm04").front();
+    EXPECT_NEAR(m.music.trace[size_t(starts[1] - 1)].value("musicAt", 0.0),
+                m.music.trace[size_t(superFrom - 2)].value("musicAt", 0.0) + 1.0 / 60, 1e-3);
+    EXPECT_GT(m.music.trace[size_t(starts[1] - 1)].value("musicAt", 0.0), 5.0);
     expectTracedEffectsHeard(m.mix.trace, m.effects, sounds);
 }
 

@@ -176,6 +176,36 @@ TEST(QabAudio, TheTuneAfterAFadeOutIsAudible) {
     }
 }
 
+// A tune that comes back goes on where it stopped (round its length), whether it was replaced, faded out
+// or stopped; another tune, or one never played, starts at its beginning.
+TEST(QabAudio, ATuneThatComesBackGoesOnWhereItStopped) {
+    const std::pair<const char*, std::function<void(QabLib_Audio&)>> leaves[] = {
+        {"replaced", [](QabLib_Audio& a) { a.PlayBGMFadIn("bgm04", 30); }},
+        {"stopped", [](QabLib_Audio& a) { a.StopBGM(); }},
+    };
+    for (const auto& [how, leave] : leaves) {
+        QabAudioFixture f;
+        f.qa->SetBGMVolume(100);
+        f.qa->PlayBGMFadInWhereLeft("bgm02", 30);
+        EXPECT_EQ(f.rec.plays().back().startAt, 0.0) << how << ": the first time from its start";
+        // Asked for between frames, it sounds from the next frame on: 201 frames are 200 heard, once round
+        // the 3 s tune and a third of a second on.
+        for (int i = 0; i < 201; ++i) f.engine.runFrame();
+        const double at = f.qa->bgmSource->time();
+        EXPECT_NEAR(at, 200.0 / 60 - 3.0, 1e-6) << how;
+        leave(*f.qa);
+        EXPECT_NEAR(f.qa->LeftAt("bgm02"), at, 1e-9) << how;
+        f.engine.runFrame();
+        f.qa->PlayBGMFadInWhereLeft("bgm02", 30);
+        EXPECT_NEAR(f.rec.plays().back().startAt, at, 1e-9) << how;
+        f.engine.runFrame();
+        f.engine.runFrame();
+        EXPECT_NEAR(f.qa->bgmSource->time(), at + 1.0 / 60, 1e-6) << how;
+        f.qa->PlayBGMFadInWhereLeft("bgm01", 30);
+        EXPECT_EQ(f.rec.plays().back().startAt, 0.0) << how << ": another tune";
+    }
+}
+
 TEST(QabAudio, StopsAtOnceWhenThereIsNothingToFade) {
     QabAudioFixture f;
     f.qa->PlayBGM("bgm01", 0);

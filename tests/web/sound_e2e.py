@@ -69,7 +69,8 @@ AUDIO_PROBE = """
     return best;
   }
 
-  // spec: {tunes: [[frame, name], ...] windows to check, each with the frame its tune started,
+  // spec: {tunes: [[frame, started, startedAt, name], ...] windows to check, each with the frame its
+  //        tune started in and where in the tune it started,
   //        effects: [[frame, clip], ...]}; answers the match of every window and effect.
   probe.identify = async function (spec) {
     probe.keep = false;
@@ -99,9 +100,10 @@ AUDIO_PROBE = """
     // The page's output comes through the master stage's look-ahead, a few milliseconds late: the shifts
     // searched reach 6 ms either side.
     const window = 8192, effectSpan = Math.round(rate / 5), lag = Math.round(rate * 0.006);
-    for (const [frame, started, name] of spec.tunes) {
+    for (const [frame, started, startedAt, name] of spec.tunes) {
       const ref = await sound(name), at = sampleOf(frame), from = sampleOf(started);
-      tunes.push([frame, name, at < 0 || from < 0 ? 0 : match(x, at, window, ref, at - from, lag, true)]);
+      const into = at - from + Math.round(startedAt * rate);  // a tune that comes back goes on where it was
+      tunes.push([frame, name, at < 0 || from < 0 ? 0 : match(x, at, window, ref, into, lag, true)]);
     }
     const all = [...new Set(spec.effects.map(e => e[1]))];
     for (const c of all) await sound(c);
@@ -145,7 +147,7 @@ def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, 
     for i, f in enumerate(frames):
         for clip in f.get("sounds") or []:
             if is_tune(clip):
-                tune, started = clip, f["frame"]
+                tune, started, started_at = clip, f["frame"], f.get("musicAt") or 0
             else:
                 effects.append([f["frame"], clip])
         if started is None or f.get("music") != tune or (f["frame"] - started) % 30 != 15:
@@ -158,7 +160,7 @@ def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, 
         if len(later) == 11 and (f.get("musicGain") or 0) > 0.05 and all(
                 l.get("music") == tune and (l.get("musicGain") or 0) > 0.05 and
                 not any(is_tune(c) for c in l.get("sounds") or []) for l in later):
-            windows.append([f["frame"], started, tune])
+            windows.append([f["frame"], started, started_at, tune])
     spec = json.dumps({"tunes": windows, "effects": effects})
     found = json.loads(page.eval(f"window.tamagoTestAudio.identify({spec})"))
     where = f"{found['seconds']:.0f} s of output at {found['rate']} Hz"
