@@ -169,6 +169,7 @@ void QabLib_Audio::StopBGM() {
 }
 
 void QabLib_Audio::StopBGMFadOut(int32_t time) {
+    nextTune_.reset();  // the music ends: no change on the bar is to come
     if (time <= 0) {
         StopBGM();
         return;
@@ -216,9 +217,11 @@ void QabLib_Audio::update() {
     const uint64_t frame = engine().frame();
     if (frame >= nextTune_->atFrame) {
         startNextTune();
-    } else if (!nextTune_->fading && frame + uint64_t(nextTune_->fadeFrames) >= nextTune_->atFrame) {
+    } else if (!nextTune_->fading && frame + uint64_t(nextTune_->fadeFrames) + 1 >= nextTune_->atFrame) {
+        // The fixed steps of the fade come after this frame's: down to a sixth (of a six-frame fade) in
+        // the last frame before the bar line.
         nextTune_->fading = true;
-        SetBGMVolumeVolume(0, int32_t(nextTune_->atFrame - frame) + 1);  // silent on the bar line
+        SetBGMVolumeVolume(0, int32_t(nextTune_->atFrame - frame) - 1);
     }
 }
 

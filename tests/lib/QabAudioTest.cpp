@@ -206,6 +206,39 @@ TEST(QabAudio, ATuneThatComesBackGoesOnWhereItStopped) {
     }
 }
 
+// A change on the bar waits for the playing tune's next bar line (here 120 beats a minute, a bar every
+// 2 s), fading it out over the last frames; stopping the music calls the change off.
+TEST(QabAudio, AChangeOnTheBarWaitsForTheBarLineUnlessTheMusicStops) {
+    for (const bool stop : {false, true}) {
+        QabAudioFixture f;
+        f.qa->bgmDict["bgm02"]->tempo = 120;
+        f.qa->SetBGMVolume(100);
+        f.qa->PlayBGM("bgm02", 0);
+        for (int i = 0; i < 31; ++i) f.engine.runFrame();  // 0.5 s heard
+        ASSERT_NEAR(f.qa->bgmSource->time(), 0.5, 1e-6);
+        f.qa->PlayBGMOnNextBar("bgm04", 6, false);
+        if (stop) f.qa->StopBGMFadOut(10);
+        const uint64_t asked = f.engine.frame();
+        uint64_t changed = 0;
+        float gainBefore = 1;
+        for (int i = 0; i < 150 && !changed; ++i) {
+            f.engine.runFrame();
+            if (f.qa->nowPlayingBGM == "bgm04")
+                changed = f.engine.frame();
+            else if (f.qa->bgmSource->isPlaying())
+                gainBefore = f.rec.gainOf(f.qa->bgmSource->voice());
+        }
+        if (stop) {
+            EXPECT_EQ(changed, 0u) << "the stopped music does not change";
+            EXPECT_FALSE(f.qa->nowPlayingBGM.has_value());
+            continue;
+        }
+        EXPECT_EQ(changed - asked, 90u) << "1.5 s on, where bgm02 reaches 2 s";
+        EXPECT_LT(gainBefore, 0.2f) << "bgm02 faded into the bar line";
+        EXPECT_EQ(f.rec.plays().back().clip, "bgm04");
+    }
+}
+
 TEST(QabAudio, StopsAtOnceWhenThereIsNothingToFade) {
     QabAudioFixture f;
     f.qa->PlayBGM("bgm01", 0);

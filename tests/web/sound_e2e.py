@@ -69,10 +69,10 @@ AUDIO_PROBE = """
     return best;
   }
 
-  // spec: {tunes: [[frame, started, startedAt, name], ...] windows to check, each with the frame its
+  // wanted: {tunes: [[frame, started, startedAt, name], ...] windows to check, each with the frame its
   //        tune started in and where in the tune it started,
   //        effects: [[frame, clip], ...]}; answers the match of every window and effect.
-  probe.identify = async function (spec) {
+  probe.identify = async function (wanted) {
     probe.keep = false;
     const rate = probe.rate, starts = [];
     let total = 0;
@@ -99,22 +99,22 @@ AUDIO_PROBE = """
     const tunes = [], effects = [];
     // The page's output comes through the master stage's look-ahead, a few milliseconds late: the shifts
     // searched reach 6 ms either side.
-    const window = 8192, effectSpan = Math.round(rate / 5), lag = Math.round(rate * 0.006);
-    for (const [frame, started, startedAt, name] of spec.tunes) {
+    const windowLength = 8192, effectSpan = Math.round(rate / 5), lag = Math.round(rate * 0.006);
+    for (const [frame, started, startedAt, name] of wanted.tunes) {
       const ref = await sound(name), at = sampleOf(frame), from = sampleOf(started);
       const into = at - from + Math.round(startedAt * rate);  // a tune that comes back goes on where it was
-      tunes.push([frame, name, at < 0 || from < 0 ? 0 : match(x, at, window, ref, into, lag, true)]);
+      tunes.push([frame, name, at < 0 || from < 0 ? 0 : match(x, at, windowLength, ref, into, lag, true)]);
     }
-    const all = [...new Set(spec.effects.map(e => e[1]))];
+    const all = [...new Set(wanted.effects.map(e => e[1]))];
     for (const c of all) await sound(c);
-    for (const [frame, clip] of spec.effects) {
+    for (const [frame, clip] of wanted.effects) {
       const at = sampleOf(frame), ref = files[clip], n = Math.min(ref.length, effectSpan);
       if (at < 0 || at + n > x.length) continue;
       const own = match(x, at, n, ref, 0, lag, false);
 
       let other = 0, otherClip = '';
       for (const c of all) {
-        const sounding = spec.effects.some(([f, o]) => o === c && sampleOf(f) >= 0 &&
+        const sounding = wanted.effects.some(([f, o]) => o === c && sampleOf(f) >= 0 &&
                                            sampleOf(f) < at + n && sampleOf(f) + files[c].length > at);
         if (sounding) continue;
         const m = match(x, at, n, files[c], 0, lag, false);
@@ -161,8 +161,8 @@ def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, 
                 l.get("music") == tune and (l.get("musicGain") or 0) > 0.05 and
                 not any(is_tune(c) for c in l.get("sounds") or []) for l in later):
             windows.append([f["frame"], started, started_at, tune])
-    spec = json.dumps({"tunes": windows, "effects": effects})
-    found = json.loads(page.eval(f"window.tamagoTestAudio.identify({spec})"))
+    wanted = json.dumps({"tunes": windows, "effects": effects})
+    found = json.loads(page.eval(f"window.tamagoTestAudio.identify({wanted})"))
     where = f"{found['seconds']:.0f} s of output at {found['rate']} Hz"
     by_tune = {}
     for frame, name, m in found["tunes"]:
