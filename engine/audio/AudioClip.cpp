@@ -2,6 +2,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -161,6 +162,44 @@ bool oggPageAt(std::span<const uint8_t> b, size_t at) {
     return at + 27 <= b.size() && tagIs(b, at, "OggS") && b[at + 4] == 0;
 }
 
+// The tempo a tune's comment header names ("TEMPO=128", written at its encoding), 0 when none does.
+// The header opens the second page; a damaged or unusual one just names no tempo.
+double vorbisTempo(std::ifstream& in, std::span<const uint8_t> first) {
+    const size_t segments = first[26];
+    if (27 + segments > first.size()) return 0;
+    size_t second = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) second += first[27 + i];
+    const auto page = readSome(in, second, 27 + 255 + 255 * 255);
+    if (!oggPageAt(page, 0)) return 0;
+    size_t at = 27 + size_t(page[26]);
+    auto need = [&](size_t n) { return at + n <= page.size(); };
+    if (!need(7) || page[at] != 3 ||
+        !std::equal(page.begin() + long(at) + 1, page.begin() + long(at) + 7,
+                    reinterpret_cast<const uint8_t*>("vorbis")))
+        return 0;
+    at += 7;
+    if (!need(4)) return 0;
+    const size_t vendor = readLe(page, at, 4);
+    at += 4;
+    if (vendor > page.size() || !need(vendor + 4)) return 0;
+    at += vendor;
+    const uint32_t count = readLe(page, at, 4);
+    at += 4;
+    for (uint32_t c = 0; c < count && need(4); ++c) {
+        const size_t len = readLe(page, at, 4);
+        at += 4;
+        if (len > page.size() || !need(len)) return 0;
+        const std::string comment(page.begin() + long(at), page.begin() + long(at + len));
+        at += len;
+        if (comment.size() > 6 && (comment.rfind("TEMPO=", 0) == 0 || comment.rfind("tempo=", 0) == 0)) {
+            char* end = nullptr;
+            const double bpm = std::strtod(comment.c_str() + 6, &end);
+            return end && *end == 0 && bpm >= 20 && bpm <= 400 ? bpm : 0;
+        }
+    }
+    return 0;
+}
+
 std::shared_ptr<AudioClip> probeVorbis(std::ifstream& in, uint64_t fileSize, std::string name,
                                        std::string& error) {
     // The first page carries only the identification header: "\x01vorbis", version, channels, rate.
@@ -193,6 +232,7 @@ std::shared_ptr<AudioClip> probeVorbis(std::ifstream& in, uint64_t fileSize, std
     clip->channels = int(channels);
     clip->sampleRate = int(rate);
     clip->fileFrames = size_t(frames);
+    clip->tempo = vorbisTempo(in, first);
     return clip;
 }
 

@@ -32,6 +32,7 @@ struct AudioClip {
     std::filesystem::path file;  // the file behind a loaded clip
     size_t fileFrames = 0;       // its length in frames, from the header
     size_t dataOffset = 0;       // WAV: where the sample data starts in the file
+    double tempo = 0;            // a tune's beats per minute, four to the bar, from its file (0: unknown)
 
     size_t frames() const;
     // Seconds.

@@ -18,6 +18,7 @@ struct PlayRequest {
     float gain = 1;  // final gain: source volume × its group's gain × Master's gain
     bool loop = false;
     bool music = false;  // routed to the BGM group: may use the channels kept for music
+    double startAt = 0;  // seconds into the clip where it starts (music only; effects start at 0)
     std::string source;  // path of the scene object that asked, for recordings and logs
 };
 
@@ -30,6 +31,8 @@ class AudioDevice {
     virtual void stop(Voice voice) = 0;
     virtual bool isPlaying(Voice voice) const = 0;
     virtual void setGain(Voice voice, float gain) = 0;
+    // Where a voice is in its clip, in seconds (round its length for a loop); 0 when it does not play.
+    virtual double position(Voice /*voice*/) const { return 0; }
     // Advances playback by `seconds` of real (unscaled) time; called once per frame.
     virtual void update(double seconds) = 0;
     // The app went to the background (true) or came back.

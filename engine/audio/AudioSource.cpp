@@ -2,6 +2,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
@@ -23,10 +24,15 @@ AudioSystem* AudioSource::system() const {
 float AudioSource::finalGain() const {
     const float v = std::clamp(volume, 0.0f, 1.0f);
     AudioSystem* sys = system();
-    return sys ? v * sys->mixer().groupGain(outputGroup) : v;
+    if (!sys) return v;
+    return v * sys->mixer().groupGain(outputGroup) * (isMusic() ? sys->musicFade() : 1.0f);
 }
 
 void AudioSource::Play() {
+    PlayFrom(0);
+}
+
+void AudioSource::PlayFrom(double seconds) {
     AudioSystem* sys = system();
     if (!sys || !clip) return;
     AudioDevice& dev = sys->device();
@@ -35,7 +41,9 @@ void AudioSource::Play() {
     req.clip = clip;
     req.gain = finalGain();
     req.loop = loop;
-    req.music = outputGroup == "BGM";
+    req.music = isMusic();
+    const double length = clip->length();
+    req.startAt = req.music && length > 0 && seconds > 0 ? std::fmod(seconds, length) : 0.0;
     req.source = object().path();
     voice_ = dev.play(req);
     if (voice_ != kNoVoice) engine().trace().push("sounds", clip->name);
@@ -45,6 +53,11 @@ void AudioSource::Stop() {
     if (voice_ == kNoVoice) return;
     if (AudioSystem* sys = system()) sys->device().stop(voice_);
     voice_ = kNoVoice;
+}
+
+double AudioSource::time() const {
+    AudioSystem* sys = system();
+    return voice_ != kNoVoice && sys ? sys->device().position(voice_) : 0.0;
 }
 
 bool AudioSource::isPlaying() const {

@@ -1,6 +1,8 @@
 // The audio system's frame work and the AudioSource kind.
 #include "engine/audio/AudioSystem.h"
 
+#include <algorithm>
+
 #include "engine/Registry.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
@@ -26,7 +28,9 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::beforeUpdate(Engine& engine) {
-    device_->update(engine.time().unscaledDeltaTime());
+    const double dt = engine.time().unscaledDeltaTime();
+    device_->update(dt);
+    if (!paused_ && musicFade_ < 1) musicFade_ = float(std::min(1.0, musicFade_ + dt / kResumeFadeSeconds));
 }
 
 void AudioSystem::afterFrame(Engine& engine) {
@@ -44,7 +48,17 @@ void AudioSystem::afterFrame(Engine& engine) {
     device_->endFrame();
 }
 
-void AudioSystem::onAppPause(Engine&, bool paused) {
+// Coming back, the music restarts silent and fades in from the next frame on: its voices are turned
+// down before the device lets them play again.
+void AudioSystem::onAppPause(Engine& engine, bool paused) {
+    paused_ = paused;
+    if (!paused) {
+        musicFade_ = 0;
+        engine.forEachComponent([this](Component& c) {
+            auto* s = dynamic_cast<AudioSource*>(&c);
+            if (s && s->voice_ != kNoVoice && s->isMusic()) device_->setGain(s->voice_, 0);
+        });
+    }
     device_->setPaused(paused);
 }
 

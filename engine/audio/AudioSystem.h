@@ -20,8 +20,14 @@ class AudioSystem : public EngineSystem {
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
+    // Back from the background, the music fades in over this long (real time) rather than resuming
+    // mid-phrase at full level.
+    static constexpr double kResumeFadeSeconds = 0.25;
+
     AudioMixer& mixer() { return mixer_; }
     AudioDevice& device() { return *device_; }
+    // The music's share of its gain while it fades in after a return from the background (1 otherwise).
+    float musicFade() const { return musicFade_; }
 
     void beforeUpdate(Engine& engine) override;
     void afterFrame(Engine& engine) override;
@@ -32,6 +38,8 @@ class AudioSystem : public EngineSystem {
     std::unique_ptr<AudioDevice> owned_;
     AudioDevice* device_;
     AudioMixer mixer_;
+    float musicFade_ = 1;
+    bool paused_ = false;
 };
 
 // Registers the clip loader, then creates the system and hooks it into the engine (as the services

@@ -2,6 +2,7 @@
 #include "engine/audio/NullAudioDevice.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tamago {
 
@@ -26,8 +27,10 @@ Voice NullAudioDevice::play(const PlayRequest& request) {
     Slot& s = slots_[size_t(ch)];
     s.voice = nextVoice_++;
     s.length = request.clip->length();
-    s.elapsed = 0;
+    s.elapsed = request.music ? std::clamp(request.startAt, 0.0, s.length) : 0.0;
     s.loop = request.loop;
+    s.fresh = true;
+    s.unheard = 0;
     startChannel(ch, request);
     return s.voice;
 }
@@ -54,11 +57,20 @@ void NullAudioDevice::setGain(Voice voice, float gain) {
     if (const int ch = channelOf(voice); ch >= 0) gainChannel(ch, gain);
 }
 
+double NullAudioDevice::position(Voice voice) const {
+    const int ch = channelOf(voice);
+    if (ch < 0) return 0;
+    const Slot& s = slots_[size_t(ch)];
+    const double heard = std::max(0.0, s.elapsed - s.unheard);
+    return s.loop && s.length > 0 ? std::fmod(heard, s.length) : std::min(heard, s.length);
+}
+
 void NullAudioDevice::update(double seconds) {
     if (paused_ || seconds <= 0) return;
     for (Slot& s : slots_) {
         if (s.voice == kNoVoice) continue;
         s.elapsed += seconds;
+        if (s.fresh) s.unheard += seconds;
         if (!busy(s)) s = Slot{};
     }
 }
@@ -75,6 +87,10 @@ void NullAudioDevice::setPaused(bool paused) {
                 stopChannel(int(i));
             }
     pauseChannels(paused);
+}
+
+void NullAudioDevice::endFrame() {
+    for (Slot& s : slots_) s.fresh = false;
 }
 
 int NullAudioDevice::busyChannels() const {

@@ -22,7 +22,9 @@ class NullAudioDevice : public AudioDevice {
     void stop(Voice voice) override;
     bool isPlaying(Voice voice) const override;
     void setGain(Voice voice, float gain) override;
+    double position(Voice voice) const override;
     void update(double seconds) override;
+    void endFrame() override;
     // Pausing ends one-shot voices and holds looping ones.
     void setPaused(bool paused) override;
     int channelCount() const override { return int(slots_.size()); }
@@ -45,6 +47,10 @@ class NullAudioDevice : public AudioDevice {
         double length = 0;
         double elapsed = 0;
         bool loop = false;
+        // A sound asked for in a frame starts with that frame's sound, wherever in the frame it was
+        // asked: time the clock gave it in its first frame (played before the update) is not heard.
+        bool fresh = false;
+        double unheard = 0;
     };
     bool busy(const Slot& s) const { return s.voice != kNoVoice && (s.loop || s.elapsed < s.length); }
     int freeChannel(bool music) const;

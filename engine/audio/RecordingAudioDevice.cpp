@@ -16,8 +16,8 @@ RecordingAudioDevice::RecordingAudioDevice(const Engine& engine, AudioDevice* in
 Voice RecordingAudioDevice::play(const PlayRequest& request) {
     const Voice v = inner_->play(request);
     const std::string clip = request.clip ? request.clip->name : std::string();
-    events_.push_back(
-        {AudioEvent::Kind::Play, engine_.frame(), clip, request.source, request.gain, request.loop, v});
+    events_.push_back({AudioEvent::Kind::Play, engine_.frame(), clip, request.source, request.gain,
+                       request.loop, request.startAt, v});
     if (v != kNoVoice) known_[v] = {clip, request.source, request.gain, request.loop};
     // Voices that ended on their own are forgotten here so the book stays small.
     std::erase_if(known_, [this](const auto& kv) { return !inner_->isPlaying(kv.first); });
@@ -34,7 +34,8 @@ void RecordingAudioDevice::stop(Voice voice) {
         return;
     }
     const Known& k = it->second;
-    events_.push_back({AudioEvent::Kind::Stop, engine_.frame(), k.clip, k.source, k.gain, k.loop, voice});
+    events_.push_back(
+        {AudioEvent::Kind::Stop, engine_.frame(), k.clip, k.source, k.gain, k.loop, 0.0, voice});
     known_.erase(it);
 }
 

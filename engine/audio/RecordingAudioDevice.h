@@ -21,6 +21,7 @@ struct AudioEvent {
     std::string source;
     float gain = 0;  // at the start for a play, the last one set for a stop
     bool loop = false;
+    double startAt = 0;      // seconds into the clip, for a play
     Voice voice = kNoVoice;  // kNoVoice for a play refused because every channel was busy
 };
 
@@ -33,6 +34,8 @@ class RecordingAudioDevice : public AudioDevice {
     bool isPlaying(Voice voice) const override { return inner_->isPlaying(voice); }
     void setGain(Voice voice, float gain) override;
     void update(double seconds) override { inner_->update(seconds); }
+    void endFrame() override { inner_->endFrame(); }
+    double position(Voice voice) const override { return inner_->position(voice); }
     void setPaused(bool paused) override { inner_->setPaused(paused); }
     int channelCount() const override { return inner_->channelCount(); }
     int busyChannels() const override { return inner_->busyChannels(); }

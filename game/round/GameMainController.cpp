@@ -66,8 +66,21 @@ void GameMainController::setGuardEffect(bool on) {
     if (SceneObject* e = goEffectTamagoGuard.get()) e->setActive(on);
 }
 
+// The super mood's tune starts with it; the round's goes on where it was left (by the super mood, the
+// broken egg or the last round), so it is not heard from its first bar again and again. A mood change
+// crosses on the beat: the next bar line of the tune playing, a tenth of a second's fade either side.
+void GameMainController::changeMoodBGM(int type) {
+    if (type != 0)
+        playBGMOnTheBar(engine(), "bgm04", kMoodCrossFrames, false);
+    else
+        playBGMOnTheBar(engine(), "bgm02", kMoodCrossFrames, true);
+}
+
 void GameMainController::playGameBGM(int type) {
-    playBGM(engine(), type != 0 ? "bgm04" : "bgm02", 120);
+    if (type != 0)
+        playBGM(engine(), "bgm04", 120);
+    else
+        playBGMWhereLeft(engine(), "bgm02", 120);
 }
 
 // ------------------------------------------------------------------ set-up

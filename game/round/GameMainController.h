@@ -128,6 +128,8 @@ class GameMainController : public Component {
     void onDestroy() override;
 
     void playGameBGM(int type);
+    void changeMoodBGM(int type);
+    static constexpr int kMoodCrossFrames = 6;
     void StopScreenShotRoutine();
     bool rewardFinishCheck() const { return !(rewardVideo && damegeCount > 3); }
     bool isGameEnd() const { return damegeCount > 3; }

@@ -116,7 +116,7 @@ void GameMainController::TamagoResurrection() {
     engine().time().setTimeScale(1);
     OkanHate = 0;
     trigger(goOkan, gm::OkanGameEndTrigger);
-    playBGM(engine(), "bgm02", 120);
+    playBGMWhereLeft(engine(), "bgm02", 120);
     if (RewardVideoScript* window = rewardVideoScript.get()) {
         Ref<GameMainController> self(this);
         window->SetCallback([self] {

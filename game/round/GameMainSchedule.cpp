@@ -197,7 +197,7 @@ void GameMainController::setOkanLastCutIn() {
 }
 
 void GameMainController::setOkanHyperChangeEtc() {
-    playGameBGM(1);
+    changeMoodBGM(1);
     if (SceneObject* k = goOkanKao3.get()) k->setActive(true);
     if (SceneObject* k = goOkanKao2.get()) k->setActive(false);
     OkanKaoOffHyperChangeTimer = 8;
@@ -211,7 +211,7 @@ void GameMainController::OkanFinishHyperMode(bool /*_guardFlag*/) {
     traceMoodChange_ = kMoodCalm;
     OkanHate = 0;
     lastAttackReturnMotion = 0;
-    playGameBGM(0);
+    changeMoodBGM(0);
 }
 
 }  // namespace tamago

@@ -36,4 +36,12 @@ void playBGM(Engine& engine, const std::string& name, int fadeInFrames) {
     });
 }
 
+void playBGMOnTheBar(Engine& engine, const std::string& name, int fadeFrames, bool whereLeft) {
+    playNamed(engine, [&](QabLib_Audio& audio) { audio.PlayBGMOnNextBar(name, fadeFrames, whereLeft); });
+}
+
+void playBGMWhereLeft(Engine& engine, const std::string& name, int fadeInFrames) {
+    playNamed(engine, [&](QabLib_Audio& audio) { audio.PlayBGMFadInWhereLeft(name, fadeInFrames); });
+}
+
 }  // namespace tamago

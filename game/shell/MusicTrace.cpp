@@ -14,6 +14,7 @@ void MusicTrace::afterFrame(Engine& engine) {
     const bool playing = source && source->clip && source->isPlaying();
     engine.trace().set("music", playing ? source->clip->name.c_str() : "none");
     engine.trace().set("musicGain", playing ? source->finalGain() : 0.0f);
+    engine.trace().set("musicAt", TraceValue(playing ? source->time() : 0.0));
 }
 
 }  // namespace tamago

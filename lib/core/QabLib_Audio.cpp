@@ -94,7 +94,7 @@ void QabLib_Audio::PlayBGM(const std::string& musicFile, int32_t count, float se
     PlayBGMSuper(musicFile, count, seekPos);
 }
 
-void QabLib_Audio::PlayBGMSuper(const std::string& bgmName, int32_t count, float /*seekPos*/) {
+void QabLib_Audio::PlayBGMSuper(const std::string& bgmName, int32_t count, double seekPos) {
     auto it = bgmDict.find(bgmName);
     if (it == bgmDict.end()) throw std::invalid_argument(bgmName + " not found");
     if (bgmSource) {
@@ -102,12 +102,50 @@ void QabLib_Audio::PlayBGMSuper(const std::string& bgmName, int32_t count, float
         bgmSource->clip = it->second;
         bgmSource->loop = count == 0;
         // The stand-in of music the resource folder lacks has no frames: silence, told at its load.
-        if (it->second->frames() > 0) bgmSource->Play();
+        if (it->second->frames() > 0) bgmSource->PlayFrom(seekPos);
     }
     nowPlayingBGM = bgmName;
 }
 
 void QabLib_Audio::PlayBGMFadIn(const std::string& musicFile, int32_t time) {
+    PlayBGMFadIn(musicFile, time, 0);
+}
+
+void QabLib_Audio::PlayBGMFadInWhereLeft(const std::string& musicFile, int32_t time) {
+    StopBGM();  // a tune playing now keeps its own place first
+    PlayBGMFadIn(musicFile, time, LeftAt(musicFile));
+}
+
+double QabLib_Audio::LeftAt(const std::string& musicFile) const {
+    auto it = leftAt_.find(musicFile);
+    return it == leftAt_.end() ? 0.0 : it->second;
+}
+
+void QabLib_Audio::PlayBGMOnNextBar(const std::string& musicFile, int32_t fadeFrames, bool whereLeft) {
+    nextTune_.reset();
+    const AudioClip* playing = bgmSource && bgmSource->isPlaying() ? bgmSource->clip.get() : nullptr;
+    if (!playing || playing->tempo <= 0) {
+        if (whereLeft)
+            PlayBGMFadInWhereLeft(musicFile, fadeFrames);
+        else
+            PlayBGMFadIn(musicFile, fadeFrames);
+        return;
+    }
+    // The sound of this frame begins at `now` in the tune, that of each later frame 1/60 s on.
+    const double bar = 240.0 / playing->tempo, now = bgmSource->time();
+    const double wait = std::ceil(now / bar - 1e-9) * bar - now;
+    const auto frames = uint64_t(std::llround(wait * 60));
+    nextTune_ = NextTune{musicFile, engine().frame() + frames, std::max(fadeFrames, 0), whereLeft};
+    if (frames == 0) startNextTune();
+}
+
+void QabLib_Audio::startNextTune() {
+    const NextTune next = *nextTune_;
+    nextTune_.reset();
+    PlayBGMFadIn(next.name, next.fadeFrames, next.whereLeft ? LeftAt(next.name) : 0.0);
+}
+
+void QabLib_Audio::PlayBGMFadIn(const std::string& musicFile, int32_t time, double seekPos) {
     StopBGM();
     if (time > 0) {
         volumeFadNow = 0;
@@ -116,10 +154,13 @@ void QabLib_Audio::PlayBGMFadIn(const std::string& musicFile, int32_t time) {
     }
     if (musicFile.find(' ') != std::string::npos) return;
     RefreshBGMVolume();
-    PlayBGMSuper(musicFile, 0);
+    PlayBGMSuper(musicFile, 0, seekPos);
 }
 
 void QabLib_Audio::StopBGM() {
+    nextTune_.reset();  // whatever stops the music (or plays another tune) calls off a change on the bar
+    if (bgmSource && bgmSource->clip && bgmSource->isPlaying())
+        leftAt_[bgmSource->clip->name] = bgmSource->time();
     if (bgmSource) {
         bgmSource->Stop();
         bgmSource->clip.reset();
@@ -128,6 +169,7 @@ void QabLib_Audio::StopBGM() {
 }
 
 void QabLib_Audio::StopBGMFadOut(int32_t time) {
+    nextTune_.reset();  // the music ends: no change on the bar is to come
     if (time <= 0) {
         StopBGM();
         return;
@@ -169,6 +211,20 @@ void QabLib_Audio::SetBGMVolumeVolume(int32_t goVolume, int32_t time) {
         volumeFadAdd = 100.0f / float(time);
 }
 
+// Every frame, whatever the time scale (the music keeps real time): the change on the bar line.
+void QabLib_Audio::update() {
+    if (!nextTune_) return;
+    const uint64_t frame = engine().frame();
+    if (frame >= nextTune_->atFrame) {
+        startNextTune();
+    } else if (!nextTune_->fading && frame + uint64_t(nextTune_->fadeFrames) + 1 >= nextTune_->atFrame) {
+        // The fixed steps of the fade come after this frame's: down to a sixth (of a six-frame fade) in
+        // the last frame before the bar line.
+        nextTune_->fading = true;
+        SetBGMVolumeVolume(0, int32_t(nextTune_->atFrame - frame) - 1);
+    }
+}
+
 void QabLib_Audio::FrameProc() {
     if (volumeFadAdd == 0) return;
     volumeFadNow += volumeFadAdd;
@@ -178,7 +234,7 @@ void QabLib_Audio::FrameProc() {
     } else if (volumeFadAdd < 0 && volumeFadNow <= volumeFadTarget) {
         volumeFadNow = volumeFadTarget;
         volumeFadAdd = 0;
-        if (volumeFadTarget == 0) StopBGM();
+        if (volumeFadTarget == 0 && !nextTune_) StopBGM();
     }
     SetBGMVolume(bgmVolume);
 }

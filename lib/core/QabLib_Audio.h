@@ -53,9 +53,18 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
     void setMixerSEVolume(float percent);
 
     void PlayBGM(const std::string& musicFile, int32_t count);
-    // `seekPos` is accepted and not used: every tune starts from its beginning.
+    // Starts `seekPos` seconds into the tune.
     void PlayBGM(const std::string& musicFile, int32_t count, float seekPos);
     void PlayBGMFadIn(const std::string& musicFile, int32_t time);
+    // The same, going on from where the tune was when it last stopped (its beginning the first time),
+    // so a tune that comes back does not start again at its first bar.
+    void PlayBGMFadInWhereLeft(const std::string& musicFile, int32_t time);
+    // Where a tune stopped, in seconds into it (0 when it never played).
+    double LeftAt(const std::string& musicFile) const;
+    // Changes tunes on the beat: the playing tune fades out over `fadeFrames` into its next bar line
+    // (the nearest frame to it; at most a bar away), where `musicFile` fades in over as many frames,
+    // from where it was left when `whereLeft`. With no tune playing, or one of no known tempo, at once.
+    void PlayBGMOnNextBar(const std::string& musicFile, int32_t fadeFrames, bool whereLeft);
     void StopBGM();
     void StopBGMFadOut(int32_t time);
     void SetBGMVolume(int32_t volume);
@@ -74,12 +83,25 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
     void FrameProc();
 
     void fixedUpdate() override { FrameProc(); }
+    void update() override;
 
   protected:
     void awakeInstance() override;
 
   private:
-    void PlayBGMSuper(const std::string& bgmName, int32_t count, float seekPos = 0);
+    void PlayBGMSuper(const std::string& bgmName, int32_t count, double seekPos = 0);
+    void PlayBGMFadIn(const std::string& musicFile, int32_t time, double seekPos);
+
+    std::map<std::string, double> leftAt_;  // where each tune stopped
+    struct NextTune {
+        std::string name;
+        uint64_t atFrame = 0;  // the frame whose sound begins on the bar line
+        int32_t fadeFrames = 0;
+        bool whereLeft = false;
+        bool fading = false;
+    };
+    std::optional<NextTune> nextTune_;
+    void startNextTune();
     void RefreshBGMVolume();
     AudioSource& addSource(const char* group);
 };

@@ -183,6 +183,7 @@ class SdlAudioDevice : public NullAudioDevice {
 
     // A recording: hands this frame's mixer work to the mixing thread and waits for the frame's sound.
     void endFrame() override {
+        NullAudioDevice::endFrame();
         if (!recording() || !open_) return;
         std::unique_lock lock(sync_);
         if (released_) return;
@@ -357,7 +358,9 @@ class SdlAudioDevice : public NullAudioDevice {
             return;
         }
         Mix_VolumeMusic(mixVolume(request.gain));
-        if (Mix_PlayMusic(music_, request.loop ? -1 : 1) == 0) streamChannel_ = channel;
+        if (Mix_PlayMusic(music_, request.loop ? -1 : 1) != 0) return;
+        streamChannel_ = channel;
+        if (request.startAt > 0) Mix_SetMusicPosition(request.startAt);
     }
 
     Mix_Chunk* chunkFor(const std::shared_ptr<const AudioClip>& clip) {

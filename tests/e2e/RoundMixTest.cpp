@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/MasterLimiter.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tools/synth/src/Loudness.h"
@@ -187,8 +188,8 @@ double match(const std::vector<float>& x, size_t at, size_t n, const std::vector
 }
 
 // Every tune the trace says is playing is the one heard: every half second of a stretch of one tune
-// (at a gain that can be heard), the music matches that tune's decoded file at the place it has
-// reached since the frame it started in, at least `least` closely, and `tunes` are all heard so.
+// (at a gain that can be heard), the music matches that tune's decoded file at the place the trace
+// says it has reached, at least `least` closely, and `tunes` are all heard so.
 void expectTracedTunesHeard(const std::vector<json>& trace, const std::vector<float>& music,
                             ShippedSounds& sounds, const std::set<std::string>& tunes, double least = 0.9) {
     constexpr size_t kWindow = 8192;
@@ -213,8 +214,10 @@ void expectTracedTunesHeard(const std::vector<json>& trace, const std::vector<fl
             for (const auto& s : later.value("sounds", json::array())) steady = steady && !isTune(s);
         }
         if (!steady) continue;
-        const double m = match(music, frameStart(frame), kWindow, sounds[traced],
-                               frameStart(frame) - frameStart(started), 64, true);
+        // Where the tune is as the frame's sound begins, as the trace says (a tune that comes back goes
+        // on where it was left).
+        const size_t into = size_t(std::llround(r.value("musicAt", 0.0) * kRate));
+        const double m = match(music, frameStart(frame), kWindow, sounds[traced], into, 64, true);
         EXPECT_GE(m, least) << "frame " << frame << ": the music is not " << traced << " where it should be";
         ++heard[traced];
         lowest[traced] = std::min(lowest.count(traced) ? lowest[traced] : 1.0, m);
@@ -315,6 +318,79 @@ int expectOverMusic(const MixAndMusic& m, std::initializer_list<OverMusic> rules
     return checked;
 }
 
+// Mood changes cross on the beat: the next tune starts with the frame whose sound begins nearest the
+// playing tune's next bar line (its tempo from its file), at most a bar after the mood changed; the old
+// tune fades out into it over a tenth of a second and the new one is at its level within 0.2 s.
+void expectTuneChangesOnTheBar(const std::vector<json>& trace, int changes) {
+    int seen = 0, moodAt = 0;
+    for (size_t i = 1; i + 12 < trace.size(); ++i) {
+        const json &before = trace[i - 1], &r = trace[i];
+        const int frame = r["frame"].get<int>();
+        if (r.contains("moodChange")) moodAt = frame;
+        const std::string old = before.value("music", "none");
+        bool started = false;
+        for (const auto& c : r.value("sounds", json::array()))
+            started = started || isTune(c.get<std::string>());
+        if (!started || old == "none" || old == r.value("music", "none")) continue;
+        std::string error;
+        const auto clip =
+            probeClipFile(std::string(TAMAGO_RESOURCES_DIR) + "/audio/" + old + ".ogg", old, error);
+        ASSERT_TRUE(clip) << error;
+        ASSERT_GT(clip->tempo, 0) << old << " names its tempo";
+        const double bar = 240 / clip->tempo, at = before.value("musicAt", 0.0) + 1.0 / 60;
+        const double off = std::min(std::fmod(at, bar), bar - std::fmod(at, bar));
+        std::printf("  frame %4d %s after %s: %.1f ms from its bar line, %d frames after the mood\n", frame,
+                    r.value("music", "").c_str(), old.c_str(), off * 1000, frame - moodAt);
+        EXPECT_LE(off, 0.5 / 60 + 1e-6) << "frame " << frame;
+        EXPECT_LE(frame - moodAt, int(std::ceil(bar * 60)) + 1) << "frame " << frame;
+        EXPECT_EQ(trace[i - 8].value("musicGain", 0.0), 1.0) << "frame " << frame << ": no fade before";
+        EXPECT_LT(before.value("musicGain", 1.0), 0.5) << "frame " << frame << ": faded into the bar line";
+        EXPECT_GE(trace[i + 12].value("musicGain", 0.0), 0.99) << "frame " << frame << ": faded in";
+        ++seen;
+    }
+    EXPECT_EQ(seen, changes);
+}
+
+// A mix for a phone: the round at -16 LUFS integrated (within 1 LU), and in the first 150 ms after a
+// landing the crack 3 LU and the guard's clang 2 LU over the strike sound it sounds with (each read from
+// its file where it is at the landing: the strike began a frame or more before).
+void expectPhoneLevels(const MixAndMusic& m, ShippedSounds& sounds) {
+    std::vector<float> stereo(m.mix.wav.samples.size());
+    for (size_t i = 0; i < stereo.size(); ++i) stereo[i] = m.mix.wav.samples[i] / 32768.0f;
+    const double integrated = synth::integratedLoudness(stereo, kRate, 2);
+    std::printf("  the round: %.1f LUFS integrated\n", integrated);
+    EXPECT_NEAR(integrated, -16.0, 1.0);
+
+    const size_t n = kRate * 3 / 20;
+    auto at150 = [&](const std::string& clip, size_t from) {
+        return synth::stretchLoudness(sounds[clip], kRate, from, n);
+    };
+    const std::map<std::string, double> least = {{"se08", 3.0}, {"guard", 2.0}};
+    std::set<std::string> pairs;
+    for (const auto& r : m.mix.trace) {
+        if (!r.contains("strike")) continue;
+        const int landing = r["frame"].get<int>();
+        int played = -1;
+        std::string strike;
+        for (const std::string& c : kStrikes)
+            for (int f : framesWithSound(m.mix.trace, c))
+                if (f <= landing && f > played) played = f, strike = c;
+        if (played < 0) continue;
+        for (const auto& cue : r.value("sounds", json::array())) {
+            auto rule = least.find(cue.get<std::string>());
+            if (rule == least.end()) continue;
+            const double over =
+                at150(rule->first, 0) - at150(strike, size_t(landing - played) * kFrameSamples);
+            if (pairs.insert(rule->first + " " + strike).second)
+                std::printf("  %-6s over %s in the first 150 ms: %+.1f LU\n", rule->first.c_str(),
+                            strike.c_str(), over);
+            EXPECT_GE(over, rule->second) << rule->first << " over " << strike << " at frame " << landing;
+        }
+    }
+    EXPECT_TRUE(pairs.count("se08 se07") && pairs.count("guard se06") && pairs.count("guard se16"))
+        << "the round has cracks and guards in the calm, super and charged moods";
+}
+
 TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffectIsHeard) {
     TempFolder dir;
     MixAndMusic m;
@@ -322,7 +398,7 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffec
                // A small screen draws quickly; the sound is the same at any size.
                {"--scene", "game_main", "--seed", "3", "--size", "180x320", "--bot",
                 "reaction=220,miss=0.1,offer=decline,then=stay"},
-               1830, m);
+               1850, m);
     if (HasFatalFailure()) return;
 
     // Every strike's landing, guard and crack: the loud part starts on its frame.
@@ -382,8 +458,18 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffec
     EXPECT_GE(checked, 6);
 
     ShippedSounds sounds(dir);
-    // The round's tune, the super mood's from frame 410 and the round's again from 1728.
+    expectPhoneLevels(m, sounds);
+    // The round's tune, the super mood's from the bar line after frame 410, the round's again after 1728.
     expectTracedTunesHeard(m.music.trace, m.tunes, sounds, {"bgm02", "bgm04"});
+    expectTuneChangesOnTheBar(m.music.trace, 2);
+    // The round's tune comes back after the super mood where it was left, not at its first bar (and
+    // the recording, matched where the trace says, has it there).
+    const std::vector<int> starts = framesWithSound(m.music.trace, "bgm02");
+    ASSERT_EQ(starts.size(), 2u);
+    const int superFrom = framesWithSound(m.music.trace, "bgm04").front();
+    EXPECT_NEAR(m.music.trace[size_t(starts[1] - 1)].value("musicAt", 0.0),
+                m.music.trace[size_t(superFrom - 2)].value("musicAt", 0.0) + 1.0 / 60, 1e-3);
+    EXPECT_GT(m.music.trace[size_t(starts[1] - 1)].value("musicAt", 0.0), 5.0);
     expectTracedEffectsHeard(m.mix.trace, m.effects, sounds);
 }
 
@@ -412,6 +498,44 @@ TEST(RoundMix, TheTitlesStartClickStandsOverTheTitleMusic) {
     while (inMix < m.effects.size() && std::abs(m.effects[inMix]) < audible) ++inMix;
     EXPECT_EQ(inMix, frameStart(301) + inClip)
         << "the click is off by " << double(inMix) - double(frameStart(301) + inClip) << " samples";
+}
+
+// Back from the background the title's tune goes on where it was held, fading in over a quarter of a
+// second: the trace's gain climbs from near silence over at least 150 ms, and so does the sound.
+// (Recorded small: the sound is the same at any size.)
+TEST(RoundMix, BackFromTheBackgroundTheMusicFadesIn) {
+    TempFolder dir;
+    std::ofstream(dir.str("away.txt")) << "at 250 background\nat 280 foreground\n";
+    const Recording r =
+        record(dir, "away", {"--seed", "3", "--size", "180x320", "--input", dir.str("away.txt")}, 320, "");
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.output;
+    ASSERT_EQ(r.trace.size(), 320u);
+    ASSERT_EQ(r.trace[248].value("music", ""), "bgm01");
+    ASSERT_EQ(r.trace[248].value("musicGain", 0.0), 1.0);
+    std::vector<double> gain;
+    for (int f = 280; f <= 300; ++f) gain.push_back(r.trace[size_t(f - 1)].value("musicGain", 0.0));
+    EXPECT_LT(gain.front(), 0.1) << "the first frame back";
+    for (size_t i = 1; i < gain.size(); ++i) EXPECT_GE(gain[i], gain[i - 1]) << "frame " << 280 + i;
+    EXPECT_LT(gain[8], 0.95) << "still fading 150 ms on";
+    EXPECT_EQ(gain.back(), 1.0);
+
+    // The tune was held where it was: the sound back from frame 280 on is the sound from frame 250 on of
+    // the same run without the background, at the fading gain.
+    const Recording ref = record(dir, "stay", {"--seed", "3", "--size", "180x320"}, 320, "");
+    ASSERT_EQ(ref.result.exitCode, 0) << ref.result.output;
+    const std::vector<float> away = mono(r.wav), stay = mono(ref.wav);
+    auto ratio = [&](int back, int frames) {
+        double a = 0, b = 0;
+        for (size_t i = frameStart(back); i < frameStart(back + frames); ++i) {
+            const size_t j = i - frameStart(280) + frameStart(250);
+            a += double(away[i]) * away[i];
+            b += double(stay[j]) * stay[j];
+        }
+        return b > 0 ? std::sqrt(a / b) : -1.0;
+    };
+    EXPECT_LT(ratio(280, 3), 0.3) << "the first 50 ms back";
+    EXPECT_LT(ratio(286, 3), 0.7) << "100 ms on";
+    EXPECT_NEAR(ratio(298, 12), 1.0, 0.05) << "the tune at its level again";
 }
 
 }  // namespace

@@ -176,6 +176,69 @@ TEST(QabAudio, TheTuneAfterAFadeOutIsAudible) {
     }
 }
 
+// A tune that comes back goes on where it stopped (round its length), whether it was replaced, faded out
+// or stopped; another tune, or one never played, starts at its beginning.
+TEST(QabAudio, ATuneThatComesBackGoesOnWhereItStopped) {
+    const std::pair<const char*, std::function<void(QabLib_Audio&)>> leaves[] = {
+        {"replaced", [](QabLib_Audio& a) { a.PlayBGMFadIn("bgm04", 30); }},
+        {"stopped", [](QabLib_Audio& a) { a.StopBGM(); }},
+    };
+    for (const auto& [how, leave] : leaves) {
+        QabAudioFixture f;
+        f.qa->SetBGMVolume(100);
+        f.qa->PlayBGMFadInWhereLeft("bgm02", 30);
+        EXPECT_EQ(f.rec.plays().back().startAt, 0.0) << how << ": the first time from its start";
+        // Asked for between frames, it sounds from the next frame on: 201 frames are 200 heard, once round
+        // the 3 s tune and a third of a second on.
+        for (int i = 0; i < 201; ++i) f.engine.runFrame();
+        const double at = f.qa->bgmSource->time();
+        EXPECT_NEAR(at, 200.0 / 60 - 3.0, 1e-6) << how;
+        leave(*f.qa);
+        EXPECT_NEAR(f.qa->LeftAt("bgm02"), at, 1e-9) << how;
+        f.engine.runFrame();
+        f.qa->PlayBGMFadInWhereLeft("bgm02", 30);
+        EXPECT_NEAR(f.rec.plays().back().startAt, at, 1e-9) << how;
+        f.engine.runFrame();
+        f.engine.runFrame();
+        EXPECT_NEAR(f.qa->bgmSource->time(), at + 1.0 / 60, 1e-6) << how;
+        f.qa->PlayBGMFadInWhereLeft("bgm01", 30);
+        EXPECT_EQ(f.rec.plays().back().startAt, 0.0) << how << ": another tune";
+    }
+}
+
+// A change on the bar waits for the playing tune's next bar line (here 120 beats a minute, a bar every
+// 2 s), fading it out over the last frames; stopping the music calls the change off.
+TEST(QabAudio, AChangeOnTheBarWaitsForTheBarLineUnlessTheMusicStops) {
+    for (const bool stop : {false, true}) {
+        QabAudioFixture f;
+        f.qa->bgmDict["bgm02"]->tempo = 120;
+        f.qa->SetBGMVolume(100);
+        f.qa->PlayBGM("bgm02", 0);
+        for (int i = 0; i < 31; ++i) f.engine.runFrame();  // 0.5 s heard
+        ASSERT_NEAR(f.qa->bgmSource->time(), 0.5, 1e-6);
+        f.qa->PlayBGMOnNextBar("bgm04", 6, false);
+        if (stop) f.qa->StopBGMFadOut(10);
+        const uint64_t asked = f.engine.frame();
+        uint64_t changed = 0;
+        float gainBefore = 1;
+        for (int i = 0; i < 150 && !changed; ++i) {
+            f.engine.runFrame();
+            if (f.qa->nowPlayingBGM == "bgm04")
+                changed = f.engine.frame();
+            else if (f.qa->bgmSource->isPlaying())
+                gainBefore = f.rec.gainOf(f.qa->bgmSource->voice());
+        }
+        if (stop) {
+            EXPECT_EQ(changed, 0u) << "the stopped music does not change";
+            EXPECT_FALSE(f.qa->nowPlayingBGM.has_value());
+            continue;
+        }
+        EXPECT_EQ(changed - asked, 90u) << "1.5 s on, where bgm02 reaches 2 s";
+        EXPECT_LT(gainBefore, 0.2f) << "bgm02 faded into the bar line";
+        EXPECT_EQ(f.rec.plays().back().clip, "bgm04");
+    }
+}
+
 TEST(QabAudio, StopsAtOnceWhenThereIsNothingToFade) {
     QabAudioFixture f;
     f.qa->PlayBGM("bgm01", 0);

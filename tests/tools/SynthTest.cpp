@@ -175,6 +175,14 @@ std::vector<float> sine(double hz, double dbfs, double seconds, int rate, int ch
     return out;
 }
 
+// A group's target from the shared table.
+double groupLufs(const std::string& name) {
+    for (const auto& g : loudnessGroups())
+        if (g.name == name) return g.lufs;
+    ADD_FAILURE() << "no loudness group " << name;
+    return 0;
+}
+
 struct LoudnessCase {
     const char* name;
     double hz, dbfs;
@@ -215,6 +223,14 @@ TEST(Loudness, GatesOutSilenceAndQuietStretches) {
     EXPECT_LE(integratedLoudness(std::vector<float>(1000, 0.0f), 48000), kSilenceLufs);
 }
 
+// A sound shorter than a block reads as it plays on a 400 ms meter: 100 ms of a tone is a quarter of the
+// block's energy (6 LU under the same tone held), and a sound of exactly a block reads as the tone.
+TEST(Loudness, AShortSoundIsMeasuredOnAWholeBlock) {
+    const double held = integratedLoudness(sine(1000, -20, 2.0, 48000), 48000);
+    EXPECT_NEAR(integratedLoudness(sine(1000, -20, 0.1, 48000), 48000), held - 6.02, 0.1);
+    EXPECT_NEAR(integratedLoudness(sine(1000, -20, 0.4, 48000), 48000), held, 0.1);
+}
+
 TEST(Loudness, APhoneSpeakerLosesTheBassOnly) {
     const auto bass = sine(80, -10, 3.0, kSampleRate), voice = sine(1500, -10, 3.0, kSampleRate);
     EXPECT_LT(phoneLoudness(bass, kSampleRate), integratedLoudness(bass, kSampleRate) - 20.0);
@@ -244,7 +260,7 @@ TEST(Synth, NormalisesToItsLoudnessTargetUnderTheCeiling) {
     // A group sets the target from the shared table.
     Score grouped = parseScore("group music\n");
     EXPECT_EQ(grouped.group, "music");
-    EXPECT_DOUBLE_EQ(grouped.loudnessLufs, -22.0);
+    EXPECT_DOUBLE_EQ(grouped.loudnessLufs, groupLufs("music"));
     EXPECT_THROW(parseScore("group loud\n"), ParseError);
 }
 
@@ -296,7 +312,7 @@ TEST(Synth, FormantsMoveAlongTheirPath) {
 // The game's sounds, as the build renders them, each measured against its group.
 struct Built {
     std::string name, group;
-    double lufs = 0, phone = 0, peakDb = 0, seconds = 0;
+    double target = 0, lufs = 0, phone = 0, peakDb = 0, seconds = 0;
     std::vector<float> samples;
 };
 
@@ -309,7 +325,9 @@ std::vector<Built> builtSounds() {
         text << file.rdbuf();
         Built b;
         b.name = entry.path().stem().string();
-        b.group = parseScore(text.str()).group;
+        const Score score = parseScore(text.str());
+        b.group = score.group;
+        b.target = score.loudnessLufs;
         // Effects ship as rendered; the tunes ship as Vorbis of the rendered file.
         const fs::path wavPath = b.group == "music"
                                      ? fs::path(TAMAGO_AUDIO_RENDER_DIR) / (b.name + ".wav")
@@ -334,9 +352,12 @@ TEST(BuiltSounds, EveryScoreNamesAGroupAndNothingClips) {
         EXPECT_FALSE(b.group.empty()) << b.name;
         EXPECT_LE(b.peakDb, -0.95) << b.name;
         if (b.group == "music") {
-            EXPECT_NEAR(b.lufs, -22.0, 0.5) << b.name;
+            EXPECT_NEAR(b.lufs, b.target, 0.5) << b.name;
+            EXPECT_NEAR(b.target, groupLufs("music"), 2.0) << b.name;
             EXPECT_GE(b.seconds, 20.0) << b.name;
-            EXPECT_LE(b.seconds, 40.0) << b.name;
+            EXPECT_LE(b.seconds, 100.0) << b.name;
+            // The round's tune runs a medium round through before it repeats.
+            if (b.name == "bgm02") EXPECT_GE(repetitionSeconds(b.samples, kSampleRate), 90.0);
             EXPECT_LE(seamStep(b.samples), typicalLargeStep(b.samples, 0.99)) << b.name;
             // A phone speaker carries the tune: most of its weight sits above 200 Hz, and the mix
             // never drops out between notes.
@@ -384,6 +405,28 @@ TEST(BuiltSounds, TheGuardRingsLikeStruckIron) {
 }
 
 // Impacts are the loudest effects, in the room and on a phone; interface sounds the quietest.
+// What a strike did is heard over the strike in the first 150 ms after the landing, in every mood: the
+// crack 3 LU over it and the guard's clang 2 LU (the strike sound starts a frame before the landing, the
+// cue on it). The break is the loudest effect over that moment.
+TEST(BuiltSounds, OutcomeCuesStandOverTheStrikesAndTheBreakIsLoudest) {
+    std::map<std::string, std::vector<float>> sound;
+    for (Built& b : builtSounds()) sound[b.name] = std::move(b.samples);
+    const size_t window = kSampleRate * 3 / 20, landing = kSampleRate / 60;
+    auto at = [&](const std::string& name, size_t from) {
+        EXPECT_TRUE(sound.count(name)) << name;
+        return stretchLoudness(sound[name], kSampleRate, from, window);
+    };
+    const struct {
+        const char* cue;
+        double least;
+    } cues[] = {{"se08", 3.0}, {"guard", 2.0}};
+    for (const char* strike : {"se06", "se07", "se16"})
+        for (const auto& c : cues)
+            EXPECT_GE(at(c.cue, 0) - at(strike, landing), c.least) << c.cue << " over " << strike;
+    for (const auto& [name, samples] : sound)
+        if (name != "se14" && name.rfind("bgm", 0) != 0) EXPECT_GT(at("se14", 0), at(name, 0)) << name;
+}
+
 TEST(BuiltSounds, GroupsKeepTheirLoudnessOrder) {
     std::map<std::string, std::pair<double, double>> span;  // group -> quietest, loudest
     std::map<std::string, std::pair<double, double>> phone;
@@ -411,9 +454,10 @@ TEST(BuiltSounds, GroupsKeepTheirLoudnessOrder) {
     EXPECT_GT(target["impact"], target["alert"]);
     EXPECT_GT(target["impact"], target["sparkle"]);
     EXPECT_GT(target["alert"], target["ui"]);
-    // The tunes sit well under the effects, so a hit stands over the music in the same moment.
-    EXPECT_DOUBLE_EQ(target["music"], -22.0);
-    EXPECT_GE(target["ui"] - target["music"], 5.0);
+    // What a strike did stands over the strike; the tunes sit under the effects, so a hit stands over
+    // the music in the same moment.
+    EXPECT_GE(target["impact"] - target["strike"], 3.0);
+    EXPECT_GE(target["ui"] - target["music"], 2.0);
 }
 
 }  // namespace

@@ -69,9 +69,10 @@ AUDIO_PROBE = """
     return best;
   }
 
-  // spec: {tunes: [[frame, name], ...] windows to check, each with the frame its tune started,
+  // wanted: {tunes: [[frame, started, startedAt, name], ...] windows to check, each with the frame its
+  //        tune started in and where in the tune it started,
   //        effects: [[frame, clip], ...]}; answers the match of every window and effect.
-  probe.identify = async function (spec) {
+  probe.identify = async function (wanted) {
     probe.keep = false;
     const rate = probe.rate, starts = [];
     let total = 0;
@@ -96,23 +97,27 @@ AUDIO_PROBE = """
       return files[name] = m;
     };
     const tunes = [], effects = [];
-    const window = 8192, effectSpan = Math.round(rate / 5);
-    for (const [frame, started, name] of spec.tunes) {
+    // The page's output comes through the master stage's look-ahead, a few milliseconds late: the shifts
+    // searched reach 6 ms either side.
+    const windowLength = 8192, effectSpan = Math.round(rate / 5), lag = Math.round(rate * 0.006);
+    for (const [frame, started, startedAt, name] of wanted.tunes) {
       const ref = await sound(name), at = sampleOf(frame), from = sampleOf(started);
-      tunes.push([frame, name, at < 0 || from < 0 ? 0 : match(x, at, window, ref, at - from, 256, true)]);
+      const into = at - from + Math.round(startedAt * rate);  // a tune that comes back goes on where it was
+      tunes.push([frame, name, at < 0 || from < 0 ? 0 : match(x, at, windowLength, ref, into, lag, true)]);
     }
-    const all = [...new Set(spec.effects.map(e => e[1]))];
+    const all = [...new Set(wanted.effects.map(e => e[1]))];
     for (const c of all) await sound(c);
-    for (const [frame, clip] of spec.effects) {
+    for (const [frame, clip] of wanted.effects) {
       const at = sampleOf(frame), ref = files[clip], n = Math.min(ref.length, effectSpan);
       if (at < 0 || at + n > x.length) continue;
-      const own = match(x, at, n, ref, 0, 64, false);
+      const own = match(x, at, n, ref, 0, lag, false);
+
       let other = 0, otherClip = '';
       for (const c of all) {
-        const sounding = spec.effects.some(([f, o]) => o === c && sampleOf(f) >= 0 &&
+        const sounding = wanted.effects.some(([f, o]) => o === c && sampleOf(f) >= 0 &&
                                            sampleOf(f) < at + n && sampleOf(f) + files[c].length > at);
         if (sounding) continue;
-        const m = match(x, at, n, files[c], 0, 64, false);
+        const m = match(x, at, n, files[c], 0, lag, false);
         if (m > other) { other = m; otherClip = c; }
       }
       effects.push([frame, clip, own, otherClip, other]);
@@ -132,27 +137,32 @@ def is_tune(clip):
 
 def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, least_effect=0.4, margin=0.15):
     """What the page put out since the probe was last emptied, against the trace's `frames` of that time:
-    every half second of a stretch of one audible tune matches that tune's file where it has reached, and
+    every half second of a stretch of one audible tune clear of effects matches that tune's file where it has
+    reached, and
     `tunes_heard` are all heard so; every effect matches its own file from its frame on, better by `margin`
     than any effect of the stretch that was not sounding then."""
     windows, effects = [], []
     tune, started = None, None
+    effect_frames = [f["frame"] for f in frames if any(not is_tune(c) for c in f.get("sounds") or [])]
     for i, f in enumerate(frames):
         for clip in f.get("sounds") or []:
             if is_tune(clip):
-                tune, started = clip, f["frame"]
+                tune, started, started_at = clip, f["frame"], f.get("musicAt") or 0
             else:
                 effects.append([f["frame"], clip])
         if started is None or f.get("music") != tune or (f["frame"] - started) % 30 != 15:
             continue
-        # The window (8192 samples, under 12 frames at the page's rates) within one audible stretch of it.
+        # The window (8192 samples, under 12 frames at the page's rates) within one audible stretch of it,
+        # clear of the effects (which stand well over the music) from a second before it on.
+        if any(f["frame"] - 60 <= e <= f["frame"] + 12 for e in effect_frames):
+            continue
         later = frames[i + 1:i + 12]
         if len(later) == 11 and (f.get("musicGain") or 0) > 0.05 and all(
                 l.get("music") == tune and (l.get("musicGain") or 0) > 0.05 and
                 not any(is_tune(c) for c in l.get("sounds") or []) for l in later):
-            windows.append([f["frame"], started, tune])
-    spec = json.dumps({"tunes": windows, "effects": effects})
-    found = json.loads(page.eval(f"window.tamagoTestAudio.identify({spec})"))
+            windows.append([f["frame"], started, started_at, tune])
+    wanted = json.dumps({"tunes": windows, "effects": effects})
+    found = json.loads(page.eval(f"window.tamagoTestAudio.identify({wanted})"))
     where = f"{found['seconds']:.0f} s of output at {found['rate']} Hz"
     by_tune = {}
     for frame, name, m in found["tunes"]:

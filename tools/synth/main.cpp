@@ -1,5 +1,6 @@
 // synth <score> <out.wav>: renders one text score to a 16-bit mono WAV file and prints its loudness.
-// synth --measure <file.wav>...: prints the same figures, and two more for mixing, of existing files.
+// synth --measure [--thwack <strike.wav>] <file.wav>...: prints the same figures, and more for mixing, of
+// existing files: each effect's first 400 and 150 ms (against the strike's), each tune's repetition.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -55,19 +56,56 @@ void report(const std::string& name, std::span<const float> samples, int rate, b
     std::printf("\n");
 }
 
+std::vector<float> monoOf(const WavData& wav) {
+    std::vector<float> mono(wav.samples.size() / size_t(wav.channels));
+    for (size_t f = 0; f < mono.size(); ++f) {
+        double sum = 0;
+        for (int c = 0; c < wav.channels; ++c) sum += wav.samples[f * size_t(wav.channels) + size_t(c)];
+        mono[f] = float(sum / wav.channels / 32767.0);
+    }
+    return mono;
+}
+
+double windowLoudness(const std::vector<float>& x, int rate, size_t from, double seconds) {
+    return stretchLoudness(x, rate, from, size_t(seconds * rate));
+}
+
+// --thwack FILE sets every sound against the strike it sounds with: the strike starts a frame (1/60 s)
+// before the landing, the others on it, so its windows start a frame into it.
 int measureFiles(int argc, char** argv) {
-    for (int i = 2; i < argc; ++i) {
+    std::vector<float> thwack;
+    int first = 2;
+    if (argc >= 4 && std::string(argv[2]) == "--thwack") {
+        try {
+            thwack = monoOf(readWav(argv[3]));
+        } catch (const std::exception& e) {
+            std::cerr << "synth: " << e.what() << "\n";
+            return 1;
+        }
+        first = 4;
+    }
+    for (int i = first; i < argc; ++i) {
         try {
             WavData wav = readWav(argv[i]);
-            std::vector<float> mono(wav.samples.size() / size_t(wav.channels));
-            for (size_t f = 0; f < mono.size(); ++f) {
-                double sum = 0;
-                for (int c = 0; c < wav.channels; ++c)
-                    sum += wav.samples[f * size_t(wav.channels) + size_t(c)];
-                mono[f] = float(sum / wav.channels / 32767.0);
-            }
+            const std::vector<float> mono = monoOf(wav);
             const std::string name = nameOf(argv[i]);
-            report(name, mono, wav.sampleRate, true, name.rfind("bgm", 0) == 0);
+            const bool tune = name.rfind("bgm", 0) == 0;
+            report(name, mono, wav.sampleRate, true, tune);
+            if (tune) {
+                std::printf("%-8s repeats after %.1f s\n", name.c_str(),
+                            repetitionSeconds(mono, wav.sampleRate));
+                continue;
+            }
+            const double w400 = windowLoudness(mono, wav.sampleRate, 0, 0.4);
+            const double w150 = windowLoudness(mono, wav.sampleRate, 0, 0.15);
+            std::printf("%-8s first 400 ms %6.1f LUFS  first 150 ms %6.1f LUFS", name.c_str(), w400, w150);
+            if (!thwack.empty()) {
+                const size_t landing = size_t(wav.sampleRate / 60);
+                std::printf("  over the thwack %+5.1f LU (400 ms) %+5.1f LU (150 ms)",
+                            w400 - windowLoudness(thwack, wav.sampleRate, landing, 0.4),
+                            w150 - windowLoudness(thwack, wav.sampleRate, landing, 0.15));
+            }
+            std::printf("\n");
         } catch (const std::exception& e) {
             std::cerr << "synth: " << e.what() << "\n";
             return 1;
@@ -81,7 +119,8 @@ int measureFiles(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--measure") return measureFiles(argc, argv);
     if (argc != 3) {
-        std::cerr << "usage: synth <score> <out.wav>\n       synth --measure <file.wav>...\n";
+        std::cerr << "usage: synth <score> <out.wav>\n       synth --measure [--thwack <strike.wav>] "
+                     "<file.wav>...\n";
         return 2;
     }
     std::ifstream file(argv[1]);

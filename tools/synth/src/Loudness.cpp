@@ -88,9 +88,10 @@ double gatedLoudness(const std::vector<double>& power, int rate) {
     const size_t block = size_t(std::lround(0.4 * rate)), step = size_t(std::lround(0.1 * rate));
     std::vector<double> blocks;
     if (n <= block) {
+        // One block, the sound followed by silence: a short sound reads as loud as it plays on a meter.
         double sum = 0;
         for (double p : power) sum += p;
-        blocks.push_back(sum / double(n));
+        blocks.push_back(sum / double(block));
     } else {
         std::vector<double> prefix(n + 1, 0.0);
         for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + power[i];
@@ -152,6 +153,14 @@ double loudestMoment(std::span<const float> samples, int sampleRate, int channel
     for (size_t start = 0; start + block <= power.size(); start += step)
         loudest = std::max(loudest, (prefix[start + block] - prefix[start]) / double(block));
     return lufsOf(loudest);
+}
+
+double stretchLoudness(std::span<const float> mono, int sampleRate, size_t from, size_t frames) {
+    if (sampleRate < 1 || frames == 0) return kSilenceLufs;
+    const std::vector<double> power = kWeightedPower(mono, sampleRate, 1, false);
+    double sum = 0;
+    for (size_t i = from; i < from + frames && i < power.size(); ++i) sum += power[i];
+    return lufsOf(sum / double(frames));
 }
 
 double lowShare(std::span<const float> mono, int sampleRate) {

@@ -13,8 +13,8 @@ namespace tamago::synth {
 constexpr double kSilenceLufs = -200.0;
 
 // Integrated loudness in LUFS of interleaved samples in [-1, 1], every channel weighted 1 (left, right
-// or centre). A sound shorter than one block is measured as a single block of its own length, so short
-// effects are judged by what they contain rather than by the silence a block would add.
+// or centre). A sound shorter than one block is measured as one block with silence after it, as a
+// meter reads it when it plays: a short effect levelled so stands as loud as a long one.
 double integratedLoudness(std::span<const float> samples, int sampleRate, int channels = 1);
 
 // The same after a 4th-order 300 Hz high-pass: roughly what a phone's speaker can play.
@@ -23,6 +23,10 @@ double phoneLoudness(std::span<const float> samples, int sampleRate, int channel
 // The loudest 400 ms block (blocks every 100 ms), in LUFS: how loud a ringing sound is when it is
 // struck, which its integrated loudness, taken over the whole ring, understates. A sound shorter than
 // a block measures as its integrated loudness. `phone`: through the phone speaker's high-pass.
+// The K-weighted loudness of `frames` samples of a mono sound from `from` on (the filters run from its
+// start; past its end counts as silence), ungated: what a meter of that window length reads there.
+double stretchLoudness(std::span<const float> mono, int sampleRate, size_t from, size_t frames);
+
 double loudestMoment(std::span<const float> samples, int sampleRate, int channels = 1, bool phone = false);
 
 // Share (0-1) of the signal's energy below 200 Hz.

@@ -344,8 +344,9 @@ struct Parser {
 
 const std::vector<LoudnessGroup>& loudnessGroups() {
     static const std::vector<LoudnessGroup> groups = {
-        {"music", -22.0},                   // the three tunes, under the effects
-        {"impact", -14.0},                  // strikes, the crack, the break, the guarded clang
+        {"music", -19.0},                   // the three tunes, under the effects
+        {"impact", -14.0},                  // the crack, the break, the guarded clang: what a strike did
+        {"strike", -19.5},                  // the strikes, under what they do (that the player hears)
         {"alert", -16.0},                   // the son's shout, the mother's anger, mood changes
         {"sparkle", -16.0}, {"ui", -16.5},  // buttons, ticks, dings
     };

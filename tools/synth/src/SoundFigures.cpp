@@ -119,4 +119,18 @@ double shareAbove(std::span<const float> mono, int rate, double hz) {
     return share(powerSpectrum(mono), rate, hz, 1e9);
 }
 
+double repetitionSeconds(std::span<const float> x, int rate) {
+    const size_t n = x.size();
+    double power = 0;
+    for (float v : x) power += double(v) * v;
+    for (size_t parts = 64; parts >= 2; --parts) {
+        if (n % parts) continue;
+        const size_t d = n / parts;
+        double diff = 0;
+        for (size_t i = 0; i + d < n; ++i) diff += double(x[i + d] - x[i]) * (x[i + d] - x[i]);
+        if (diff < 1e-4 * power) return double(d) / rate;
+    }
+    return double(n) / rate;
+}
+
 }  // namespace tamago::synth

@@ -22,6 +22,10 @@ struct SpectrumFigures {
 SpectrumFigures spectrumFigures(std::span<const float> mono, int sampleRate);
 
 // The share (0-1) of a stretch's energy above `hz`, as above.
+// The shortest stretch after which a loop repeats exactly, in seconds: its length, or a whole part of it
+// that the rest only repeats (within the 16-bit rounding and a codec's noise).
+double repetitionSeconds(std::span<const float> mono, int sampleRate);
+
 double shareAbove(std::span<const float> mono, int sampleRate, double hz);
 
 }  // namespace tamago::synth

@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""The browser's sound under a slow main thread (a benchmark, not a test): headless chromium with the CPU
+throttled (DevTools Emulation.setCPUThrottlingRate, 4x unless told) plays a bot round for 60 s of wall
+time while every block the page's audio node is asked to fill is timed. A block asked for after its own
+playback time has begun (the audio context's clock already past it) came too late: an underrun as the
+page can see it. Chromium buffers the node's output on its own audio thread, which can hide a late
+block from that count, so the longest wait between two blocks (against the block's own length) is
+printed beside it and is the figure to watch.
+
+    bench/web/audio_underruns.py [site folder] [throttle rate] [seconds]     (after make web)
+"""
+import json, os, socket, subprocess, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
+import cdp
+
+here = os.path.dirname(os.path.abspath(__file__))
+site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "build-web", "site"))
+rate = float(sys.argv[2]) if len(sys.argv) > 2 else 4.0
+seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 60.0
+
+PROBE = """
+(() => {
+  const t = window.tamagoBenchAudio = { blocks: 0, late: 0, worstGapMs: 0, blockMs: 0, last: 0 };
+  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  const make = BaseAudioContext.prototype.createScriptProcessor;
+  BaseAudioContext.prototype.createScriptProcessor = function () {
+    const node = make.apply(this, arguments), ctx = this;
+    Object.defineProperty(node, 'onaudioprocess', {
+      get() { return handler.get.call(node); },
+      set(fill) {
+        handler.set.call(node, function (e) {
+          const now = performance.now();
+          if (t.blocks > 0) t.worstGapMs = Math.max(t.worstGapMs, now - t.last);
+          t.last = now;
+          t.blocks++;
+          t.blockMs = 1000 * e.outputBuffer.length / e.outputBuffer.sampleRate;
+          if (ctx.currentTime > e.playbackTime) t.late++;
+          fill.call(this, e);
+        });
+      },
+    });
+    return node;
+  };
+})();
+"""
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+port = free_port()
+server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1"], cwd=site,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+browser = cdp.Browser(autoplay="no-user-gesture-required")
+try:
+    time.sleep(0.5)
+    page = browser.page()
+    page.phone(390, 844, 1)
+    page.add_init_script(PROBE)
+    page.call("Emulation.setCPUThrottlingRate", rate=rate)
+    page.goto(f"http://127.0.0.1:{port}/?trace=1&seed=3&scene=game_main&bot=reaction=220,miss=0.1,offer=decline,then=stay")
+    deadline = time.time() + 60
+    while time.time() < deadline and not page.eval("!!(window.tamagoBenchAudio && tamagoBenchAudio.blocks > 0)"):
+        time.sleep(0.2)
+    start = json.loads(page.eval("JSON.stringify(tamagoBenchAudio)"))
+    time.sleep(seconds)
+    end = json.loads(page.eval("JSON.stringify(tamagoBenchAudio)"))
+    frames = [f for f in page.frames(0) if "frame" in f]
+    print(f"CPU throttled {rate:g}x, {seconds:g} s: {end['blocks'] - start['blocks']} blocks of "
+          f"{end['blockMs']:.1f} ms, {end['late'] - start['late']} underruns, longest wait between blocks "
+          f"{end['worstGapMs']:.0f} ms; the game reached frame {frames[-1]['frame'] if frames else 0}")
+finally:
+    browser.close()
+    server.terminate()
