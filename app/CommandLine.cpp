@@ -60,7 +60,9 @@ const std::vector<OptionSpec>& optionTable() {
          "limiter as a window (44.1 kHz 16-bit stereo, 735 samples per frame: frame\n"
          "F's sounds start at sample (F-1)*735); same seed and input, same file.\n"
          "tools/synth/mix_table.py reads two recordings (the second with the\n"
-         "effects slider at 0) and prints true peak, clipping and effects over music"},
+         "effects slider at 0) and prints true peak, clipping, integrated loudness,\n"
+         "effects over music and, given the audio folder, each crack and clang\n"
+         "over its strike (400 and 150 ms) and each tune's repetition length"},
         {"--record", "FILE", kPlay,
          "write the session's input as an input script; tamago --headless\n"
          "--input FILE replays it to the frame (its header carries the seed,\n"
