@@ -15,9 +15,6 @@
 
 namespace tamago {
 
-// The operand types of EventCommands.def, by the names the table uses.
-enum class QabEventOperand { U8, U16, I16, I32, Str, Block, BlockList, Items, Telop, Shadow };
-
 // A text shadow: red < 0 turns the shadow off (the other three are then not in the code).
 struct QabEventShadow {
     int32_t red = -1, green = 0, blue = 0, alpha = 0;
