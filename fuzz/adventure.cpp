@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tamago;
 
-enum class Op { U8, U16, I16, I32, Str, Block, BlockList, Items, Telop, Shadow };
+using Op = QabEventOperand;
 
 struct Command {
     uint16_t code;
@@ -31,7 +31,7 @@ struct Command {
 };
 
 const std::vector<Command>& table() {
-    using enum Op;
+    using enum QabEventOperand;
     static const std::vector<Command> t = {
 #define EV_BASE(code, constant, name, ...) {code, {__VA_ARGS__}},
 #define EV_ADVENTURE(code, constant, name, ...) {code, {__VA_ARGS__}},

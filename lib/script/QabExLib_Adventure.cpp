@@ -202,9 +202,9 @@ void QabExLib_Adventure::FaceProc() {
     }
 }
 
-bool QabExLib_Adventure::ms_EV_TALK() {
+bool QabExLib_Adventure::ms_EV_TALK(const std::string& title, const std::string& mes) {
     messagePlayEventer = playingNumber;
-    return QabLib_Event::ms_EV_TALK();
+    return QabLib_Event::ms_EV_TALK(title, mes);
 }
 
 }  // namespace tamago

@@ -27,6 +27,7 @@
 
 #include "lib/script/QabExLib_AdventureHeader.h"
 #include "lib/script/QabLib_Event.h"
+#include "lib/script/QabLib_EventOperands.h"
 
 namespace tamago {
 
@@ -87,53 +88,52 @@ class QabExLib_Adventure : public QabLib_Event, public QabExLib_AdventureHeader 
 
     bool gameEvent(int32_t nowEvent) override;
     virtual bool gameOriEvent(int32_t nowEvent) = 0;
-    bool ms_EV_TALK() override;
+    bool ms_EV_TALK(const std::string& title, const std::string& mes) override;
 
     // [SECTION] Commands ----------------------------------------------------------------------------
-    virtual bool ms_EV_QUAKE();
-    virtual bool ms_EV_FAD();
+    // One per adventure command of EventCommands.def, called with its operands decoded.
+    virtual bool ms_EV_QUAKE(int32_t level);
     virtual bool ms_EV_FAD(int32_t type, int32_t color);
     virtual bool ms_EV_FLASH(int32_t color1, int32_t color2, int32_t time);
     virtual bool ms_EV_VIBRATION(int32_t fcount);
     virtual bool ms_EV_PLAY_SE(int32_t senum);
-    virtual bool ms_EV_PLAY_BGM();
     virtual bool ms_EV_PLAY_BGM(const std::string& bgmName, int32_t volmaxtime);
-    virtual bool ms_EV_STOP_BGM();
-    virtual bool ms_EV_CHANGE_VOLUME();
+    virtual bool ms_EV_STOP_BGM(int32_t frames);
+    virtual bool ms_EV_CHANGE_VOLUME(int32_t volume, int32_t frames);
     virtual bool ms_EV_DISP_MODE(int32_t displayMode);
     virtual bool ms_EV_TALK_SOUND(int32_t _talkSoundKind, int32_t _talkSound);
     virtual bool ms_EV_TALK_MODE(int32_t _talkMode);
-    virtual bool ms_EV_TALK_SPEED();
-    virtual bool ms_EV_TEXT_SHADOW();
+    virtual bool ms_EV_TALK_SPEED(int32_t speed);
+    virtual bool ms_EV_TEXT_SHADOW(const QabEventShadow& shadow);
     virtual bool ms_EV_ON_ANIME(int32_t objectNum, int32_t x, int32_t y, int32_t animeNum, bool deadEndFlag);
     virtual bool ms_EV_MOVE_ANIME(int32_t objectNum, int32_t x, int32_t y, int32_t spd);
     virtual bool ms_EV_ACTION_ANIME(int32_t objectNum, int32_t action);
     virtual bool ms_EV_CHANGE_ACTION_ANIME(int32_t objectNum, int32_t action);
     virtual bool ms_EV_OFF_ANIME(int32_t objectNum);
-    virtual bool ms_EV_LOAD_ANIME();
+    virtual bool ms_EV_LOAD_ANIME(int32_t objectNum);
     virtual bool ms_EV_DEL_ANIME(int32_t objectNum);
-    virtual bool ms_EV_TALK_ROW();
-    virtual bool ms_EV_TALK_POS();
-    virtual bool ms_EV_TALK_LINE_SPACE();
-    virtual bool ms_EV_TALK_LINE_WIDTH();
-    virtual bool ms_EV_TALK_AUTO();
-    virtual bool ms_EV_SET_MALTI_TALK();
+    virtual bool ms_EV_TALK_ROW(int32_t rows);
+    virtual bool ms_EV_TALK_POS(int32_t x, int32_t y, int32_t centre);
+    virtual bool ms_EV_TALK_LINE_SPACE(int32_t pitch);
+    virtual bool ms_EV_TALK_LINE_WIDTH(int32_t width);
+    virtual bool ms_EV_TALK_AUTO(int32_t ms);
+    virtual bool ms_EV_SET_MALTI_TALK(int32_t size);
     virtual bool ms_EV_SET_BG(int32_t bgnum, const std::string& bgName);
-    virtual bool ms_EV_MOVE_BG();
-    virtual bool ms_EV_SCALE_BG();
-    bool ms_EV_DISPAREA_BG();
-    virtual bool ms_EV_LOAD_FACE();
+    virtual bool ms_EV_MOVE_BG(int32_t bgnum, int32_t vx, int32_t vy);
+    virtual bool ms_EV_SCALE_BG(int32_t bgnum, int32_t x, int32_t y, int32_t w, int32_t h);
+    bool ms_EV_DISPAREA_BG(int32_t bgnum, int32_t x, int32_t y, int32_t w, int32_t h);
+    virtual bool ms_EV_LOAD_FACE(int32_t charnum);
     virtual bool ms_EV_ON_FACE(int32_t charnum, int32_t pos, int32_t face);
-    virtual bool ms_EV_ON_FACE();
-    virtual bool ms_EV_OFF_FACE();
-    virtual bool ms_EV_DEL_FACE();
-    virtual bool ms_EV_MOVE_FACE();
+    virtual bool ms_EV_ON_FACE(int32_t charnum, int32_t pos, int32_t face, int32_t unused);
+    virtual bool ms_EV_OFF_FACE(int32_t charnum, int32_t unused);
+    virtual bool ms_EV_DEL_FACE(int32_t charnum);
+    virtual bool ms_EV_MOVE_FACE(int32_t charnum, int32_t pos, int32_t frames);
     virtual bool ms_EV_CHANGE_FACE(int32_t charnum, int32_t eye, int32_t mouth);
-    virtual bool ms_EV_SCALE_FACE();
-    virtual bool ms_EV_ALPHA_FACE();
-    virtual bool ms_EV_RENAME_FACE();
-    virtual bool ms_EV_FLIP_FACE();
-    virtual bool ms_EV_SET_TELOP();
+    virtual bool ms_EV_SCALE_FACE(int32_t charnum, int32_t percent, int32_t frames);
+    virtual bool ms_EV_ALPHA_FACE(int32_t charnum, int32_t alpha, int32_t frames);
+    virtual bool ms_EV_RENAME_FACE(int32_t charnum, const std::string& name);
+    virtual bool ms_EV_FLIP_FACE(int32_t charnum, int32_t flip);
+    virtual bool ms_EV_SET_TELOP(const std::vector<std::string>& lines);
     virtual bool ms_EV_ROLL_TELOP();
     bool ms_EV_OFF_FACE_ALL();
 

@@ -1,4 +1,4 @@
-// The adventure commands 500-541: operands read in stream order, then the handler. Numbers that would
+// The adventure commands 500-541: operands decoded in stream order, then the handler. Numbers that would
 // index outside the layer's arrays end the eventer with a script error.
 #include <algorithm>
 #include <cmath>
@@ -12,122 +12,16 @@
 #include "lib/script/QabExLib_Adventure.h"
 #include "lib/script/QabExLib_AdventureMessage.h"
 #include "lib/script/QabExLib_Face.h"
+#include "lib/script/QabLib_EventOperands.h"
 
 namespace tamago {
 
-namespace {
-
-constexpr const char* kTelopEnd = "\xE2\x96\xA0";  // "■", the end of a telop's list
-
-}  // namespace
-
+// Made from EventCommands.def: each command's operands decoded in stream order, then its handler.
 bool QabExLib_Adventure::gameEvent(int32_t code) {
+    using enum QabEventOperand;
     switch (code) {
-        case EV_QUAKE:
-            return ms_EV_QUAKE();
-        case EV_FAD:
-            return ms_EV_FAD();
-        case EV_FLASH: {
-            const int32_t c1 = readEventShort(), c2 = readEventShort();
-            return ms_EV_FLASH(c1, c2, readEvent(2));
-        }
-        case EV_VIBRATION:
-            return ms_EV_VIBRATION(readEvent(2));
-        case EV_PLAY_SE:
-            return ms_EV_PLAY_SE(readEvent(2));
-        case EV_PLAY_BGM: {
-            const std::string name = readEventString();
-            return ms_EV_PLAY_BGM(name, readEvent(2));
-        }
-        case EV_STOP_BGM:
-            return ms_EV_STOP_BGM();
-        case EV_CHANGE_VOLUME:
-            return ms_EV_CHANGE_VOLUME();
-        case EV_DISP_MODE:
-            return ms_EV_DISP_MODE(readEvent(2));
-        case EV_TALK_SOUND: {
-            const int32_t kind = readEventShort();
-            return ms_EV_TALK_SOUND(kind, readEventShort());
-        }
-        case EV_TALK_MODE:
-            return ms_EV_TALK_MODE(readEvent(1));
-        case EV_TALK_SPEED:
-            return ms_EV_TALK_SPEED();
-        case EV_TALK_ROW:
-            return ms_EV_TALK_ROW();
-        case EV_TALK_POS:
-            return ms_EV_TALK_POS();
-        case EV_TALK_LINE_SPACE:
-            return ms_EV_TALK_LINE_SPACE();
-        case EV_TALK_LINE_WIDTH:
-            return ms_EV_TALK_LINE_WIDTH();
-        case EV_TALK_AUTO:
-            return ms_EV_TALK_AUTO();
-        case EV_TEXT_SHADOW:
-            return ms_EV_TEXT_SHADOW();
-        case EV_LOAD_ANIME:
-            return ms_EV_LOAD_ANIME();
-        case EV_ON_ANIME: {
-            const int32_t n = readEvent(2), x = readEvent(2), y = readEvent(2), anime = readEvent(2);
-            return ms_EV_ON_ANIME(n, x, y, anime, readEvent(1) != 0);
-        }
-        case EV_OFF_ANIME:
-            return ms_EV_OFF_ANIME(readEvent(2));
-        case EV_DEL_ANIME:
-            return ms_EV_DEL_ANIME(readEvent(2));
-        case EV_SET_MALTI_TALK:
-            return ms_EV_SET_MALTI_TALK();
-        case EV_SET_BG: {
-            const int32_t n = readEvent(1);
-            return ms_EV_SET_BG(n, readEventString());
-        }
-        case EV_MOVE_BG:
-            return ms_EV_MOVE_BG();
-        case EV_SCALE_BG:
-            return ms_EV_SCALE_BG();
-        case EV_DISPAREA_BG:
-            return ms_EV_DISPAREA_BG();
-        case EV_LOAD_FACE:
-            return ms_EV_LOAD_FACE();
-        case EV_ON_FACE: {
-            const int32_t c = readEvent(2), pos = readEvent(2), f = readEvent(2);
-            readEvent(2);
-            return ms_EV_ON_FACE(c, pos, f);
-        }
-        case EV_OFF_FACE:
-            return ms_EV_OFF_FACE();
-        case EV_DEL_FACE:
-            return ms_EV_DEL_FACE();
-        case EV_MOVE_FACE:
-            return ms_EV_MOVE_FACE();
-        case EV_CHANGE_FACE: {
-            const int32_t c = readEvent(2), eye = readEvent(2);
-            return ms_EV_CHANGE_FACE(c, eye, readEvent(2));
-        }
-        case EV_SCALE_FACE:
-            return ms_EV_SCALE_FACE();
-        case EV_ALPHA_FACE:
-            return ms_EV_ALPHA_FACE();
-        case EV_RENAME_FACE:
-            return ms_EV_RENAME_FACE();
-        case EV_FLIP_FACE:
-            return ms_EV_FLIP_FACE();
-        case EV_MOVE_ANIME: {
-            const int32_t n = readEvent(2), x = readEvent(2), y = readEvent(2);
-            return ms_EV_MOVE_ANIME(n, x, y, readEvent(2));
-        }
-        case EV_ACTION_ANIME: {
-            const int32_t n = readEvent(2);
-            return ms_EV_ACTION_ANIME(n, readEvent(2));
-        }
-        case EV_CHANGE_ACTION_ANIME: {
-            const int32_t n = readEvent(2);
-            return ms_EV_CHANGE_ACTION_ANIME(n, readEvent(2));
-        }
-        case EV_SET_TELOP:
-            return ms_EV_SET_TELOP();
-        case EV_ROLL_TELOP:
-            return ms_EV_ROLL_TELOP();
+#define EV_ADVENTURE(code, constant, name, ...) QAB_EVENT_COMMAND_CASE(code, constant, __VA_ARGS__)
+#include "lib/script/EventCommands.def"
         default:
             return gameOriEvent(code);
     }
@@ -161,17 +55,11 @@ const std::array<int32_t, 3>& QabExLib_Adventure::facePosAt(int32_t n) const {
 
 // --- screen ----------------------------------------------------------------------------------------
 
-bool QabExLib_Adventure::ms_EV_QUAKE() {
-    const int32_t level = readEvent(2);
+bool QabExLib_Adventure::ms_EV_QUAKE(int32_t level) {
     if (level > QUAKE_LEVEL_MAX) fail("shake level " + std::to_string(level) + " above 4");
     quakeLevel = level;
     quakeTimer = 0;
     return false;
-}
-
-bool QabExLib_Adventure::ms_EV_FAD() {
-    const int32_t type = readEvent(2);
-    return ms_EV_FAD(type, readEvent(2));
 }
 
 bool QabExLib_Adventure::ms_EV_FAD(int32_t type, int32_t color) {
@@ -206,11 +94,6 @@ bool QabExLib_Adventure::ms_EV_PLAY_SE(int32_t senum) {
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_PLAY_BGM() {
-    const std::string name = readEventString();
-    return ms_EV_PLAY_BGM(name, readEvent(2));
-}
-
 bool QabExLib_Adventure::ms_EV_PLAY_BGM(const std::string& bgmName, int32_t volmaxtime) {
     QabLib_Audio* a = audio();
     if (!a || !a->NowPlayMusic(bgmName)) return false;
@@ -225,14 +108,12 @@ bool QabExLib_Adventure::ms_EV_PLAY_BGM(const std::string& bgmName, int32_t volm
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_STOP_BGM() {
-    const int32_t frames = readEvent(2);
+bool QabExLib_Adventure::ms_EV_STOP_BGM(int32_t frames) {
     if (QabLib_Audio* a = audio()) a->StopBGMFadOut(frames);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_CHANGE_VOLUME() {
-    const int32_t volume = readEvent(2), frames = readEvent(2);
+bool QabExLib_Adventure::ms_EV_CHANGE_VOLUME(int32_t volume, int32_t frames) {
     if (QabLib_Audio* a = audio()) a->SetBGMVolumeVolume(volume, frames);
     return false;
 }
@@ -250,37 +131,32 @@ bool QabExLib_Adventure::ms_EV_TALK_MODE(int32_t mode) {
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_TALK_SPEED() {
-    talkSpeed = std::max(1, readEvent(2));
+bool QabExLib_Adventure::ms_EV_TALK_SPEED(int32_t speed) {
+    talkSpeed = std::max(1, speed);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_TALK_ROW() {
-    const int32_t rows = readEvent(2);
+bool QabExLib_Adventure::ms_EV_TALK_ROW(int32_t rows) {
     if (adMes) adMes->setRowMax(rows);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_TALK_POS() {
-    const int32_t x = readEvent(2), y = readEvent(2), centre = readEvent(2);
+bool QabExLib_Adventure::ms_EV_TALK_POS(int32_t x, int32_t y, int32_t centre) {
     if (adMes) adMes->setPosition(x, y, centre);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_TALK_LINE_SPACE() {
-    const int32_t pitch = readEvent(2);
+bool QabExLib_Adventure::ms_EV_TALK_LINE_SPACE(int32_t pitch) {
     if (adMes) adMes->setLineSize(pitch);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_TALK_LINE_WIDTH() {
-    const int32_t width = readEvent(2);
+bool QabExLib_Adventure::ms_EV_TALK_LINE_WIDTH(int32_t width) {
     if (adMes) adMes->setLineSizeMax(width);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_TALK_AUTO() {
-    const int32_t ms = readEvent(2);
+bool QabExLib_Adventure::ms_EV_TALK_AUTO(int32_t ms) {
     const float fps = gSys && gSys->fps > 0 ? gSys->fps : 60.0f;
     if (ms == 0) {
         autoNextTime = 0;
@@ -290,21 +166,20 @@ bool QabExLib_Adventure::ms_EV_TALK_AUTO() {
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_TEXT_SHADOW() {
-    const int32_t red = readEventShort();
+bool QabExLib_Adventure::ms_EV_TEXT_SHADOW(const QabEventShadow& shadow) {
+    const int32_t red = shadow.red;
     if (red < 0) {
         if (adMes) adMes->setShadow(0, 0, 0);
         return false;
     }
-    const int32_t green = readEventShort(), blue = readEventShort(), alpha = readEventShort();
+    const int32_t green = shadow.green, blue = shadow.blue, alpha = shadow.alpha;
     if (adMes)
         adMes->setShadow(static_cast<int32_t>(QabLib_Graphics::getColorOfRGBA(red, green, blue, alpha)), 1,
                          1);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_SET_MALTI_TALK() {
-    const int32_t size = readEvent(2);
+bool QabExLib_Adventure::ms_EV_SET_MALTI_TALK(int32_t size) {
     if (adMes) adMes->setBackTalk(size);
     return false;
 }
@@ -320,8 +195,7 @@ bool hasPicture(const QabLib_Animation& o) {
 
 }  // namespace
 
-bool QabExLib_Adventure::ms_EV_LOAD_ANIME() {
-    const int32_t n = readEvent(2);
+bool QabExLib_Adventure::ms_EV_LOAD_ANIME(int32_t n) {
     if (n < 0 || size_t(n) >= aObject.size())
         fail("animation object " + std::to_string(n) + " outside " + std::to_string(aObject.size()) +
              " slots");
@@ -395,43 +269,41 @@ bool QabExLib_Adventure::ms_EV_SET_BG(int32_t n, const std::string& name) {
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_MOVE_BG() {
-    const auto i = size_t(layer(readEvent(1)));
-    bgVx[i] = readEvent(2);
-    bgVy[i] = readEvent(2);
+bool QabExLib_Adventure::ms_EV_MOVE_BG(int32_t n, int32_t vx, int32_t vy) {
+    const auto i = size_t(layer(n));
+    bgVx[i] = vx;
+    bgVy[i] = vy;
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_SCALE_BG() {
-    const auto i = size_t(layer(readEvent(1)));
-    bgX[i] = readEvent(2);
-    bgY[i] = readEvent(2);
-    bgW[i] = readEvent(2);
-    bgH[i] = readEvent(2);
+bool QabExLib_Adventure::ms_EV_SCALE_BG(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const auto i = size_t(layer(n));
+    bgX[i] = x;
+    bgY[i] = y;
+    bgW[i] = w;
+    bgH[i] = h;
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_DISPAREA_BG() {
-    const auto i = size_t(layer(readEvent(1)));
-    bgDx[i] = readEvent(2);
-    bgDy[i] = readEvent(2);
-    bgDw[i] = readEvent(2);
-    bgDh[i] = readEvent(2);
+bool QabExLib_Adventure::ms_EV_DISPAREA_BG(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const auto i = size_t(layer(n));
+    bgDx[i] = x;
+    bgDy[i] = y;
+    bgDw[i] = w;
+    bgDh[i] = h;
     return false;
 }
 
 // --- faces -----------------------------------------------------------------------------------------
 
-bool QabExLib_Adventure::ms_EV_LOAD_FACE() {
-    QabExLib_Face& f = faceAt(readEvent(2));
+bool QabExLib_Adventure::ms_EV_LOAD_FACE(int32_t charnum) {
+    QabExLib_Face& f = faceAt(charnum);
     if (gSys) f.load(*gSys);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_ON_FACE() {
-    const int32_t c = readEvent(2), pos = readEvent(2), f = readEvent(2);
-    readEvent(2);
-    return ms_EV_ON_FACE(c, pos, f);
+bool QabExLib_Adventure::ms_EV_ON_FACE(int32_t charnum, int32_t pos, int32_t faceNumber, int32_t) {
+    return ms_EV_ON_FACE(charnum, pos, faceNumber);  // the fourth operand is read over
 }
 
 bool QabExLib_Adventure::ms_EV_ON_FACE(int32_t charnum, int32_t pos, int32_t faceNumber) {
@@ -444,24 +316,23 @@ bool QabExLib_Adventure::ms_EV_ON_FACE(int32_t charnum, int32_t pos, int32_t fac
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_OFF_FACE() {
-    QabExLib_Face& f = faceAt(readEvent(2));
-    readEvent(2);
+bool QabExLib_Adventure::ms_EV_OFF_FACE(int32_t charnum, int32_t) {
+    QabExLib_Face& f = faceAt(charnum);  // the second operand is read over
     f.active = false;
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_DEL_FACE() {
-    QabExLib_Face& f = faceAt(readEvent(2));
+bool QabExLib_Adventure::ms_EV_DEL_FACE(int32_t charnum) {
+    QabExLib_Face& f = faceAt(charnum);
     f.active = false;
     if (gSys) f.release(*gSys);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_MOVE_FACE() {
-    QabExLib_Face& f = faceAt(readEvent(2));
-    const auto& at = facePosAt(readEvent(2));
-    f.movePosition(at[0], at[1], at[2], readEvent(2));
+bool QabExLib_Adventure::ms_EV_MOVE_FACE(int32_t charnum, int32_t pos, int32_t frames) {
+    QabExLib_Face& f = faceAt(charnum);
+    const auto& at = facePosAt(pos);
+    f.movePosition(at[0], at[1], at[2], frames);
     return false;
 }
 
@@ -470,33 +341,31 @@ bool QabExLib_Adventure::ms_EV_CHANGE_FACE(int32_t charnum, int32_t eye, int32_t
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_SCALE_FACE() {
-    QabExLib_Face& f = faceAt(readEvent(2));
-    const int32_t percent = readEvent(2), frames = readEvent(2);
+bool QabExLib_Adventure::ms_EV_SCALE_FACE(int32_t charnum, int32_t percent, int32_t frames) {
+    QabExLib_Face& f = faceAt(charnum);
     f.scaleTimer = frames;
     f.goScale = float(percent) / 100.0f;
     if (frames <= 0) f.scale = f.goScale;
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_ALPHA_FACE() {
-    QabExLib_Face& f = faceAt(readEvent(2));
-    const int32_t alpha = readEvent(2), frames = readEvent(2);
+bool QabExLib_Adventure::ms_EV_ALPHA_FACE(int32_t charnum, int32_t alpha, int32_t frames) {
+    QabExLib_Face& f = faceAt(charnum);
     f.goAlpha = alpha;
     f.alphaTimer = frames;
     if (frames <= 0) f.alpha = alpha;
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_RENAME_FACE() {
-    QabExLib_Face& f = faceAt(readEvent(2));
-    f.changeFaceName(readEventString());
+bool QabExLib_Adventure::ms_EV_RENAME_FACE(int32_t charnum, const std::string& name) {
+    QabExLib_Face& f = faceAt(charnum);
+    f.changeFaceName(name);
     return false;
 }
 
-bool QabExLib_Adventure::ms_EV_FLIP_FACE() {
-    QabExLib_Face& f = faceAt(readEvent(2));
-    f.changeFlip(readEvent(2));
+bool QabExLib_Adventure::ms_EV_FLIP_FACE(int32_t charnum, int32_t flip) {
+    QabExLib_Face& f = faceAt(charnum);
+    f.changeFlip(flip);
     return false;
 }
 
@@ -508,20 +377,11 @@ bool QabExLib_Adventure::ms_EV_OFF_FACE_ALL() {
 
 // --- telops ----------------------------------------------------------------------------------------
 
-bool QabExLib_Adventure::ms_EV_SET_TELOP() {
-    // The list ends at "■" or after `count` strings, and never reads past the command's own bytes:
-    // a list without its end mark stops there instead of running on into the next commands, and
-    // lines beyond TELOP_MAX are read over but not kept.
-    const int32_t count = readEvent(2);
-    const auto& code = eventerData[size_t(playingNumber)];
+bool QabExLib_Adventure::ms_EV_SET_TELOP(const std::vector<std::string>& lines) {
+    // The lines before the list's end mark (the reader stops there, or at the last whole string of
+    // the code); lines beyond TELOP_MAX are read over but not kept.
     int32_t stored = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t at = readPosition[size_t(playingNumber)];
-        if (static_cast<size_t>(at) + 2 > code.size()) break;
-        const size_t length = (size_t(code[size_t(at)]) << 8) | code[size_t(at) + 1];
-        if (static_cast<size_t>(at) + 2 + length > code.size()) break;
-        const std::string line = readEventString();
-        if (line == kTelopEnd) break;
+    for (const std::string& line : lines) {
         if (stored < TELOP_MAX) SetTelop(stored++, line);
     }
     InitTelop(stored);

@@ -4,9 +4,11 @@
 //
 // Extension points for subclasses (the adventure layer is one):
 //  - gameEvent(code) receives every command code from EV_BASE_EVENT_LENGTH (28) up, with the read
-//    position just behind the code. It reads exactly its own operands with readEvent /
-//    readEventString / readBuffer and answers true to end the eventer's turn. A read past the end of
-//    the code throws QabEventScriptError, which ends the eventer (never read the code bytes directly).
+//    position just behind the code. A command of EventCommands.def gets its operands decoded by the
+//    dispatch made from that table (QabLib_EventOperands.h); a code of a subclass's own reads exactly
+//    its own operands with readEvent / readEventString / readBuffer. Either way it answers true to end
+//    the eventer's turn. A read past the end of the code throws QabEventScriptError, which ends the
+//    eventer (never read the code bytes directly).
 //  - entryMessage(title, mes) receives the text of EV_TALK.
 //  - Every operation the base class offers is virtual where a subclass may want to refine it; the
 //    command handlers are named ms_ + the command's constant.
@@ -111,36 +113,40 @@ class QabLib_Event : public QabLib_EventHeader {
     virtual void entryMessage(const std::string& title, const std::string& mes) = 0;
 
     // --- command handlers (true ends the turn) -----------------------------------------------
-    virtual bool ms_EV_TALK();
+    // One per command of EventCommands.def, called by the dispatch made from it with the command's
+    // operands decoded in stream order (numbers as int32_t, Str as a string, BlockList as block
+    // numbers, Items as strings).
+    virtual bool ms_EV_NULL();
     virtual bool ms_EV_TALK(const std::string& title, const std::string& mes);
     virtual bool ms_EV_FINISH();
-    bool ms_EV_JUMP();
     virtual bool ms_EV_JUMP(int32_t jump, int32_t flag);
-    virtual bool ms_EV_CALL_BLOCK();
+    virtual bool ms_EV_CALL_BLOCK(int32_t block, int32_t flag);
     virtual bool ms_EV_BACK_BLOCK();
     virtual int32_t getDeep(int32_t evtNumber);
-    virtual bool ms_EV_START_EVENT();
-    virtual bool ms_EV_CHANGE_EVENT();
-    virtual bool ms_EV_START_SUB_EVENT();
-    virtual bool ms_EV_WAIT();
+    virtual bool ms_EV_START_EVENT(const std::string& file, const std::string& eventer, int32_t flag);
+    virtual bool ms_EV_CHANGE_EVENT(const std::string& file, const std::string& eventer, int32_t flag);
+    virtual bool ms_EV_START_SUB_EVENT(const std::string& file, const std::string& eventer, int32_t flag);
+    virtual bool ms_EV_WAIT(int32_t frames);
     virtual bool ms_EV_EF_ON(int32_t num);
     virtual bool ms_EV_EF_OFF(int32_t num);
-    virtual bool ms_EV_CHECK_NUMBER();
+    virtual bool ms_EV_CHECK_NUMBER(const QabEventBytes& blocks);
     virtual void setJumpNumber(int32_t number) { jumpNumber = number; }
     virtual void setSelected(int32_t actNum, bool isExSelect, int32_t number);
-    virtual bool ms_EV_SET_INT();
-    virtual bool ms_EV_SET_PLAYER();
-    virtual bool ms_EV_CHECK_INT();
-    virtual bool ms_EV_CHECK_PLAYER();
-    virtual bool ms_EV_SET_PTOI();
-    virtual bool ms_EV_SET_ITOP();
-    virtual bool ms_EV_SET_ITOI();
-    virtual bool ms_EV_SET_PTOP();
-    virtual bool ms_EV_ADD_INT();
-    virtual bool ms_EV_ADD_PLAYER();
+    virtual bool ms_EV_SET_INT(int32_t index, int32_t value);
+    virtual bool ms_EV_SET_PLAYER(int32_t index, int32_t value);
+    virtual bool ms_EV_CHECK_INT(int32_t index, int32_t min, int32_t max, int32_t block);
+    virtual bool ms_EV_CHECK_PLAYER(int32_t index, int32_t min, int32_t max, int32_t block);
+    virtual bool ms_EV_SET_PTOI(int32_t to, int32_t from);
+    virtual bool ms_EV_SET_ITOP(int32_t to, int32_t from);
+    virtual bool ms_EV_SET_ITOI(int32_t to, int32_t from);
+    virtual bool ms_EV_SET_PTOP(int32_t to, int32_t from);
+    virtual bool ms_EV_ADD_INT(int32_t index, int32_t add, int32_t min, int32_t max);
+    virtual bool ms_EV_ADD_PLAYER(int32_t index, int32_t add, int32_t min, int32_t max);
     virtual void setSelectListStyle(int32_t num, int32_t kind, int32_t height, int32_t wSpace,
                                     int32_t hSpace);
-    virtual bool ms_EV_SELECT();
+    virtual bool ms_EV_SELECT(int32_t num, int32_t style, int32_t cancel, int32_t x, int32_t y, int32_t width,
+                              int32_t row, int32_t column, const std::vector<std::string>& items,
+                              const std::vector<std::string>& exItems);
     virtual void createSelectList(int32_t nameNumber, int32_t dataNumber);
     virtual void createCustomList(int32_t num, int32_t max, int32_t nameNum, int32_t dataNum, int32_t x,
                                   int32_t y, int32_t width, int32_t height, int32_t row, int32_t column,
@@ -148,9 +154,7 @@ class QabLib_Event : public QabLib_EventHeader {
                                   int32_t stylenum);
     virtual bool ms_EV_ACTIVE_LIST(int32_t listNum);
     virtual bool ms_EV_DELETE_LIST(int32_t listNum);
-    bool ms_EV_ON_LIST();
     bool ms_EV_ON_LIST(int32_t listNum);
-    bool ms_EV_OFF_LIST();
     bool ms_EV_OFF_LIST(int32_t listNum);
     // 0 -> true; n > 0 -> flag n set; n < 0 -> flag -n clear. A flag beyond the words tests false.
     virtual bool checkFlag_API(int32_t num);
@@ -252,12 +256,13 @@ class QabLib_Event : public QabLib_EventHeader {
     std::shared_ptr<const LineMap> lineMapOf(const std::string& fileName);
     bool lastNameDecoded_ = false;  // whether the last getEventerName decoded its name
     bool dispatch(int32_t code);
-    bool setIntFromOperands(std::span<int32_t> bank, const char* name);
-    bool checkRangeJump(std::span<int32_t> bank, const char* name);
-    bool copyVar(std::span<int32_t> dst, std::span<int32_t> src, const char* dstName, const char* srcName);
-    bool addVar(std::span<int32_t> bank, const char* name);
-    // Reads the (file, eventer, flag) operands shared by the commands that start eventers.
-    void readStartOperands(std::string& file, std::string& eventer, int32_t& flag);
+    bool setIntFromOperands(std::span<int32_t> bank, const char* name, int32_t index, int32_t value);
+    bool checkRangeJump(std::span<int32_t> bank, const char* name, int32_t index, int32_t min, int32_t max,
+                        int32_t block);
+    bool copyVar(std::span<int32_t> dst, std::span<int32_t> src, const char* dstName, const char* srcName,
+                 int32_t to, int32_t from);
+    bool addVar(std::span<int32_t> bank, const char* name, int32_t index, int32_t add, int32_t min,
+                int32_t max);
 };
 
 }  // namespace tamago

@@ -4,68 +4,17 @@
 
 #include "lib/core/QabLib_GSystem.h"
 #include "lib/script/QabLib_Event.h"
+#include "lib/script/QabLib_EventOperands.h"
 #include "lib/script/QabLib_SelectList.h"
 
 namespace tamago {
 
+// Made from EventCommands.def: each command's operands decoded in stream order, then its handler.
 bool QabLib_Event::dispatch(int32_t code) {
+    using enum QabEventOperand;
     switch (code) {
-        case EV_NULL:
-            return true;
-        case EV_FINISH:
-            return ms_EV_FINISH();
-        case EV_JUMP:
-            return ms_EV_JUMP();
-        case EV_CALL_BLOCK:
-            return ms_EV_CALL_BLOCK();
-        case EV_BACK_BLOCK:
-            return ms_EV_BACK_BLOCK();
-        case EV_CHECK_NUMBER:
-            return ms_EV_CHECK_NUMBER();
-        case EV_START_EVENT:
-            return ms_EV_START_EVENT();
-        case EV_CHANGE_EVENT:
-            return ms_EV_CHANGE_EVENT();
-        case EV_START_SUB_EVENT:
-            return ms_EV_START_SUB_EVENT();
-        case EV_WAIT:
-            return ms_EV_WAIT();
-        case EV_EF_ON:
-            return ms_EV_EF_ON(readEventShort());
-        case EV_EF_OFF:
-            return ms_EV_EF_OFF(readEventShort());
-        case EV_SET_INT:
-            return ms_EV_SET_INT();
-        case EV_SET_PLAYER:
-            return ms_EV_SET_PLAYER();
-        case EV_CHECK_INT:
-            return ms_EV_CHECK_INT();
-        case EV_CHECK_PLAYER:
-            return ms_EV_CHECK_PLAYER();
-        case EV_SET_PTOI:
-            return ms_EV_SET_PTOI();
-        case EV_SET_ITOP:
-            return ms_EV_SET_ITOP();
-        case EV_SET_ITOI:
-            return ms_EV_SET_ITOI();
-        case EV_SET_PTOP:
-            return ms_EV_SET_PTOP();
-        case EV_ADD_INT:
-            return ms_EV_ADD_INT();
-        case EV_ADD_PLAYER:
-            return ms_EV_ADD_PLAYER();
-        case EV_TALK:
-            return ms_EV_TALK();
-        case EV_SELECT:
-            return ms_EV_SELECT();
-        case EV_ACTIVE_LIST:
-            return ms_EV_ACTIVE_LIST(readEvent(1));
-        case EV_DELETE_LIST:
-            return ms_EV_DELETE_LIST(readEvent(1));
-        case EV_ON_LIST:
-            return ms_EV_ON_LIST();
-        case EV_OFF_LIST:
-            return ms_EV_OFF_LIST();
+#define EV_BASE(code, constant, name, ...) QAB_EVENT_COMMAND_CASE(code, constant, __VA_ARGS__)
+#include "lib/script/EventCommands.def"
         default:
             return gameEvent(code);
     }
@@ -98,15 +47,13 @@ QabLib_SelectList& QabLib_Event::list(int32_t num) {
     return *sList[static_cast<size_t>(num)];
 }
 
-void QabLib_Event::readStartOperands(std::string& file, std::string& eventer, int32_t& flag) {
-    file = readEventString();
-    eventer = readEventString();
-    flag = readEventShort();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Control flow
 // ---------------------------------------------------------------------------------------------
+
+bool QabLib_Event::ms_EV_NULL() {
+    return true;
+}
 
 bool QabLib_Event::ms_EV_FINISH() {
     if (nowSubEvent == playingNumber) nowSubEvent = -1;
@@ -114,20 +61,12 @@ bool QabLib_Event::ms_EV_FINISH() {
     return true;
 }
 
-bool QabLib_Event::ms_EV_JUMP() {
-    const int32_t jump = readEvent(1);
-    const int32_t flag = readEventShort();
-    return ms_EV_JUMP(jump, flag);
-}
-
 bool QabLib_Event::ms_EV_JUMP(int32_t jump, int32_t flag) {
     if (checkFlag_API(flag)) blockJump(jump);
     return false;
 }
 
-bool QabLib_Event::ms_EV_CALL_BLOCK() {
-    const int32_t block = readEvent(1);
-    const int32_t flag = readEventShort();
+bool QabLib_Event::ms_EV_CALL_BLOCK(int32_t block, int32_t flag) {
     if (flag == 0 || checkFlag_API(flag)) {
         const int32_t n = playingNumber;
         if (subBlockDeep[n] >= callStackMax)
@@ -150,10 +89,9 @@ bool QabLib_Event::ms_EV_BACK_BLOCK() {
     return false;
 }
 
-bool QabLib_Event::ms_EV_CHECK_NUMBER() {
-    const int32_t count = readEvent(2);
-    jumpAdress.resize(static_cast<size_t>(count));
-    readBuffer(jumpAdress, 0, count);
+bool QabLib_Event::ms_EV_CHECK_NUMBER(const QabEventBytes& blocks) {
+    const auto count = static_cast<int32_t>(blocks.size());
+    jumpAdress = blocks;
     if (jumpNumber < 0 || jumpNumber >= count)
         fail("branch " + std::to_string(jumpNumber) + " of a list of " + std::to_string(count));
     blockJump(jumpAdress[static_cast<size_t>(jumpNumber)]);
@@ -164,18 +102,12 @@ bool QabLib_Event::ms_EV_CHECK_NUMBER() {
 // Eventers and sub-events
 // ---------------------------------------------------------------------------------------------
 
-bool QabLib_Event::ms_EV_START_EVENT() {
-    std::string file, eventer;
-    int32_t flag = 0;
-    readStartOperands(file, eventer, flag);
+bool QabLib_Event::ms_EV_START_EVENT(const std::string& file, const std::string& eventer, int32_t flag) {
     startSetEventer(file, eventer, flag);
     return false;
 }
 
-bool QabLib_Event::ms_EV_CHANGE_EVENT() {
-    std::string file, eventer;
-    int32_t flag = 0;
-    readStartOperands(file, eventer, flag);
+bool QabLib_Event::ms_EV_CHANGE_EVENT(const std::string& file, const std::string& eventer, int32_t flag) {
     const int32_t me = playingNumber;
     const int32_t started = startSetEventer(file, eventer, flag);
     if (nowSubEvent == me) nowSubEvent = started;
@@ -183,14 +115,11 @@ bool QabLib_Event::ms_EV_CHANGE_EVENT() {
     return true;
 }
 
-bool QabLib_Event::ms_EV_START_SUB_EVENT() {
+bool QabLib_Event::ms_EV_START_SUB_EVENT(const std::string& file, const std::string& eventer, int32_t flag) {
     if (nowSubEvent >= 0) {
-        readPosition[playingNumber] -= 2;  // try again next turn
+        readPosition[playingNumber] = commandStart_;  // try again next turn
         return true;
     }
-    std::string file, eventer;
-    int32_t flag = 0;
-    readStartOperands(file, eventer, flag);
     // A script waits for its sub-event by repeating the command that started it. Once the sub-event
     // has finished, that repeat (the same eventer naming the same sub-event) is passed over; any other
     // start_sub_event starts a new sub-event, so a scene can run one sub-event after another.
@@ -204,10 +133,9 @@ bool QabLib_Event::ms_EV_START_SUB_EVENT() {
     return false;
 }
 
-bool QabLib_Event::ms_EV_WAIT() {
+bool QabLib_Event::ms_EV_WAIT(int32_t frames) {
     const int32_t n = playingNumber;
-    const int32_t commandStart = readPosition[n] - 2;
-    const int32_t frames = readEvent(2);
+    const int32_t commandStart = commandStart_;
     int32_t& timer = waitTimer[n];
     if (timer <= 0) {
         timer = frames;
@@ -249,37 +177,28 @@ bool QabLib_Event::ms_EV_EF_OFF(int32_t num) {
     return false;
 }
 
-bool QabLib_Event::setIntFromOperands(std::span<int32_t> bank, const char* name) {
-    const int32_t index = readEventShort();
-    const int32_t value = readEvent(4);
+bool QabLib_Event::setIntFromOperands(std::span<int32_t> bank, const char* name, int32_t index,
+                                      int32_t value) {
     intVar(bank, index, name) = value;
     return false;
 }
 
-bool QabLib_Event::checkRangeJump(std::span<int32_t> bank, const char* name) {
-    const int32_t index = readEventShort();
-    const int32_t min = readEvent(4);
-    const int32_t max = readEvent(4);
-    const int32_t block = readEvent(1);
+bool QabLib_Event::checkRangeJump(std::span<int32_t> bank, const char* name, int32_t index, int32_t min,
+                                  int32_t max, int32_t block) {
     const int32_t v = intVar(bank, index, name);
     if (min <= v && v <= max) blockJump(block);
     return false;
 }
 
 bool QabLib_Event::copyVar(std::span<int32_t> dst, std::span<int32_t> src, const char* dstName,
-                           const char* srcName) {
-    const int32_t to = readEvent(2);
-    const int32_t from = readEvent(2);
+                           const char* srcName, int32_t to, int32_t from) {
     const int32_t value = intVar(src, from, srcName);
     intVar(dst, to, dstName) = value;
     return false;
 }
 
-bool QabLib_Event::addVar(std::span<int32_t> bank, const char* name) {
-    const int32_t index = readEvent(2);
-    const int32_t add = readEvent(4);
-    const int32_t min = readEvent(4);
-    const int32_t max = readEvent(4);
+bool QabLib_Event::addVar(std::span<int32_t> bank, const char* name, int32_t index, int32_t add, int32_t min,
+                          int32_t max) {
     int32_t& v = intVar(bank, index, name);
     int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(add));
     if (sum < min) sum = min;
@@ -288,46 +207,40 @@ bool QabLib_Event::addVar(std::span<int32_t> bank, const char* name) {
     return false;
 }
 
-bool QabLib_Event::ms_EV_SET_INT() {
-    return setIntFromOperands(t, "int");
+bool QabLib_Event::ms_EV_SET_INT(int32_t index, int32_t value) {
+    return setIntFromOperands(t, "int", index, value);
 }
-bool QabLib_Event::ms_EV_SET_PLAYER() {
-    return setIntFromOperands(p, "player");
+bool QabLib_Event::ms_EV_SET_PLAYER(int32_t index, int32_t value) {
+    return setIntFromOperands(p, "player", index, value);
 }
-bool QabLib_Event::ms_EV_CHECK_INT() {
-    return checkRangeJump(t, "int");
+bool QabLib_Event::ms_EV_CHECK_INT(int32_t index, int32_t min, int32_t max, int32_t block) {
+    return checkRangeJump(t, "int", index, min, max, block);
 }
-bool QabLib_Event::ms_EV_CHECK_PLAYER() {
-    return checkRangeJump(p, "player");
+bool QabLib_Event::ms_EV_CHECK_PLAYER(int32_t index, int32_t min, int32_t max, int32_t block) {
+    return checkRangeJump(p, "player", index, min, max, block);
 }
-bool QabLib_Event::ms_EV_SET_PTOI() {
-    return copyVar(t, p, "int", "player");
+bool QabLib_Event::ms_EV_SET_PTOI(int32_t to, int32_t from) {
+    return copyVar(t, p, "int", "player", to, from);
 }
-bool QabLib_Event::ms_EV_SET_ITOP() {
-    return copyVar(p, t, "player", "int");
+bool QabLib_Event::ms_EV_SET_ITOP(int32_t to, int32_t from) {
+    return copyVar(p, t, "player", "int", to, from);
 }
-bool QabLib_Event::ms_EV_SET_ITOI() {
-    return copyVar(t, t, "int", "int");
+bool QabLib_Event::ms_EV_SET_ITOI(int32_t to, int32_t from) {
+    return copyVar(t, t, "int", "int", to, from);
 }
-bool QabLib_Event::ms_EV_SET_PTOP() {
-    return copyVar(p, p, "player", "player");
+bool QabLib_Event::ms_EV_SET_PTOP(int32_t to, int32_t from) {
+    return copyVar(p, p, "player", "player", to, from);
 }
-bool QabLib_Event::ms_EV_ADD_INT() {
-    return addVar(t, "int");
+bool QabLib_Event::ms_EV_ADD_INT(int32_t index, int32_t add, int32_t min, int32_t max) {
+    return addVar(t, "int", index, add, min, max);
 }
-bool QabLib_Event::ms_EV_ADD_PLAYER() {
-    return addVar(p, "player");
+bool QabLib_Event::ms_EV_ADD_PLAYER(int32_t index, int32_t add, int32_t min, int32_t max) {
+    return addVar(p, "player", index, add, min, max);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------------------------
-
-bool QabLib_Event::ms_EV_TALK() {
-    const std::string title = readEventString();
-    const std::string mes = readEventString();
-    return ms_EV_TALK(title, mes);
-}
 
 bool QabLib_Event::ms_EV_TALK(const std::string& title, const std::string& mes) {
     entryMessage(title, mes);
@@ -353,24 +266,27 @@ void QabLib_Event::setSelectListStyle(int32_t num, int32_t kind, int32_t height,
     listHSpace[num] = hSpace;
 }
 
-bool QabLib_Event::ms_EV_SELECT() {
-    listNum = readEvent(1);
-    listStyle = readEvent(1);
-    listCancelPermit = readEvent(1) == 1;
-    listX = readEventShort();
-    listY = readEventShort();
-    listWidth = readEventShort();
-    listRow = readEvent(1);
-    listColumn = readEvent(1);
-    listItemNumber = readEvent(1);
+bool QabLib_Event::ms_EV_SELECT(int32_t num, int32_t style, int32_t cancel, int32_t x, int32_t y,
+                                int32_t width, int32_t row, int32_t column,
+                                const std::vector<std::string>& items,
+                                const std::vector<std::string>& exItems) {
+    listNum = num;
+    listStyle = style;
+    listCancelPermit = cancel == 1;
+    listX = x;
+    listY = y;
+    listWidth = width;
+    listRow = row;
+    listColumn = column;
+    listItemNumber = static_cast<int32_t>(items.size());
     listID = 0;
     listDrawback = 0;
     createSelectList(1, 1);
     QabLib_SelectList& l = list(listNum);
-    for (int32_t i = 0; i < listItemNumber; ++i) l.entryItem(-1, readEventString());
-    const int32_t extra = readEvent(1);
+    for (const std::string& item : items) l.entryItem(-1, item);
+    const auto extra = static_cast<int32_t>(exItems.size());
     l.setExItemNumber(extra);
-    for (int32_t i = 0; i < extra; ++i) l.entryExItem(i, readEventString(), i);
+    for (int32_t i = 0; i < extra; ++i) l.entryExItem(i, exItems[static_cast<size_t>(i)], i);
     return false;
 }
 
@@ -419,13 +335,6 @@ bool QabLib_Event::ms_EV_DELETE_LIST(int32_t num) {
     l.isDisp = false;
     if (activeList == num) activeList = -1;
     return true;
-}
-
-bool QabLib_Event::ms_EV_ON_LIST() {
-    return ms_EV_ON_LIST(readEvent(1));
-}
-bool QabLib_Event::ms_EV_OFF_LIST() {
-    return ms_EV_OFF_LIST(readEvent(1));
 }
 
 bool QabLib_Event::ms_EV_ON_LIST(int32_t num) {

@@ -202,6 +202,32 @@ TEST_F(QabAdventureTest, NumbersOutsideTheArraysStopTheEventer) {
     }
 }
 
+TEST_F(QabAdventureTest, EveryCommandOfTheTableDecodesItsOperandsWithinTheCode) {
+    // Each command of the table that has operands, its code alone at the end of the code: the
+    // dispatch made from the table hands it to its own handler (none reaches gameOriEvent), and the
+    // first operand read past the code stops the eventer.
+    struct Entry {
+        int code;
+        const char* name;
+        bool operands;
+    };
+    const Entry table[] = {
+#define EV_BASE(code, constant, name, ...) {code, #name, __VA_OPT__(true ||) false},
+#define EV_ADVENTURE(code, constant, name, ...) {code, #name, __VA_OPT__(true ||) false},
+#include "lib/script/EventCommands.def"
+    };
+    for (const Entry& e : table) {
+        if (!e.operands) continue;
+        rig = std::make_unique<AdventureRig>(gs());
+        start("op " + std::to_string(e.code));
+        ad().mainProc(false);
+        EXPECT_EQ(ad().getPlayingCount(), 0) << e.name;
+        EXPECT_TRUE(ad().ownCodes.empty()) << e.name;
+        EXPECT_NE(ad().lastScriptError.find("the code ends at byte 2"), std::string::npos)
+            << e.name << ": " << ad().lastScriptError;
+    }
+}
+
 TEST_F(QabAdventureTest, ShakeTablesGiveOneOffsetPerDrawnFrame) {
     using Steps = std::vector<std::pair<int, int>>;
     const std::pair<int, Steps> cases[] = {

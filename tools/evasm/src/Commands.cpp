@@ -8,7 +8,7 @@ namespace tamago::evasm {
 
 namespace {
 
-using enum Operand;
+using enum QabEventOperand;
 
 const std::vector<Command>& table() {
     // The interpreter's own table: a command added there is known here.

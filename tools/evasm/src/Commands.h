@@ -7,20 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/script/QabLib_EventHeader.h"
+
 namespace tamago::evasm {
 
-enum class Operand {
-    U8,
-    U16,
-    I16,
-    I32,
-    Str,
-    Block,      // a block number (uint8), written as a label
-    BlockList,  // uint16 count, then that many block numbers: [a, b, c]
-    Items,      // uint8 count, then that many strings: ["a", "b"]
-    Telop,      // uint16 count, then up to count strings ("■" ends the list early)
-    Shadow,     // int16 red; when red >= 0 also int16 green, blue, alpha
-};
+// The interpreter's operand types. In the text form: Block a label; BlockList [a, b, c]; Items and
+// Telop ["a", "b"] ("■" ends a telop's list early); Shadow red, or red, green, blue, alpha.
+using Operand = QabEventOperand;
 
 struct Command {
     uint16_t code;
