@@ -90,7 +90,14 @@ bool QabExLib_Adventure::ms_EV_DISP_MODE(int32_t displayMode) {
 // --- sound -----------------------------------------------------------------------------------------
 
 bool QabExLib_Adventure::ms_EV_PLAY_SE(int32_t senum) {
-    playSeNumber(senum);
+    // An effect the table lacks is the writer's mistake: said with its line, the story goes on.
+    QabLib_Audio* a = audio();
+    if (!a) return false;
+    try {
+        a->PlaySE(senum);
+    } catch (const std::exception& e) {
+        tellWithoutStopping(e.what());
+    }
     return false;
 }
 
@@ -102,8 +109,9 @@ bool QabExLib_Adventure::ms_EV_PLAY_BGM(const std::string& bgmName, int32_t volm
             a->StopBGM();
         else
             a->PlayBGMFadIn(bgmName, volmaxtime);
-    } catch (const std::exception&) {
-        // Music the player does not have: the story goes on without it.
+    } catch (const std::exception& e) {
+        // Music the player does not have: said with its line, the story goes on without it.
+        tellWithoutStopping("music \"" + bgmName + "\": " + e.what());
     }
     return false;
 }

@@ -333,6 +333,15 @@ void QabLib_Event::stopWithError(int32_t slot, const std::string& why) {
     deleteEventer(slot);
 }
 
+void QabLib_Event::tellWithoutStopping(const std::string& why) {
+    const int32_t slot = playingNumber;
+    if (!validSlot(slot)) return;
+    lastScriptError = "event " + eventerFileName[slot] + " / " + eventerEventerName[slot] + " (slot " +
+                      std::to_string(slot) + "), " + sourceOf(slot, commandStart_) + ": " + why +
+                      "; the story goes on";
+    if (logSink) logSink(lastScriptError);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Line maps
 // ---------------------------------------------------------------------------------------------

@@ -235,6 +235,9 @@ class QabLib_Event : public QabLib_EventHeader {
     QabLib_SelectList& list(int32_t num);
     // Ends the playing eventer after a script error, with one log line naming file and eventer.
     void stopWithError(int32_t slot, const std::string& why);
+    // A mistake the story can play on past (an effect the table lacks, music that cannot play): the
+    // same line as a script error, naming the command's source, and the eventer goes on.
+    void tellWithoutStopping(const std::string& why);
     [[noreturn]] void fail(const std::string& why) const;
     bool validSlot(int32_t n) const { return n >= 0 && n < eventMaxNumber; }
 

@@ -884,7 +884,10 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
     if (!watchError_.empty())
         drawError(g, watchError_, "the last good script keeps running");
     else if (!scriptError_.empty())
-        drawError(g, scriptError_, "the story stopped here: fix the script and run again");
+        drawError(g, scriptError_,
+                  scriptError_.ends_with("the story goes on")
+                      ? "fix the script and run again"
+                      : "the story stopped here: fix the script and run again");
 }
 
 void StoryDemo::drawControls(QabLib_Graphics& g) {

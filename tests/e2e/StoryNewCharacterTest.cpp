@@ -177,11 +177,15 @@ TEST(StoryErrors, EveryRunTimeErrorIsShownOnScreenWithWhere) {
     const fs::path res = dir.path() / "resources";
     fs::copy(TAMAGO_RESOURCES_DIR, res, fs::copy_options::recursive);
     write(dir.path() / "bad.evs", "eventer \"main\"\n    talk \"\", \"a%w\"\n    check_number []\n");
+    write(dir.path() / "quiet.evs",
+          "eventer \"main\"\n    talk \"\", \"a%w\"\n    play_se 99\n    talk \"\", \"b%w\"\n    finish\n");
     const std::string evasm = shellQuote(std::string(TAMAGO_BINARY_DIR) + "/evasm");
-    ASSERT_EQ(std::system((evasm + " " + shellQuote(dir.str("bad.evs")) + " " +
-                           shellQuote((res / "bin/bad.ev").string()))
-                              .c_str()),
-              0);
+    for (const char* name : {"bad", "quiet"})
+        ASSERT_EQ(std::system((evasm + " " + shellQuote(dir.str(std::string(name) + ".evs")) + " " +
+                               shellQuote((res / "bin" / (std::string(name) + ".ev")).string()))
+                                  .c_str()),
+                  0)
+            << name;
     struct Case {
         const char* name;
         const char* script;
@@ -192,6 +196,8 @@ TEST(StoryErrors, EveryRunTimeErrorIsShownOnScreenWithWhere) {
         {"NoFile", "nothing.ev", "main", "bin/nothing.ev: no such script file"},
         {"NoEventer", "story.ev", "nobody", "bin/story.ev: no eventer \"nobody\" in it"},
         {"FailingCommand", "bad.ev", "main", "bad.evs:3: branch 0 of a list of 0; the eventer stops"},
+        {"EffectNotInTheTable", "quiet.ev", "main",
+         "quiet.evs:3: sound effect index 99 is outside the table; the story goes on"},
     };
     SdlImageCodec codec;
     for (const Case& c : cases) {

@@ -189,6 +189,10 @@ TEST_F(QabAdventureSoundTest, PlayBgmCommandLeavesPlayingMusicAloneAndTalkSounds
     std::vector<std::string> clips;
     for (const auto& e : rec->plays()) clips.push_back(e.clip);
     EXPECT_EQ(clips, (std::vector<std::string>{"bgm01", "se03"})) << "an effect outside the table is silent";
+    // ...but not unsaid: the line names the command, and the eventer went on to the talk sound.
+    EXPECT_NE(ad().lastScriptError.find("sound effect index 40 is outside the table; the story goes on"),
+              std::string::npos)
+        << ad().lastScriptError;
     rec->clear();
     rig->mes.setMessage("Egg", "abc");
     for (int i = 0; i < 5; ++i) step();
