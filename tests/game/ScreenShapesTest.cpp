@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/Options.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/world/Camera.h"
+#include "engine/world/SpriteRenderer.h"
 #include "platform/share/DesktopShare.h"
 #include "tests/game/ShapeRig.h"
 
@@ -262,6 +264,65 @@ TEST(ScreenShapes, ThePauseButtonIsNeverAPlayTapOnAnyShape) {
         ASSERT_TRUE(rig.tap("Canvas/Panel/ButtonStop"));
         EXPECT_EQ(rig.engine().time().timeScale(), 1) << "pressed again, it resumes";
         EXPECT_FALSE(active(rig, "CanvasStop"));
+    }
+}
+
+// The mother's head on the screen (origin bottom-left): the box of the face she wears, bun included.
+std::optional<RectF> headOnScreen(ShapeRig& rig) {
+    Camera* camera = Camera::main(rig.engine());
+    if (!camera) return std::nullopt;
+    for (const char* face : {"GameMain/Okan/OkanKao", "GameMain/Okan/OkanKao2", "GameMain/Okan/OkanKao3"}) {
+        SceneObject* o = rig.engine().find(face);
+        auto* sprite = o ? o->get<SpriteRenderer>() : nullptr;
+        if (!o || !o->activeInHierarchy() || !sprite || !sprite->sprite) continue;
+        const Sprite& s = *sprite->sprite;
+        const float w = s.region.w / s.pixelsPerUnit, h = s.region.h / s.pixelsPerUnit;
+        const float x0 = -s.pivot.x * w, y0 = -s.pivot.y * h;
+        const Affine2 m = o->worldMatrix();
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        for (const Vec2 corner : {Vec2{x0, y0}, Vec2{x0 + w, y0}, Vec2{x0, y0 + h}, Vec2{x0 + w, y0 + h}}) {
+            const Vec2 p = camera->worldToScreen(m.apply(corner));
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        return RectF{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+    return std::nullopt;
+}
+
+// A landscape window or a phone turned on its side: the world stands taller than the HUD there, and
+// the score plate must still keep off her head all through the round, her moods and lunges included.
+TEST(ScreenShapes, TheScorePlateDoesNotOverlapTheMotherOnLandscapeShapes) {
+    std::vector<ScreenShape> landscape = {{"phone turned 2532x1170", 2532, 1170, {}},
+                                          {"page turned 844x390", 844, 390, {}}};
+    for (const ScreenShape& s : shapes())
+        if (s.w > s.h) landscape.push_back(s);
+    for (const ScreenShape& shape : landscape) {
+        SCOPED_TRACE(shapeName(shape));
+        ShapeRig rig(shape);
+        ASSERT_TRUE(playing(rig));
+        auto* round = rig.at<GameMainController>("GameMain");
+        int seen = 0;
+        bool super = false;
+        for (int frame = 0; frame < 1500 && !active(rig, "RewardCanvas/Window"); frame += 10) {
+            if (frame == 100) {  // her super mood from here on
+                round->OkanHate = 100;
+                round->CheckOkanState(0);
+            }
+            rig.run(10);
+            const auto plate = screenRect(*rig.engine().find("Canvas/Panel/ScorePlate"), rig.engine());
+            const auto text = screenRect(*rig.engine().find("Canvas/Panel/ScoreText"), rig.engine());
+            const auto head = headOnScreen(rig);
+            ASSERT_TRUE(plate && text && head);
+            ++seen;
+            super = super || round->okanState != GameMainController::kMoodCalm;
+            EXPECT_FALSE(overlaps(*plate, *head) || overlaps(*text, *head))
+                << "frame " << frame << ": plate " << plate->x << "," << plate->y << " " << plate->w << "x"
+                << plate->h << ", head " << head->x << "," << head->y << " " << head->w << "x" << head->h;
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(seen, 20);
+        EXPECT_TRUE(super) << "her super mood was on the screen too";
     }
 }
 

@@ -153,10 +153,15 @@ objects = [
                          {"kind": "GraphicRaycaster"},
                          {"kind": "SetCanvasBounds", "m_TargetPanels": [{"object": "Canvas/Panel"}]}], [
         obj("Panel", rect=FULL, children=[
-            obj("ScorePlate", rect=R((0, -76), (260, 96), (0.5, 1)), comps=[img("art/round/score_plate.png")]),
+            # On a landscape screen the world stands taller than the HUD (the camera keeps 960 rows of it
+            # where the canvas keeps 1136), so the mother's head reaches the top band: there the score
+            # goes to the left, clear of her and of the window, mirrored by the pause button on the right.
+            obj("ScorePlate", rect=R((0, -76), (260, 96), (0.5, 1)), comps=[img("art/round/score_plate.png"),
+                {"kind": "WideScreenPlace", "minAspect": 1.0, "wideAnchoredPosition": [-430, -76]}]),
             obj("ScoreText", rect=R((30, -76), (200, 80), (0.5, 1)),
                 comps=[{"kind": "Text", "text": "0", "fontSize": 48, "color": "#5a3a22", "alignment": "MiddleCenter",
-                        "outline": True, "outlineColor": "#fff6e0", "outlineDistance": 2}]),
+                        "outline": True, "outlineColor": "#fff6e0", "outlineDistance": 2},
+                       {"kind": "WideScreenPlace", "minAspect": 1.0, "wideAnchoredPosition": [-400, -76]}]),
             # At the play field's right edge, never in a wide window's far corner.
             obj("ButtonStop", rect=R((252, -76), (104, 104), (0.5, 1)), comps=[
                 img("art/round/pause_button.png", raycast=True),
