@@ -260,8 +260,15 @@ std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath,
                 path = "audio/" + path + ext;
                 break;
             }
-    } else {
-        file = engine.resources().locate(path);
+    } else if (!(file = engine.resources().locate(path))) {
+        // A sound named with its extension may ship in the other codec (the page carries its effects
+        // as Ogg): "audio/se06.wav" is found as "audio/se06.ogg", and the other way round.
+        for (auto [from, to] : {std::pair{".wav", ".ogg"}, std::pair{".ogg", ".wav"}})
+            if (path.ends_with(from)) {
+                const std::string other = path.substr(0, path.size() - 4) + to;
+                if ((file = engine.resources().locate(other))) path = other;
+                break;
+            }
     }
     if (!file) return refuse(error, "no such resource");
     std::string name = resourceStem(path);

@@ -67,7 +67,8 @@ std::shared_ptr<AudioClip> parseWav(std::span<const uint8_t> bytes, std::string 
 std::shared_ptr<AudioClip> probeClipFile(const std::filesystem::path& file, std::string name,
                                          std::string& error);
 
-// A clip by resource path ("audio/se06.wav") or by bare name ("se06" → "audio/se06.ogg" or .wav).
+// A clip by resource path ("audio/se06.wav", found as audio/se06.ogg when only that is there) or by
+// bare name ("se06" → "audio/se06.ogg" or .wav).
 // None when there is no such resource; a damaged one is told once (Engine::tellContentProblem) and
 // loads as a silent clip of no length.
 std::shared_ptr<AudioClip> loadClip(Engine& engine, std::string_view nameOrPath, std::string& error);

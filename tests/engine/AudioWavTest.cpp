@@ -153,6 +153,18 @@ TEST(AudioWav, LoadsClipsByNameAndByPathThroughSceneReferences) {
     EXPECT_EQ(byName->pcm(), WavFormat{}.samples);  // read from the file on first use
     EXPECT_EQ(byName->frames(), WavFormat{}.samples.size());
 
+    // A sound named with one codec's extension is found in the other's file (the page's effects are Ogg).
+    const auto vorbis = readFileBytes(std::filesystem::path(TAMAGO_RESOURCES_DIR) / "audio/bgm01.ogg");
+    ASSERT_TRUE(vorbis);
+    f.res.write("audio/guard.ogg", std::string(vorbis->begin(), vorbis->end()));
+    auto asOgg = f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/guard.wav"}}, error);
+    ASSERT_TRUE(asOgg) << error;
+    EXPECT_EQ(asOgg->name, "guard");
+    EXPECT_EQ(asOgg->encoding, AudioClip::Encoding::Vorbis);
+    auto asWav = loadClip(*f.engine, "audio/se06.ogg", error);
+    ASSERT_TRUE(asWav) << error;
+    EXPECT_EQ(asWav->pcm(), WavFormat{}.samples);
+
     // A damaged sound is said once and loads as a silent clip of no length, so its scene plays on.
     auto broken = f.engine->assets().load<AudioClip>(nlohmann::json{{"clip", "audio/broken.wav"}}, error);
     ASSERT_TRUE(broken) << error;
