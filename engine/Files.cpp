@@ -31,6 +31,28 @@ std::optional<std::vector<uint8_t>> refuse(FileReadError* error, FileReadError::
     return std::nullopt;
 }
 
+// Opens `path` to read, non-blocking so that opening a pipe with no writer cannot hang, and checks
+// that it is a regular file before anything is read: its descriptor, or -1 with `error` told.
+int openRegularFile(const std::filesystem::path& path, struct stat& st, FileReadError* error) {
+    using Kind = FileReadError::Kind;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            refuse(error, Kind::Missing, "it does not exist");
+        else
+            refuse(error, Kind::Failed, std::string("it cannot be opened: ") + std::strerror(err));
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const mode_t mode = st.st_mode;
+        ::close(fd);
+        refuse(error, Kind::NotRegular, std::string("it is ") + kindOfFile(mode) + ", not a file");
+        return -1;
+    }
+    return fd;
+}
+
 StorageHooks storageHooks;
 
 bool isTemporaryOf(const std::string& entry, const std::string& name) {
@@ -66,19 +88,9 @@ bool syncFolder(const std::filesystem::path& folder) {
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path, size_t maxBytes,
                                                   FileReadError* error) {
     using Kind = FileReadError::Kind;
-    // Non-blocking, so that opening a pipe with no writer cannot hang; the type is checked before any read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return refuse(error, Kind::Missing, "it does not exist");
-        return refuse(error, Kind::Failed, std::string("it cannot be opened: ") + std::strerror(err));
-    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const mode_t mode = st.st_mode;
-        ::close(fd);
-        return refuse(error, Kind::NotRegular, std::string("it is ") + kindOfFile(mode) + ", not a file");
-    }
+    const int fd = openRegularFile(path, st, error);
+    if (fd < 0) return std::nullopt;
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return refuse(error, Kind::TooLarge,
@@ -114,18 +126,9 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
 std::optional<std::vector<uint8_t>> readFileHead(const std::filesystem::path& path, size_t maxBytes,
                                                  FileReadError* error) {
     using Kind = FileReadError::Kind;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return refuse(error, Kind::Missing, "it does not exist");
-        return refuse(error, Kind::Failed, std::string("it cannot be opened: ") + std::strerror(err));
-    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const mode_t mode = st.st_mode;
-        ::close(fd);
-        return refuse(error, Kind::NotRegular, std::string("it is ") + kindOfFile(mode) + ", not a file");
-    }
+    const int fd = openRegularFile(path, st, error);
+    if (fd < 0) return std::nullopt;
     std::vector<uint8_t> bytes(maxBytes);
     size_t done = 0;
     while (done < bytes.size()) {
