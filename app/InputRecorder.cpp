@@ -24,21 +24,8 @@ std::string exact(double v) {
 }
 
 const char* languageOption(SystemLanguage lang) {
-    switch (lang) {
-        case SystemLanguage::Japanese:
-            return "ja";
-        case SystemLanguage::ChineseTraditional:
-            return "zh-Hant";
-        case SystemLanguage::ChineseSimplified:
-            return "zh-Hans";
-        case SystemLanguage::Chinese:
-            return "zh";
-        case SystemLanguage::English:
-            return "en";
-        case SystemLanguage::Other:
-            break;
-    }
-    return "C";
+    const char* tag = languageTag(lang);
+    return *tag ? tag : "C";
 }
 
 const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

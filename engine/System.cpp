@@ -40,6 +40,24 @@ std::optional<SystemLanguage> parseLanguageOption(std::string_view value) {
     return lang;
 }
 
+const char* languageTag(SystemLanguage lang) {
+    switch (lang) {
+        case SystemLanguage::Japanese:
+            return "ja";
+        case SystemLanguage::ChineseTraditional:
+            return "zh-Hant";
+        case SystemLanguage::ChineseSimplified:
+            return "zh-Hans";
+        case SystemLanguage::Chinese:
+            return "zh";
+        case SystemLanguage::English:
+            return "en";
+        case SystemLanguage::Other:
+            break;
+    }
+    return "";
+}
+
 const char* languageName(SystemLanguage lang) {
     switch (lang) {
         case SystemLanguage::Japanese:

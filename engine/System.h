@@ -21,6 +21,8 @@ SystemLanguage detectSystemLanguage(const EnvLookup& env);
 // Values of `--lang`: ja, zh-Hant, zh-Hans, zh, en (and locale strings).
 std::optional<SystemLanguage> parseLanguageOption(std::string_view value);
 const char* languageName(SystemLanguage lang);
+// The language's tag as --lang takes it ("ja", "zh-Hant", "zh-Hans", "zh", "en"); "" for Other.
+const char* languageTag(SystemLanguage lang);
 
 // $XDG_DATA_HOME/tamago, or ~/.local/share/tamago.
 std::filesystem::path defaultDataDir(const EnvLookup& env);

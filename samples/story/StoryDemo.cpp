@@ -182,21 +182,7 @@ QabExLib_AdventureMessage& StoryDemo::window() {
 // --- set-up ------------------------------------------------------------------------------------------
 
 std::string StoryDemo::languageTag(SystemLanguage language) {
-    switch (language) {
-        case SystemLanguage::Japanese:
-            return "ja";
-        case SystemLanguage::ChineseTraditional:
-            return "zh-Hant";
-        case SystemLanguage::ChineseSimplified:
-            return "zh-Hans";
-        case SystemLanguage::Chinese:
-            return "zh";
-        case SystemLanguage::English:
-            return "en";
-        case SystemLanguage::Other:
-            break;
-    }
-    return "";
+    return tamago::languageTag(language);
 }
 
 std::string StoryDemo::scriptFor(const std::string& script, const std::string& language,

@@ -92,8 +92,9 @@ TEST(SceneFallback, EverySceneChangeToADamagedSceneGoesOnElsewhere) {
         // And the game answers: the next change lands.
         SceneChangeManager::Instance()->changeScene("game_collection", 0.1f);
         rig.run(30);
-        if (std::string(c.to) != "game_collection")
+        if (std::string(c.to) != "game_collection") {
             EXPECT_EQ(rig.engine().sceneName(), "game_collection") << what;
+        }
     }
 }
 
