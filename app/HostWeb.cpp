@@ -32,6 +32,24 @@ void storageChanged(Engine& engine, bool held) {
     }
 }
 
+// The save carried in the page: an export is a download of tamago-save.sav, an import the page's file
+// chooser, whose file reaches the game between frames.
+class WebSaveTransfer : public SaveTransfer {
+  public:
+    std::string offerDownload(std::span<const uint8_t> bytes, const std::string& name) override {
+        return webOfferDownload(bytes, name) ? name : std::string();
+    }
+    void requestUpload() override { webRequestUpload(); }
+};
+
+void uploadChosen(Engine& engine, std::span<const uint8_t> bytes, const std::string& name,
+                  const std::string& unreadable) {
+    if (unreadable.empty())
+        GameDataManager::importOffered(engine, bytes, name);
+    else
+        GameDataManager::importUnreadable(engine, unreadable);
+}
+
 }  // namespace
 
 void prepareStorage() {
@@ -50,7 +68,8 @@ std::unique_ptr<ShareTarget> createWindowShare(Engine&) {
 }
 
 std::unique_ptr<SaveTransfer> createSaveTransfer(Engine&) {
-    return nullptr;
+    onWebUpload(uploadChosen);
+    return std::make_unique<WebSaveTransfer>();
 }
 
 void run(Engine& engine, uint64_t) {

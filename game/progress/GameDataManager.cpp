@@ -168,7 +168,11 @@ void GameDataManager::importOffered(Engine& engine, std::span<const uint8_t> byt
     GameDataManager* store = Instance(engine);
     if (!store) return;
     std::string why;
-    if (store->importSave(bytes, why))
+    const bool imported = store->importSave(bytes, why);
+    // The trace's frame says what became of it, and the best score the game holds after it.
+    engine.trace().set("saveImport", imported ? "imported" : "refused");
+    engine.trace().set("best", gdMaxScore);
+    if (imported)
         tell("the save " + from + " is imported; the one it replaced is kept as " +
                  previousGenerationPath(engine).filename().string(),
              SaveTrouble::Imported);
@@ -176,7 +180,9 @@ void GameDataManager::importOffered(Engine& engine, std::span<const uint8_t> byt
         tell(from + " " + why + "; nothing changed", SaveTrouble::ImportRefused);
 }
 
-void GameDataManager::importUnreadable(Engine&, const std::string& line) {
+void GameDataManager::importUnreadable(Engine& engine, const std::string& line) {
+    engine.trace().set("saveImport", "refused");
+    engine.trace().set("best", gdMaxScore);
     tell(line + "; nothing changed", SaveTrouble::ImportRefused);
 }
 

@@ -3,8 +3,10 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -29,6 +31,32 @@ bool heldByOtherTab(const std::filesystem::path&, std::string* why) {
 }
 
 void (*storageChanged)(Engine&, bool held) = nullptr;
+
+// What the player chose in the page's file chooser, filled by the page (tamago_upload_space, then
+// tamago_upload_chosen) and handed to the program at the start of the next frame.
+struct ChosenUpload {
+    std::vector<uint8_t> buffer;  // the name's UTF-8 then the file's bytes, or the line saying why not
+    size_t nameLength = 0;
+    bool readable = false;
+    bool ready = false;
+};
+ChosenUpload chosenUpload;
+void (*uploadChosen)(Engine&, std::span<const uint8_t>, const std::string&, const std::string&) = nullptr;
+
+void deliverUpload(Engine& engine) {
+    if (!chosenUpload.ready) return;
+    chosenUpload.ready = false;
+    const std::vector<uint8_t> got = std::move(chosenUpload.buffer);
+    chosenUpload.buffer.clear();
+    if (!uploadChosen) return;
+    const std::span<const uint8_t> all(got);
+    const size_t nameLength = std::min(chosenUpload.nameLength, got.size());
+    const std::string name(all.begin(), all.begin() + std::ptrdiff_t(nameLength));
+    if (chosenUpload.readable)
+        uploadChosen(engine, all.subspan(nameLength), name, {});
+    else
+        uploadChosen(engine, {}, {}, std::string(all.begin(), all.end()));
+}
 
 class WebShareTarget : public ShareTarget {
   public:
@@ -57,6 +85,8 @@ void frame(void* arg) {
     if (storageChanged && nowTaken != takeovers) storageChanged(engine, true);
     takeovers = nowTaken;
     releases = nowReleased;
+    // A file the player chose since the last frame.
+    deliverUpload(engine);
     const int ran = engine.runDueFrames(emscripten_get_now() / 1000.0);
     // The engine frames run so far, for tools that time the page's frames (bench/web).
     EM_ASM({ Module.tamagoFramesRun = (Module.tamagoFramesRun || 0) + $0; }, ran);
@@ -102,6 +132,26 @@ bool webSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft) {
     return fromTopLeft.w > 0 && fromTopLeft.h > 0;
 }
 
+bool webOfferDownload(std::span<const uint8_t> bytes, const std::string& name) {
+    return EM_ASM_INT(
+               {
+                   return Module.tamagoDownload
+                              ? Module.tamagoDownload(HEAPU8.slice($0, $0 + $1), UTF8ToString($2))
+                              : 0;
+               },
+               bytes.data(), int(bytes.size()), name.c_str()) != 0;
+}
+
+void webRequestUpload() {
+    EM_ASM({
+        if (Module.tamagoUpload) Module.tamagoUpload();
+    });
+}
+
+void onWebUpload(void (*chosen)(Engine&, std::span<const uint8_t>, const std::string&, const std::string&)) {
+    uploadChosen = chosen;
+}
+
 void webStartFailed(const std::string& message) {
     EM_ASM(
         {
@@ -118,3 +168,18 @@ void runInBrowser(Engine& engine) {
 }
 
 }  // namespace tamago
+
+// For the page's file chooser (platform/web/pre.js): room for `size` bytes, which the page fills with
+// the chosen file's name (UTF-8) followed by its bytes, or with a line saying why it could not be read;
+// then the page says which it was. The program takes it at the start of its next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* tamago_upload_space(int size) {
+    tamago::chosenUpload.ready = false;
+    tamago::chosenUpload.buffer.assign(size_t(std::max(size, 0)), 0);
+    return tamago::chosenUpload.buffer.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tamago_upload_chosen(int nameLength, int readable) {
+    tamago::chosenUpload.nameLength = size_t(std::max(nameLength, 0));
+    tamago::chosenUpload.readable = readable != 0;
+    tamago::chosenUpload.ready = true;
+}

@@ -3,7 +3,9 @@
 // safe area from the page, and the frame loop driven by the page's display refresh.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/Math.h"
@@ -30,6 +32,14 @@ std::unique_ptr<ShareTarget> createWebShareTarget();
 // The page's safe area (CSS env(safe-area-inset-*)) in canvas pixels, from the top-left, or none when
 // the page has no insets.
 bool webSafeArea(int screenWidth, int screenHeight, RectF& fromTopLeft);
+
+// The player's save file through the page: a download of `bytes` named `name` (false when the page
+// could not offer it), and the page's file chooser. What the player chose reaches `chosen` at the start
+// of the next frame: its bytes and its name, or `unreadable` saying why nothing could be taken.
+bool webOfferDownload(std::span<const uint8_t> bytes, const std::string& name);
+void webRequestUpload();
+void onWebUpload(void (*chosen)(Engine&, std::span<const uint8_t> bytes, const std::string& name,
+                                const std::string& unreadable));
 
 // Hands the page the reason the program could not start, which it shows over itself.
 void webStartFailed(const std::string& message);

@@ -112,6 +112,66 @@ Module.tamagoShare = async function (text, png) {
   }
 };
 
+// The save carried between devices: an export is offered as a download; an import is the file the
+// player picks, copied into the program's memory and taken by the game at its next frame. A file far
+// larger than a save is refused unread.
+Module.tamagoDownload = function (bytes, name) {
+  try {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
+    console.log('tamago: the save is offered as the download ' + name + ' (' + bytes.length + ' bytes)');
+    return 1;
+  } catch (e) {
+    console.error('tamago: the save could not be offered as a download (' + e + ')');
+    return 0;
+  }
+};
+(function () {
+  const MAX_BYTES = 1 << 20;
+  const utf8 = function (text) { return new TextEncoder().encode(text); };
+  // Into the program: `head` (the name) then `body` (the file), or a line saying why nothing was read.
+  const hand = function (head, body, readable) {
+    const ptr = Module._tamago_upload_space(head.length + body.length);
+    HEAPU8.set(head, ptr);  // the heap as it is after the program made room
+    HEAPU8.set(body, ptr + head.length);
+    Module._tamago_upload_chosen(head.length, readable ? 1 : 0);
+  };
+  const refuse = function (line) {
+    console.log('tamago: ' + line);
+    hand(utf8(line), new Uint8Array(0), false);
+  };
+  const chosen = function (input) {
+    const file = input.files && input.files[0];
+    input.value = '';  // the same file may be chosen again
+    if (!file) return;
+    if (file.size > MAX_BYTES) return refuse(file.name + ' is ' + file.size + ' bytes long, far more than a save');
+    file.arrayBuffer().then(function (buffer) {
+      console.log('tamago: the player chose ' + file.name + ' (' + buffer.byteLength + ' bytes) to import');
+      hand(utf8(file.name), new Uint8Array(buffer), true);
+    }, function (e) {
+      refuse('cannot read ' + file.name + ' (' + e + ')');
+    });
+  };
+  Module.tamagoUpload = function () {
+    let input = document.getElementById('save-upload');
+    if (!input) {
+      input = document.createElement('input');
+      input.type = 'file';
+      input.id = 'save-upload';
+      input.accept = '.sav,application/octet-stream';
+      input.style.display = 'none';
+      input.addEventListener('change', function () { chosen(input); });
+      document.body.appendChild(input);
+    }
+    input.click();
+  };
+})();
+
 // For the program: the insets into four doubles at `ptr`; answers the canvas's width in CSS pixels.
 Module.tamagoSafeInsetsInto = function (ptr) {
   const s = Module.tamagoSafeInsets();

@@ -204,6 +204,13 @@ TEST_F(TitleRun, OptionsExportAndImportTheSaveBesideTheDataFolder) {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     const std::string carried = dir.str("tamago-save.sav"), save = dir.str("data/savedataa.sav");
+    // The trace's word on the import, and the best score the game holds after it.
+    const auto importTraced = [&] {
+        for (const auto& line : trace)
+            if (line.contains("saveImport"))
+                return line["saveImport"].get<std::string>() + " " + std::to_string(line["best"].get<int>());
+        return std::string("none");
+    };
     saveSet({"--best", "321", "--unlock", "4"});
     auto r = run(330, at(240, "tap", 250, 330) + at(300, "tap", -135, -395));
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -216,6 +223,7 @@ TEST_F(TitleRun, OptionsExportAndImportTheSaveBesideTheDataFolder) {
     r = run(330, at(240, "tap", 250, 330) + at(300, "tap", 135, -395));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("is imported"), std::string::npos) << r.output;
+    EXPECT_EQ(importTraced(), "imported 321");
     EXPECT_EQ(bytes(save), bytes(carried));
     EXPECT_EQ(bytes(dir.str("data/savedataa.sav.previous")), replaced);
 
@@ -224,6 +232,7 @@ TEST_F(TitleRun, OptionsExportAndImportTheSaveBesideTheDataFolder) {
     r = run(330, at(240, "tap", 250, 330) + at(300, "tap", 135, -395));
     EXPECT_NE(r.output.find("holds bytes that no save writes); nothing changed"), std::string::npos)
         << r.output;
+    EXPECT_EQ(importTraced(), "refused 321");
     EXPECT_EQ(bytes(save), before);
 }
 

@@ -12,7 +12,8 @@ By touch alone, in Japanese and in traditional Chinese: title, collection, optio
 back button's pause and a hidden tab, the continue offer and its video, the result and its share (Web
 Share with the picture, and the clipboard and download without it). And the page's own parts: sound
 starts with the first touch, the safe area moves the layout as the desktop's --safe-area does, and a
-landscape phone shows the fitted portrait.
+landscape phone shows the fitted portrait. The storage attacked (storage_e2e.py), and the save carried
+to the desktop and back through the options window's export and import (transfer_e2e.py).
 
 Buttons are found where the headless desktop lays them out at the same pixel size (--dump-at), and
 their pixels turned into the page's CSS pixels through the canvas's place on the page.
@@ -20,7 +21,7 @@ Usage: tests/web/e2e.py <desktop build> <site folder>"""
 import base64, concurrent.futures, glob, json, os, re, shutil, socket, subprocess, sys, tempfile, time, urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import cdp, png, storage_e2e
+import cdp, png, storage_e2e, transfer_e2e
 from sound_e2e import AUDIO_PROBE, heard_as_traced
 
 build, site = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -661,7 +662,8 @@ GROUPS = {"bot": ["title_matches_desktop", "bot_round", "round_sounds_as_traced"
           "touch": ["whole_loop_by_touch"], "safe-area": ["safe_area_moves_layout"],
           "landscape": ["landscape_shows_portrait"], "offline": ["offline_from_service_worker"],
           "page": ["page_around_the_game"],
-          "storage": [step.__name__ for step in storage_e2e.STEPS]}
+          "storage": [step.__name__ for step in storage_e2e.STEPS],
+          "transfer": [step.__name__ for step in transfer_e2e.STEPS]}
 only = set(sys.argv[3:])
 port = free_port()
 server = serve(port)
@@ -696,6 +698,8 @@ try:
     run(landscape_shows_portrait, page)
     run(page_around_the_game, page)
     for step in storage_e2e.STEPS:
+        run(step, page, sys.modules[__name__])
+    for step in transfer_e2e.STEPS:
         run(step, page, sys.modules[__name__])
     run(offline_from_service_worker, page)
 finally:
