@@ -34,6 +34,8 @@ void storageChanged(Engine& engine, bool held) {
 
 }  // namespace
 
+void prepareMemory() {}
+
 void prepareStorage() {
     installWebStorage();
     onWebStorageChange(storageChanged);
