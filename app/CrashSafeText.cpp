@@ -21,6 +21,13 @@ bool writeAll(int fd, const char* text, size_t size) {
     return true;
 }
 
+CrashSafeText::CrashSafeText(size_t capacity, bool ring, bool resident)
+    : data_(new char[capacity]), capacity_(capacity), ring_(ring) {
+    // Newlines rather than zeros: zeroing fresh storage may be turned into asking for zeroed pages,
+    // which the system leaves unmapped until written.
+    if (resident) std::fill_n(data_.get(), capacity, '\n');
+}
+
 bool CrashSafeText::append(std::string_view text) {
     const size_t at = written_.load(std::memory_order_relaxed);
     if (!ring_) {

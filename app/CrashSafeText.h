@@ -12,8 +12,11 @@ namespace tamago {
 class CrashSafeText {
   public:
     // `ring`: keeps the last `capacity` bytes, dropping the oldest; otherwise keeps the first
-    // `capacity` bytes and refuses what does not fit whole (see full()).
-    CrashSafeText(size_t capacity, bool ring) : data_(new char[capacity]), capacity_(capacity), ring_(ring) {}
+    // `capacity` bytes and refuses what does not fit whole (see full()). `resident`: every page of the
+    // storage is written now, so the process's resident memory holds all of it from the start instead
+    // of growing as the text fills it (a ring that fills within minutes); otherwise the system maps its
+    // pages as appends first reach them.
+    CrashSafeText(size_t capacity, bool ring, bool resident = false);
 
     // Answers false when a kept-first text has no room for all of `text` (nothing is added then).
     bool append(std::string_view text);

@@ -25,6 +25,8 @@ extern const bool kKeepsReports;
 
 // Before the data folder is first touched: the browser's storage flushes after each save.
 void prepareStorage();
+// At start: how the C library's allocator gives memory back (a desktop; a page's heap only grows).
+void prepareMemory();
 
 // The page's safe area (CSS env(safe-area-inset-*)) in screen pixels from the top-left; false where
 // there is none (always, on a desktop).

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "game/progress/GameDataManager.h"
@@ -19,6 +23,17 @@ bool hasDisplay(const char* (*env)(const char*)) {
 const bool kKeepsReports = true;
 
 void prepareStorage() {}
+
+void prepareMemory() {
+#if defined(__GLIBC__)
+    // Pictures, rendered strings and prescaled copies are blocks of 128 KB and more that come and go
+    // as scenes change. The allocator maps such blocks on their own and unmaps them when freed, but by
+    // default it raises that threshold each time one is freed, so later ones come from the heap,
+    // which keeps its peak: the window's memory then climbs at each scene change. A fixed threshold
+    // gives every large block back when it goes.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 void tellStartFailure(const std::string&) {}
 

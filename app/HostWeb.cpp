@@ -52,6 +52,8 @@ void uploadChosen(Engine& engine, std::span<const uint8_t> bytes, const std::str
 
 }  // namespace
 
+void prepareMemory() {}
+
 void prepareStorage() {
     installWebStorage();
     onWebStorageChange(storageChanged);

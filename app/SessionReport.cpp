@@ -327,7 +327,7 @@ bool SessionReporter::writeInto(char* folder, size_t size, const char* reason) {
               "             replays to the frame into an empty data folder:\n"
               "             tamago --headless --input input.txt --data-dir /tmp/replay-data --trace t.jsonl\n"
               "start-data/  the data folder's files as the session started, to look at\n"
-              "trace.jsonl  the trace of the last frames (up to 8 MB)\n"
+              "trace.jsonl  the trace of the last frames (up to 4 MB)\n"
               "log.txt      the last 1 MB the game wrote to standard error\n");
     ::close(fd);
     return ok;

@@ -1,5 +1,5 @@
 // Crash and bug reports of a windowed session. The window keeps in memory its recording from the first
-// frame (up to InputRecorder::kMaxBytes, 16 MB less a page), the last 8 MB of its trace, the last 1 MB
+// frame (up to InputRecorder::kMaxBytes, 16 MB less a page), the last 4 MB of its trace, the last 1 MB
 // of its log (what it wrote to standard error) and the files its data folder held when it started
 // (up to 4 MB). On a fatal signal (SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL), an uncaught exception,
 // F12 or `tamago report`, it writes them to reports/DATE/ in the data folder and prints one line
@@ -19,7 +19,7 @@ namespace tamago {
 
 class SessionReporter {
   public:
-    static constexpr size_t kTraceBytes = size_t{8} << 20;
+    static constexpr size_t kTraceBytes = size_t{4} << 20;
     static constexpr size_t kLogBytes = size_t{1} << 20;
     static constexpr size_t kStartDataBytes = size_t{4} << 20;
 
@@ -50,8 +50,10 @@ class SessionReporter {
 
     std::string dataDir_, reportsDir_, pidFile_;
     const InputRecorder& recorder_;
-    CrashSafeText trace_{kTraceBytes, true};
-    CrashSafeText log_{kLogBytes, true};
+    // A round traces some 1 MB a minute, so the trace's ring is full within minutes: it and the log's
+    // are resident from the start, and the window's memory does not climb while they fill.
+    CrashSafeText trace_{kTraceBytes, true, true};
+    CrashSafeText log_{kLogBytes, true, true};
     std::vector<File> startData_;
     std::string faultKind_;
     uint64_t faultFrame_ = 0, frame_ = 0;

@@ -32,6 +32,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/fx/Fx.h"
 #include "engine/gui/GuiPass.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Ui.h"
 #include "game/shell/MusicTrace.h"
 #include "lib/core/QabCrypto.h"
@@ -184,6 +185,17 @@ std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const Engi
     engine.trace().setSink([r](const std::string& line) { r->traceLine(line); });
     auto* window = dynamic_cast<SdlWindowPlatform*>(&backend.platform());
     platform.everyFrame = [r, window] { r->poll(window && window->takeReportRequest()); };
+    if (window)
+        window->statsNote = [&engine, window] {
+            const TextCache* texts = engine.service<TextCache>();
+            char note[160];
+            std::snprintf(note, sizeof note,
+                          "pictureMB %.1f pictures %zu strings %zu stringMB %.1f prescaledKept %zu",
+                          double(engine.graphics().decodedPictureBytes()) / 1048576.0,
+                          engine.graphics().decodedPictures(), texts ? texts->size() : 0,
+                          texts ? double(texts->pixels()) * 4 / 1048576.0 : 0.0, window->prescaledKept());
+            return std::string(note);
+        };
     return reporter;
 }
 
@@ -248,6 +260,7 @@ int main(int argc, char** argv) {
     // A session without a seed gets one, so that its recording replays exactly.
     config.seed = opt.seed ? *opt.seed : std::random_device{}() * 0x100000000ull + std::random_device{}();
     config.seeded = true;
+    host::prepareMemory();
     host::prepareStorage();
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);

@@ -72,6 +72,7 @@ measure() {
     [ -s "$stats" ] && awk -v a="$tex0" -v b="$tex1" -v s="$secs" 'BEGIN {printf ", %.2f new textures/s", (b - a) / s}'
     printf '\n'
     eval "peak_$name=$peak"
+    eval "series_$name=\"$series\""
 }
 echo "window ${width}x${height} on $DISPLAY, ${warm} s warm-up, ${secs} s measured"
 measure bare "$bare" "$width" "$height" $((warm + secs + 5))
@@ -82,3 +83,13 @@ awk -v b="$cores_bare" -v t="$cores_title" -v r="$cores_round" -v m="$peak_round
     printf "title %.2fx the bare program (target 0.35 core), round %.2fx (target 0.25 core)\n",
         t / (b > 0 ? b : 1e-9), r / (b > 0 ? b : 1e-9)
     printf "round peak %s MB (target 64 MB, flat after the first minute); new textures/s above (target <= 1)\n", m }'
+# Flat after the first minute: the rise from the first sample a minute or more into the round to the
+# highest one after it (samples every 10 s from the end of the warm-up).
+echo "$series_round" | awk -v warm="$warm" '{
+    first = 0
+    for (i = 1; i <= NF; ++i) if (warm + 10 * (i - 1) >= 60) { first = i; break }
+    if (!first) { print "round rise after the first minute: not measured (measure past 60 s)"; exit }
+    top = $first
+    for (i = first; i <= NF; ++i) if ($i > top) top = $i
+    printf "round rise after the first minute: %.1f MB (%s MB at %d s, top %s MB; target flat)\n",
+        top - $first, $first, warm + 10 * (first - 1), top }'

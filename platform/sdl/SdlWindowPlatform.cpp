@@ -261,9 +261,10 @@ void SdlWindowPlatform::present() {
     if (++presents_ % 60 == 0)
         if (const char* stats = SDL_getenv("TAMAGO_WINDOW_STATS"); stats && *stats)
             if (std::FILE* f = std::fopen(stats, "a")) {
-                std::fprintf(f, "presents %llu textures %llu prescaled %llu\n", (unsigned long long)presents_,
-                             (unsigned long long)sdlDevice_->texturesMade(),
-                             (unsigned long long)sdlDevice_->prescaledMade());
+                std::fprintf(f, "presents %llu textures %llu prescaled %llu%s\n",
+                             (unsigned long long)presents_, (unsigned long long)sdlDevice_->texturesMade(),
+                             (unsigned long long)sdlDevice_->prescaledMade(),
+                             statsNote ? (" " + statsNote()).c_str() : "");
                 std::fclose(f);
             }
 }

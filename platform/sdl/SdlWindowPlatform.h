@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,9 @@ class SdlWindowPlatform : public Platform {
     // The window's size in SDL's (logical) coordinates; the engine's pixels may be more (high DPI).
     int windowWidth() const;
     int windowHeight() const;
+    // More words for the once-a-second stats line TAMAGO_WINDOW_STATS names (what the caches hold).
+    std::function<std::string()> statsNote;
+    size_t prescaledKept() const { return sdlDevice_ ? sdlDevice_->prescaledCount() : 0; }
     // F12 asks for a bug report; answers whether it was pressed since the last call.
     bool takeReportRequest() {
         const bool asked = reportAsked_;
