@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,10 @@ std::string firstArgument(std::string_view type) {
     return std::string(type.substr(open + 1));
 }
 
-nlohmann::json formOf(std::string_view type) {
+// The registered record types by their demangled name, each with its fields' forms.
+using RecordForms = std::map<std::string, nlohmann::json, std::less<>>;
+
+nlohmann::json formOf(std::string_view type, const RecordForms& records) {
     static const std::pair<std::string_view, const char*> plain[] = {
         {"bool", "bool"},
         {"int", "int"},
@@ -56,18 +60,29 @@ nlohmann::json formOf(std::string_view type) {
     };
     for (const auto& [name, form] : plain)
         if (type == name) return form;
-    if (type.starts_with("std::vector<")) return {{"list", formOf(firstArgument(type))}};
+    if (type.starts_with("std::vector<")) return {{"list", formOf(firstArgument(type), records)}};
     if (type.starts_with("tamago::Ref<")) return "component";
+    if (auto it = records.find(type); it != records.end()) return {{"record", it->second}};
     return "record";
 }
 
 }  // namespace
 
 nlohmann::json sceneSchema(const Registry& registry) {
+    // Two passes, so that a record holding another record states the inner one's fields too.
+    RecordForms records;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [type, info] : registry.records()) {
+            nlohmann::json fields = nlohmann::json::object();
+            for (const FieldInfo& f : info->fields)
+                fields[f.name] = formOf(demangled(f.type.name()), records);
+            records[demangled(type.name())] = fields;
+        }
+    }
     nlohmann::json kinds = nlohmann::json::object();
     for (const auto& kind : registry.kinds()) {
         nlohmann::json fields = nlohmann::json::object();
-        for (const FieldInfo& f : kind->fields) fields[f.name] = formOf(demangled(f.type.name()));
+        for (const FieldInfo& f : kind->fields) fields[f.name] = formOf(demangled(f.type.name()), records);
         nlohmann::json ops = nlohmann::json::array();
         for (const OpInfo& op : kind->ops) ops.push_back(op.name);
         kinds[kind->name] = {{"fields", fields}, {"ops", ops}, {"fromScene", bool(kind->make)}};

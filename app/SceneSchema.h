@@ -11,8 +11,8 @@ class Registry;
 
 // {"kinds": {"<Kind>": {"fields": {"<field>": <form>}, "ops": ["<op>", ...]}}}, where a form is
 // "bool", "int", "number", "string", "vec2", "vec3", "rect", "color", "object" (a reference to an
-// object), "component", "asset:<key>", "call", "record" (a record of its own fields) or
-// {"list": <form>}.
+// object), "component", "asset:<key>", "call", {"record": {"<field>": <form>}} (a registered record
+// type), "record" (a JSON object the schema cannot state further) or {"list": <form>}.
 nlohmann::json sceneSchema(const Registry& registry);
 
 }  // namespace tamago

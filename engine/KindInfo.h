@@ -111,6 +111,10 @@ class Registry {
     const ComponentKind* find(std::string_view name) const;
     const ComponentKind* find(std::type_index type) const;
     const RecordInfo* findRecord(std::type_index type) const;
+    // Every registered record type with its fields (the scene schema names them).
+    const std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>>& records() const {
+        return records_;
+    }
     const std::vector<std::unique_ptr<ComponentKind>>& kinds() const { return kinds_; }
 
     // Calls the operation `name` on every component of `object` whose kind has it (animation events).

@@ -32,7 +32,16 @@ class Checker:
         self.faults.append(f"{file}: {path or '/'}: {message}")
 
     def form(self, file, path, form, v):
-        """Whether `v` has the JSON form the field's codec reads (a record's own fields are not known)."""
+        """Whether `v` has the JSON form the field's codec reads, a registered record's fields included."""
+        if isinstance(form, dict) and "record" in form:
+            if not isinstance(v, dict):
+                return self.fault(file, path, f"expected a record, found {describe(v)}")
+            for key, item in v.items():
+                if key not in form["record"]:
+                    self.fault(file, f"{path}/{key}", f'the record has no field "{key}"')
+                else:
+                    self.form(file, f"{path}/{key}", form["record"][key], item)
+            return
         if isinstance(form, dict):
             if not isinstance(v, list):
                 return self.fault(file, path, f"expected a list, found {describe(v)}")

@@ -3,9 +3,8 @@
 (cmake/Scenes.cmake) and writes the scene file and its header of paths and animator parameters
 (game/title/GameTitleScene.h) into the build tree; see scene_contract.py.
 """
-import json
-import os
 import scene_contract
+from schema import component
 
 TITLE = "GameTitleController"
 CTRL = "GameTitleControllerScript"
@@ -51,43 +50,39 @@ def sprite(path, **kw):
 
 
 def image(path=None, color=None, raycast=None):
-    c = {"kind": "Image"}
+    fields = {}
     if path:
-        c["sprite"] = sprite(path)
+        fields["sprite"] = sprite(path)
     if color:
-        c["color"] = color
+        fields["color"] = color
     if raycast is not None:
-        c["raycastTarget"] = raycast
-    return c
+        fields["raycastTarget"] = raycast
+    return component("Image", **fields)
 
 
 def by_language(path):
     # The picture of the run's language: Japanese first, Traditional Chinese second.
-    return {"kind": "LangAutoChangeScript", "sprite": [sprite(path), sprite(path.replace(".png", "_cn.png"))]}
+    return component("LangAutoChangeScript", sprite=[sprite(path), sprite(path.replace(".png", "_cn.png"))])
 
 
 def button(on_click, pressed=None, pressed_color="#ffffff"):
-    c = {"kind": "Button"}
-    if pressed:
-        c["pressedSprite"] = sprite(pressed)
-    c["pressedColor"] = pressed_color
-    c["onClick"] = on_click
-    return c
+    fields = {"pressedSprite": sprite(pressed)} if pressed else {}
+    return component("Button", **fields, pressedColor=pressed_color, onClick=on_click)
 
 
 def canvas(sort_order):
-    return [{"kind": "Canvas", "sortOrder": sort_order, "referenceResolution": REFERENCE, "matchWidthOrHeight": 0},
-            {"kind": "CanvasFitScript"}, {"kind": "GraphicRaycaster"}]
+    return [component("Canvas", sortOrder=sort_order, referenceResolution=REFERENCE, matchWidthOrHeight=0),
+            component("CanvasFitScript"), component("GraphicRaycaster")]
 
 
 def popup_animator(controller):
-    return {"kind": "Animator", "controller": {"controller": "anim/" + controller}}
+    return component("Animator", controller={"controller": "anim/" + controller})
 
 
 def label_button(name, anchored, size, face, label, label_size, on_click, offset, extra=()):
     """A worded button: its face, the pressed face, and a label child that drops half the offset."""
     comps = [image("title/%s.png" % face), button(on_click, "title/%s_pressed.png" % face), *extra,
-             {"kind": "ButtonLabelPressScript", "pressedOffset": offset}]
+             component("ButtonLabelPressScript", pressedOffset=offset)]
     text = "title/label_%s.png" % label
     return obj(name, rect=R(anchored, size), components=comps, children=[
         obj("Label", rect=R((0, offset / 2), label_size), components=[image(text, raycast=False), by_language(text)]),
@@ -108,10 +103,10 @@ def text_button(name, anchored, op):
     """A cream button worded in code (the title controller writes the player's language)."""
     return obj(name, rect=R(anchored, (250, 84)), components=[
         image("title/btn_cream.png"), button([title_call(op), SE], "title/btn_cream_pressed.png"),
-        {"kind": "ButtonLabelPressScript", "pressedOffset": 8}], children=[
+        component("ButtonLabelPressScript", pressedOffset=8)], children=[
         obj("Label", rect=R((0, 4), (230, 64)), components=[
-            {"kind": "Text", "text": "", "fontSize": 28, "color": "#5a3a22", "alignment": "MiddleCenter",
-             "wrap": False, "raycastTarget": False}]),
+            component("Text", text="", fontSize=28, color="#5a3a22", alignment="MiddleCenter",
+             wrap=False, raycastTarget=False)]),
     ])
 
 
@@ -128,8 +123,8 @@ def slider(name, op):
     path = "OptionCanvas/Root/Panel/" + name
     return obj(name, rect=R((0, 80 if name == "SliderBGM" else -90), (440, 40)), components=[
         image("title/slider_track.png"),
-        {"kind": "Slider", "value": 1, "fillRect": ref(path + "/Fill"), "handleRect": ref(path + "/Handle"),
-         "onValueChanged": [title_call(op)]},
+        component("Slider", value=1, fillRect=ref(path + "/Fill"), handleRect=ref(path + "/Handle"),
+         onValueChanged=[title_call(op)]),
     ], children=[
         obj("Fill", rect=R((4, 0), (-4, -8), (0, 0), (0, 1), (0, 0.5)),
             components=[image(color="#ffc531", raycast=False)]),
@@ -142,55 +137,55 @@ START = "TitleCanvas/SafeArea/ButtonStart"
 objects = [
     {"prefab": "ManagerObject"},
     obj("Main Camera", position=[0, 0, -10], components=[
-        {"kind": "Camera", "orthographicSize": 5.69, "backgroundColor": "#fbe3c4"}, {"kind": "MainCamera"}]),
-    obj(TITLE, components=[{
-        "kind": CTRL,
-        "goOptionCanvas": ref("OptionCanvas"),
-        "goAppQuitCanvas": ref("AppQuitCanvas"),
-        "goAppStartCanvas": ref("AppStartCanvas"),
-        "goOptionSliderBGM": ref("OptionCanvas/Root/Panel/SliderBGM"),
-        "goOptionSliderSE": ref("OptionCanvas/Root/Panel/SliderSE"),
-        "goOptionExportLabel": ref("OptionCanvas/Root/ButtonExport/Label"),
-        "goOptionImportLabel": ref("OptionCanvas/Root/ButtonImport/Label"),
-        "goGameLoadingImage": ref("AppStartCanvas/LoadingImage"),
-        "goTamagoNormal": ref(TITLE + "/TamagoWaku/Eggs/TamagoNormal"),
-        "goTamagoGold": ref(TITLE + "/TamagoWaku/Eggs/TamagoGold"),
-        "goTamagoWaku": ref(TITLE + "/TamagoWaku"),
-    }], children=[
-        obj("title_bg_new", components=[{"kind": "SpriteRenderer", "sortingOrder": 0}]),
+        component("Camera", orthographicSize=5.69, backgroundColor="#fbe3c4"), component("MainCamera")]),
+    obj(TITLE, components=[component(
+        CTRL,
+        goOptionCanvas=ref("OptionCanvas"),
+        goAppQuitCanvas=ref("AppQuitCanvas"),
+        goAppStartCanvas=ref("AppStartCanvas"),
+        goOptionSliderBGM=ref("OptionCanvas/Root/Panel/SliderBGM"),
+        goOptionSliderSE=ref("OptionCanvas/Root/Panel/SliderSE"),
+        goOptionExportLabel=ref("OptionCanvas/Root/ButtonExport/Label"),
+        goOptionImportLabel=ref("OptionCanvas/Root/ButtonImport/Label"),
+        goGameLoadingImage=ref("AppStartCanvas/LoadingImage"),
+        goTamagoNormal=ref(TITLE + "/TamagoWaku/Eggs/TamagoNormal"),
+        goTamagoGold=ref(TITLE + "/TamagoWaku/Eggs/TamagoGold"),
+        goTamagoWaku=ref(TITLE + "/TamagoWaku"),
+    )], children=[
+        obj("title_bg_new", components=[component("SpriteRenderer", sortingOrder=0)]),
         obj("TamagoWaku", position=[0, -0.05, 0], components=[
             popup_animator("title_egg.json"),
-            {"kind": "BoxCollider2D", "size": [2.5, 3.1], "offset": [0, -0.19]},
-            {"kind": "SpriteButtonScript", "m_OnClick": [title_call("ClickTamago"), SE]},
+            component("BoxCollider2D", size=[2.5, 3.1], offset=[0, -0.19]),
+            component("SpriteButtonScript", m_OnClick=[title_call("ClickTamago"), SE]),
         ], children=[
             obj("Frame", position=[0, -0.19, 0], components=[
-                {"kind": "SpriteRenderer", "sprite": sprite("title/waku_0.png", ppu=200), "sortingOrder": 3}]),
+                component("SpriteRenderer", sprite=sprite("title/waku_0.png", ppu=200), sortingOrder=3)]),
             obj("Eggs", position=[0, -1.53, 0], children=[
-                obj("TamagoNormal", components=[{"kind": "SpriteRenderer", "sprite": sprite(
-                    "title/egg_normal.png", ppu=200, pivot=[0.5, 0.07]), "sortingOrder": 2}]),
-                obj("TamagoGold", active=False, components=[{"kind": "SpriteRenderer", "sprite": sprite(
-                    "title/egg_gold.png", ppu=200, pivot=[0.5, 0.07]), "sortingOrder": 2}]),
+                obj("TamagoNormal", components=[component("SpriteRenderer", sprite=sprite(
+                    "title/egg_normal.png", ppu=200, pivot=[0.5, 0.07]), sortingOrder=2)]),
+                obj("TamagoGold", active=False, components=[component("SpriteRenderer", sprite=sprite(
+                    "title/egg_gold.png", ppu=200, pivot=[0.5, 0.07]), sortingOrder=2)]),
             ]),
         ], scale=[0.85, 0.85, 1]),
     ]),
-    obj("TitleCanvas", components=[*canvas(0), {"kind": "SetCanvasBounds",
-                                                "m_TargetPanels": [ref("TitleCanvas/SafeArea")]}], children=[
+    obj("TitleCanvas", components=[*canvas(0), component("SetCanvasBounds",
+                                                m_TargetPanels=[ref("TitleCanvas/SafeArea")])], children=[
         obj("SafeArea", rect=FULL, components=[], children=[
             obj("TitleLogo", rect=R((0, 235), (480, 291)), components=[
                 image("title/title_logo.png", raycast=False), by_language("title/title_logo.png")]),
             label_button("ButtonStart", (0, -215), (420, 140), "btn_yolk", "start", (380, 100),
                          [call(START, "title_btn_start1", "OnClickButtonStart"), SE], 12,
-                         extra=[{"kind": "title_btn_start1"}]),
+                         extra=[component("title_btn_start1")]),
             label_button("ButtonCollection", (0, -345), (360, 120), "btn_toast", "collection", (340, 90),
                          [call(START, "title_btn_start1", "OnClickButtonCollection"), SE], 10),
             icon_button("ButtonOptions", (250, 330), "btn_options", [title_call("OpenOptionCanvas"), SE],
-                        extra=[{"kind": "SpriteButtonOptionScript", "goOptionCanvas": ref("OptionCanvas")}]),
+                        extra=[component("SpriteButtonOptionScript", goOptionCanvas=ref("OptionCanvas"))]),
             icon_button("ButtonQuit", (-250, 330), "btn_quit", [title_call("OpenAppQuitCanvas"), SE]),
             obj("ButtonPrivacy", rect=R((0, 48), (320, 50), (0.5, 0)), components=[
                 image("title/label_privacy.png"), by_language("title/label_privacy.png"),
                 button([call("TitleCanvas/SafeArea/ButtonPrivacy", "title_btn_privacy", "OnClickButtonPrivacy"), SE],
                        pressed_color="#c8b8a0"),
-                {"kind": "title_btn_privacy"},
+                component("title_btn_privacy"),
             ]),
         ]),
     ]),
@@ -206,7 +201,7 @@ objects = [
             text_button("ButtonImport", (135, -395), "ImportSave"),
         ]),
         obj("TextVersion", rect=R((244, -290), (220, 36), pivot=(1, 0)), components=[
-            {"kind": "Text", "text": "Ver 0.1.0", "fontSize": 22, "color": "#5a3a22", "alignment": "LowerRight"}]),
+            component("Text", text="Ver 0.1.0", fontSize=22, color="#5a3a22", alignment="LowerRight")]),
     ], scale=[0.01, 0.01, 1]),
     obj("AppQuitCanvas", components=[*canvas(30), popup_animator("title_popup.json")], children=[
         obj("Root", rect=FULL, components=[], children=[
@@ -217,7 +212,7 @@ objects = [
             ]),
         ]),
     ]),
-    obj("AppStartCanvas", components=[*canvas(40), {"kind": "CanvasGroup"}, popup_animator("title_logo.json")],
+    obj("AppStartCanvas", components=[*canvas(40), component("CanvasGroup"), popup_animator("title_logo.json")],
         children=[
             obj("Backdrop", rect=FULL, components=[image(color="#fff6e0", raycast=True)], children=[]),
             obj("LogoMaker", rect=R((0, 40), (480, 300)),

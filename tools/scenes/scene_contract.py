@@ -1,11 +1,13 @@
 """What a scene generator writes: the scene file, and a C++ header of the scene's contract with the code,
 its object paths and the parameters of the animator controllers its objects use. The build runs the
-generators at configure time (cmake/Scenes.cmake):
+generators twice (cmake/Scenes.cmake): at configure time for the header, and in the build, once the
+registry's schema is written, for the scene file, every component checked against it (schema.py):
 
-    python3 tools/scenes/<scene>.py <scene.json> <header.h>
+    python3 tools/scenes/<scene>.py --header <header.h>
+    python3 tools/scenes/<scene>.py --schema <schema.json> --scene <scene.json>
 
 A path is a nested struct (GameMain::Okan::path == "GameMain/Okan"), so a renamed object is one edit
-here and a misspelt one fails the build. Files are rewritten only when their text changes."""
+here and a misspelt one fails the build. The header is rewritten only when its text changes."""
 import json
 import os
 import re
@@ -71,6 +73,10 @@ def _write_if_changed(path, text):
                 return
     except OSError:
         pass
+    _write(path, text)
+
+
+def _write(path, text):
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     tmp = path + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
@@ -113,9 +119,17 @@ def header_text(name, generator, scene):
 
 
 def write(name, scene, trailing_newline):
-    """Writes the scene file and its header where the command line says (see the module's text)."""
-    if len(sys.argv) != 3:
-        sys.exit(f"usage: {os.path.basename(sys.argv[0])} <scene.json> <header.h>")
-    text = json.dumps(scene, ensure_ascii=False, indent=1) + ("\n" if trailing_newline else "")
-    _write_if_changed(sys.argv[1], text)
-    _write_if_changed(sys.argv[2], header_text(name, os.path.basename(sys.argv[0]), scene))
+    """Writes the scene file or its header where the command line says (see the module's text)."""
+    args = sys.argv[1:]
+    outputs = {}
+    while len(args) >= 2 and args[0] in ("--schema", "--scene", "--header"):
+        outputs[args[0]] = args[1]
+        args = args[2:]
+    if args or not ("--scene" in outputs or "--header" in outputs):
+        sys.exit(f"usage: {os.path.basename(sys.argv[0])} [--schema <schema.json>] [--scene <scene.json>]"
+                 " [--header <header.h>]")
+    if "--scene" in outputs:
+        text = json.dumps(scene, ensure_ascii=False, indent=1) + ("\n" if trailing_newline else "")
+        _write(outputs["--scene"], text)
+    if "--header" in outputs:
+        _write_if_changed(outputs["--header"], header_text(name, os.path.basename(sys.argv[0]), scene))
