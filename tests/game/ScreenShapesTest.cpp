@@ -13,9 +13,12 @@
 #include "app/Options.h"
 #include "app/SceneDump.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTree.h"
 #include "engine/world/Camera.h"
 #include "engine/world/SpriteRenderer.h"
 #include "platform/share/DesktopShare.h"
@@ -349,6 +352,42 @@ TEST(ScreenShapes, TheResultsCaptureIsThePlayFieldOnEveryShape) {
         EXPECT_NEAR(area.x + area.w, high.x, 2);
         EXPECT_NEAR(area.y, H - high.y, 2);
         EXPECT_NEAR(area.y + area.h, H - low.y, 2);
+    }
+}
+
+// The smallest text the player reads on a screen: every worded text drawn on an enabled canvas, not
+// faded out and on the screen, at its font size in canvas units times its canvas's pixel scale.
+std::optional<std::pair<float, std::string>> smallestText(ShapeRig& rig) {
+    Engine& engine = rig.engine();
+    const RectF screen{0, 0, float(engine.screenWidth()), float(engine.screenHeight())};
+    std::optional<std::pair<float, std::string>> out;
+    for (Canvas* canvas : canvasesInOrder(engine))
+        walkCanvas(engine, *canvas, [&](const UiVisit& v) {
+            float alpha = 1;
+            for (SceneObject* p = &v.object; p; p = p->parent())
+                if (auto* group = p->get<CanvasGroup>()) alpha *= group->alpha;
+            if (alpha <= 0.01f) return false;
+            auto* text = v.object.get<UIText>();
+            if (!text || !text->enabled() || text->color.a <= 0.01f ||
+                text->text.find_first_not_of(" \n") == std::string::npos)
+                return true;
+            const RectF seen = *intersect(*intersect(v.rect, screen), v.clip);
+            if (seen.w <= 0 || seen.h <= 0) return true;
+            const float px = float(text->fontSize) * v.scale;
+            if (!out || px < out->first) out = {px, v.object.path()};
+            return true;
+        });
+    return out;
+}
+
+// On a small landscape window the screens grow into the room the sides leave: no text under 16 px.
+TEST(ScreenShapes, TextsAreReadableOnASmallLandscapeWindow) {
+    const ScreenShape shape{"small landscape", 960, 600, {}};
+    for (const Screen& screen : kScreens) {
+        ShapeRig rig(shape);
+        ASSERT_TRUE(screen.reach(rig)) << screen.name;
+        if (const auto small = smallestText(rig))
+            EXPECT_GE(small->first, 16.0f) << screen.name << ": " << small->second;
     }
 }
 

@@ -186,6 +186,8 @@ objects = [
                 button([call("TitleCanvas/SafeArea/ButtonPrivacy", "title_btn_privacy", "OnClickButtonPrivacy"), SE],
                        pressed_color="#c8b8a0"),
                 component("title_btn_privacy"),
+                # Beside the table on landscape windows, where the room at the sides lets it grow.
+                component("WideScreenPlace", minAspect=1.55, wideAnchoredPosition=[490, 40], wideScale=1.5),
             ]),
         ]),
     ]),
