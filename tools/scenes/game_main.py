@@ -227,7 +227,7 @@ objects = [
         ]),
         obj("Window", rect=R((0, -40), (560, 480)), comps=[
             img("art/continue/window.png", raycast=True),
-            {"kind": "WideScreenPlace", "minAspect": 1.4, "wideAnchoredPosition": [0, -40], "wideScale": 1.15}], children=[
+            component("WideScreenPlace", minAspect=1.4, wideAnchoredPosition=[0, -40], wideScale=1.15)], children=[
             obj("Question", rect=R((0, 70), (480, 260)), comps=[
                 component("Text", text="", fontSize=28, color="#5a3a22", alignment="MiddleCenter", wrap=False),
                 component("RewardLangChangeScript")]),
