@@ -53,6 +53,26 @@ int openRegularFile(const std::filesystem::path& path, struct stat& st, FileRead
     return fd;
 }
 
+// Reads from `fd` into `bytes` past `done` until they are full or the file ends: true at its end,
+// false when full; a failed read closes `fd` and is told in `error` (none).
+std::optional<bool> readUntilFullOrEnd(int fd, std::vector<uint8_t>& bytes, size_t& done,
+                                       FileReadError* error) {
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            refuse(error, FileReadError::Kind::Failed,
+                   std::string("it cannot be read: ") + std::strerror(err));
+            return std::nullopt;
+        }
+        if (n == 0) return true;
+        done += static_cast<size_t>(n);
+    }
+    return false;
+}
+
 StorageHooks storageHooks;
 
 bool isTemporaryOf(const std::string& entry, const std::string& name) {
@@ -101,19 +121,10 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
     size_t done = 0;
     // The size can change under us: read at most one byte past the limit to notice growth.
     while (true) {
-        if (done == bytes.size()) {
-            if (bytes.size() > maxBytes) break;
-            bytes.resize(std::min(maxBytes + 1, bytes.size() + 4096));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return refuse(error, Kind::Failed, std::string("it cannot be read: ") + std::strerror(err));
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
+        const std::optional<bool> ended = readUntilFullOrEnd(fd, bytes, done, error);
+        if (!ended) return std::nullopt;
+        if (*ended || bytes.size() > maxBytes) break;
+        bytes.resize(std::min(maxBytes + 1, bytes.size() + 4096));
     }
     ::close(fd);
     if (done > maxBytes)
@@ -125,23 +136,12 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
 
 std::optional<std::vector<uint8_t>> readFileHead(const std::filesystem::path& path, size_t maxBytes,
                                                  FileReadError* error) {
-    using Kind = FileReadError::Kind;
     struct stat st {};
     const int fd = openRegularFile(path, st, error);
     if (fd < 0) return std::nullopt;
     std::vector<uint8_t> bytes(maxBytes);
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return refuse(error, Kind::Failed, std::string("it cannot be read: ") + std::strerror(err));
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
+    if (!readUntilFullOrEnd(fd, bytes, done, error)) return std::nullopt;
     ::close(fd);
     bytes.resize(done);
     return bytes;
