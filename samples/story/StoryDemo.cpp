@@ -310,14 +310,7 @@ void StoryDemo::reloadScript(const std::vector<uint8_t>& bytes, const std::strin
         for (int32_t d = 0; d < s.subBlockDeep[size_t(slotBefore)]; ++d)
             returns.push_back(s.backupAddressFromSubEvent[size_t(slotBefore)][size_t(d)]);
     }
-    s.deleteAllEventer();
-    parts_->window.killMessage();
-    if (s.activeList >= 0 && size_t(s.activeList) < s.sList.size() && s.sList[size_t(s.activeList)]) {
-        s.sList[size_t(s.activeList)]->endProc();
-        s.sList[size_t(s.activeList)]->isDisp = false;
-    }
-    s.activeList = -1;
-    s.telopDrawFlag = false;
+    clearStage();
     s.releaseEventFile(scriptFile_);
     s.openEventFile(scriptFile_, QabEventBytes(bytes));
     s.setLineMap(scriptFile_, lineMap);
@@ -337,6 +330,18 @@ void StoryDemo::reloadScript(const std::vector<uint8_t>& bytes, const std::strin
     }
     std::fprintf(stderr, "tamago: story demo: script reloaded at %s (%zu calls deep)\n",
                  s.sourceOf(slot, s.readPosition[size_t(slot)]).c_str(), returns.size());
+}
+
+void StoryDemo::clearStage() {
+    Story& s = parts_->story;
+    s.deleteAllEventer();
+    parts_->window.killMessage();
+    if (s.activeList >= 0 && size_t(s.activeList) < s.sList.size() && s.sList[size_t(s.activeList)]) {
+        s.sList[size_t(s.activeList)]->endProc();
+        s.sList[size_t(s.activeList)]->isDisp = false;
+    }
+    s.activeList = -1;
+    s.telopDrawFlag = false;
 }
 
 void StoryDemo::restart() {
@@ -562,14 +567,7 @@ void StoryDemo::loadStory(int slot) {
             return void(scriptError_ = bad);
     }
 
-    s.deleteAllEventer();
-    parts_->window.killMessage();
-    if (s.activeList >= 0 && size_t(s.activeList) < s.sList.size() && s.sList[size_t(s.activeList)]) {
-        s.sList[size_t(s.activeList)]->endProc();
-        s.sList[size_t(s.activeList)]->isDisp = false;
-    }
-    s.activeList = -1;
-    s.telopDrawFlag = false;
+    clearStage();
     t_ = t, p_ = p, ef_ = ef;
     s.nowDisplayMode = mode[0], s.talkMode = mode[1], s.talkSpeed = mode[2], s.isBlackOut = mode[3] != 0;
     frames_ = mode[4];

@@ -83,6 +83,8 @@ class StoryDemo : public QabLib_Part {
 
     void setUp(QabLib_Host& host);
     void restart();
+    // Ends every eventer, the message, a choice on show and the telop: before a reload or a load.
+    void clearStage();
     void drawError(QabLib_Graphics& g, const std::string& error, const char* note);
     void drawControls(QabLib_Graphics& g);
     // Skip and auto: whether they move the text on this frame.

@@ -95,10 +95,11 @@ def reload(page):
     return page.wait_console(frame_at_least(30), 120, page.console.index(first, start)) is not None
 
 
-def open_game(page, query, frame=30):
-    """Navigates to the game with `query` and waits for its frame `frame`; the start of its lines."""
+def open_game(page, query, frame=30, base=None):
+    """Navigates to the game with `query` (at `base`, the test's server by default) and waits for its
+    frame `frame`; the start of its lines."""
     start = len(page.console)
-    page.goto(f"{base_url}/?{query}")
+    page.goto(f"{base or base_url}/?{query}")
     first = page.wait_console(lambda l: l.startswith('{"frame":1,'), 120, start)
     if first is None:
         return None

@@ -188,13 +188,7 @@ def options_write(t, page, what):
 
 
 def open_title(t, page, query="trace=1&seed=7", frame=60):
-    start = len(page.console)
-    page.goto(f"{origin(t)}/?{query}")
-    first = page.wait_console(lambda l: l.startswith('{"frame":1,'), 120, start)
-    if first is None:
-        return None
-    begin = page.console.index(first, start)
-    return begin if page.wait_console(t.frame_at_least(frame), 120, begin) is not None else None
+    return t.open_game(page, query, frame, base=origin(t))
 
 
 def in_round(frame):
