@@ -60,13 +60,25 @@ constexpr std::array<int32_t, 7> kTextColours = {
     0x000000, 0xffffff, 0xa15c16, 0xc53c29, 0x2871a9, 0x337c2b, 0x8a6800,
 };
 
-// The back log's labels in the player's language.
-struct BackLogLabels {
+// The back log's and the controls' labels in the player's language.
+struct StoryLabels {
     const char* heading;
     const char* close;
+    const char* save;
+    const char* load;
+    const char* skip;
+    const char* skipOn;
+    const char* autoPlay;
+    const char* autoOn;
 };
-constexpr BackLogLabels kBackLogJa = {"これまでのおはなし", "◀  もどる"};
-constexpr BackLogLabels kBackLogZh = {"之前的對話", "◀  返回"};
+constexpr StoryLabels kLabelsJa = {"これまでのおはなし", "◀  もどる",  "セーブ", "ロード",
+                                   "スキップ",           "スキップ▶▶", "オート", "オート▶"};
+constexpr StoryLabels kLabelsZh = {"之前的對話", "◀  返回", "存檔", "讀檔",
+                                   "略過",       "略過▶▶",  "自動", "自動▶"};
+
+const StoryLabels& labelsFor(SystemLanguage language) {
+    return language == SystemLanguage::ChineseTraditional ? kLabelsZh : kLabelsJa;
+}
 
 // Face positions: bottom centre of the face.
 constexpr std::array<std::array<int32_t, 2>, 9> kFacePos = {{
@@ -788,8 +800,7 @@ void StoryDemo::drawLogRow(QabLib_Graphics& g, const std::string& row, const std
 
 void StoryDemo::drawBackLog(QabLib_Graphics& g) {
     Window& w = parts_->window;
-    const BackLogLabels& labels =
-        engine().language() == SystemLanguage::ChineseTraditional ? kBackLogZh : kBackLogJa;
+    const StoryLabels& labels = labelsFor(engine().language());
     // Opaque: nothing of the window or the scene shows through the lines.
     g.setColor(30, 20, 12, 255);
     g.fillAll();
@@ -875,24 +886,36 @@ void StoryDemo::libraryDraw(QabLib_Host&, QabLib_Graphics& g) {
 }
 
 void StoryDemo::drawControls(QabLib_Graphics& g) {
+    const StoryLabels& labels = labelsFor(engine().language());
+    // One size for the row: the largest at which every label fits its button. A lit label, longer by
+    // its arrows, steps down alone while it is lit.
+    auto fitting = [&](int size, std::initializer_list<const char*> texts) {
+        for (;; size -= 2) {
+            g.setFont(size);
+            bool all = true;
+            for (const char* text : texts) all = all && g.stringWidth(text) <= kButtonW - 8;
+            if (all || size <= 14) return size;
+        }
+    };
+    const int rowSize = fitting(22, {labels.save, labels.load, labels.skip, labels.autoPlay});
     // Two buttons at the top right; one that is on is lit, with its arrows.
     auto button = [&](int x, const char* label, bool on) {
         g.setColor(on ? 224 : 40, on ? 128 : 26, on ? 30 : 10, on ? 235 : 120);
         g.fillRect(float(x), float(kButtonY), float(kButtonW), float(kButtonH));
         ink(g, on ? 0xffffff : 0xd8c8b0);
-        g.setFont(22);
+        g.setFont(fitting(rowSize, {label}));
         g.drawString(label, float(x + kButtonW / 2), float(kButtonY + kButtonH / 2), G::HCENTER | G::VCENTER);
     };
-    button(kSaveX, "SAVE", false);
-    button(kLoadX, "LOAD", false);
+    button(kSaveX, labels.save, false);
+    button(kLoadX, labels.load, false);
     g.setColor(40, 26, 10, 120);
     g.fillRect(float(kSlotX), float(kButtonY), float(kButtonH), float(kButtonH));
     ink(g, 0xffffff);
     g.setFont(24);
     g.drawString(std::to_string(slot_), float(kSlotX + kButtonH / 2), float(kButtonY + kButtonH / 2),
                  G::HCENTER | G::VCENTER);
-    button(kSkipX, skipOn_ ? "SKIP ▶▶" : "SKIP", skipOn_);
-    button(kAutoX, autoOn_ ? "AUTO ▶" : "AUTO", autoOn_);
+    button(kSkipX, skipOn_ ? labels.skipOn : labels.skip, skipOn_);
+    button(kAutoX, autoOn_ ? labels.autoOn : labels.autoPlay, autoOn_);
 }
 
 void StoryDemo::drawError(QabLib_Graphics& g, const std::string& error, const char* note) {
