@@ -1,5 +1,5 @@
 // The schema from the registry's fields: each field's C++ type, named by the compiler, mapped to the
-// JSON form its codec (engine/FieldCodec.h) reads.
+// JSON form its codec (engine/internal/FieldCodec.h) reads.
 #include "app/SceneSchema.h"
 
 #include <cxxabi.h>

@@ -1,8 +1,10 @@
 # The layers, read from the one place that states them: each folder's CMakeLists.txt and the targets it
 # links (tamago_library DEPS, tamago_test DEPS, target_link_libraries). Fails when a file includes a
 # header of a folder its own folder does not link (directly or through what it links), when a file is
-# compiled by no folder's target, when an SDL header is included where SDL is not linked, or when the
-# layer table in CONVENTIONS.md is not the one these links print.
+# compiled by no folder's target, when an SDL header is included where SDL is not linked, when a file
+# outside a top folder includes one of its insides (a header under an internal/ folder, such as
+# engine/ui/internal/Painter.h; the folder's own tests, tests/<top>, may), or when the layer table in
+# CONVENTIONS.md is not the one these links print.
 #
 #   cmake -DROOT=<source dir> -P cmake/CheckEngineLayers.cmake              check
 #   cmake -DROOT=<source dir> -DWRITE_TABLE=ON -P cmake/CheckEngineLayers.cmake   rewrite the table
@@ -180,7 +182,11 @@ foreach(file IN LISTS files)
         get_filename_component(hdir ${header} DIRECTORY)
         owner(to ${hdir})
         string(REGEX MATCH "^[^/]+" htop ${header})
-        if(htop STREQUAL "tests" AND top MATCHES "^(tests|bench|fuzz)$")
+        if(header MATCHES "/internal/" AND NOT top STREQUAL htop AND NOT file MATCHES "^tests/${htop}/")
+            # The insides of a folder (its internal/ headers) are for its own code and its own tests;
+            # the rest of the tree goes through the public headers.
+            list(APPEND faults "${file}: includes ${header}, one of ${htop}'s insides (reach it through a public header)")
+        elseif(htop STREQUAL "tests" AND top MATCHES "^(tests|bench|fuzz)$")
             # Test support headers are shared by the test programs (and the benchmarks); no test
             # folder is linked by another.
         elseif(to STREQUAL "")

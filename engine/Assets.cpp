@@ -1,5 +1,5 @@
 // Cached, type-erased asset loading.
-#include "engine/Assets.h"
+#include "engine/internal/Assets.h"
 
 #include <nlohmann/json.hpp>
 

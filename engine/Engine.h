@@ -21,7 +21,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/Graphics.h"
 #include "engine/Input.h"
@@ -33,7 +32,8 @@
 #include "engine/SceneObject.h"
 #include "engine/System.h"
 #include "engine/Time.h"
-#include "engine/Trace.h"
+#include "engine/internal/Assets.h"
+#include "engine/internal/Trace.h"
 
 namespace tamago {
 

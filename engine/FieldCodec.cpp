@@ -1,5 +1,5 @@
 // Codecs for the field types that need more than a line, and the load context.
-#include "engine/FieldCodec.h"
+#include "engine/internal/FieldCodec.h"
 
 #include <cmath>
 #include <cstdio>

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Assets.h"
 #include "engine/Render.h"
+#include "engine/internal/Assets.h"
 
 namespace tamago {
 

@@ -18,8 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/FieldCodec.h"
 #include "engine/KindInfo.h"
+#include "engine/internal/FieldCodec.h"
 
 namespace tamago {
 

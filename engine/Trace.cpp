@@ -1,5 +1,5 @@
 // JSON-lines writer for the trace.
-#include "engine/Trace.h"
+#include "engine/internal/Trace.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // Track sampling and the clip parser (the file format is described in AnimatorController.cpp).
-#include "engine/anim/AnimationClip.h"
+#include "engine/anim/internal/AnimationClip.h"
 
 #include <algorithm>
 
 #include "engine/Engine.h"
-#include "engine/FieldCodec.h"
 #include "engine/Graphics.h"
+#include "engine/internal/FieldCodec.h"
 
 namespace tamago {
 

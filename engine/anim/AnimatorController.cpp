@@ -36,7 +36,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
-#include "engine/FieldCodec.h"
+#include "engine/internal/FieldCodec.h"
 
 namespace tamago {
 

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Assets.h"
-#include "engine/anim/AnimationClip.h"
 #include "engine/anim/StateBehaviour.h"
+#include "engine/anim/internal/AnimationClip.h"
+#include "engine/internal/Assets.h"
 
 namespace tamago {
 

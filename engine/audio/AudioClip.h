@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Assets.h"
+#include "engine/internal/Assets.h"
 
 namespace tamago {
 

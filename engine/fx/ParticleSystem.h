@@ -10,7 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Render.h"
-#include "engine/world/WorldDrawable.h"
+#include "engine/world/internal/WorldDrawable.h"
 
 namespace tamago {
 

@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/gui/Gui.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/Painter.h"
+#include "engine/ui/internal/Painter.h"
 
 namespace tamago {
 

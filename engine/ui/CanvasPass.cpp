@@ -1,5 +1,5 @@
 // Drawing canvases: images (tinted by their button), texts with their outline, clipped by scroll views.
-#include "engine/ui/CanvasPass.h"
+#include "engine/ui/internal/CanvasPass.h"
 
 #include <cmath>
 #include <vector>
@@ -10,9 +10,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Painter.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTree.h"
+#include "engine/ui/internal/Painter.h"
 
 namespace tamago {
 

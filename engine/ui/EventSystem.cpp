@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/PointerTarget.h"
+#include "engine/internal/PointerTarget.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "engine/FieldCodec.h"
 #include "engine/SceneObject.h"
+#include "engine/internal/FieldCodec.h"
 #include "engine/ui/Text.h"
 
 namespace tamago {

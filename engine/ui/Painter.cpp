@@ -1,5 +1,5 @@
 // Screen rectangles to device triangles.
-#include "engine/ui/Painter.h"
+#include "engine/ui/internal/Painter.h"
 
 #include <algorithm>
 #include <array>

@@ -6,13 +6,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/CanvasPass.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/internal/CanvasPass.h"
+#include "engine/ui/internal/EventTrigger.h"
 
 namespace tamago {
 

@@ -4,7 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/PointerTarget.h"
+#include "engine/internal/PointerTarget.h"
 
 namespace tamago {
 

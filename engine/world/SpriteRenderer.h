@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/Render.h"
-#include "engine/world/WorldDrawable.h"
+#include "engine/world/internal/WorldDrawable.h"
 
 namespace tamago {
 

@@ -1,9 +1,9 @@
 // Registration of the world kinds and the world pass that draws them.
 #pragma once
 
-#include "engine/KindOrder.h"
 #include "engine/Render.h"
-#include "engine/world/WorldDrawable.h"
+#include "engine/internal/KindOrder.h"
+#include "engine/world/internal/WorldDrawable.h"
 
 namespace tamago {
 

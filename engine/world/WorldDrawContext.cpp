@@ -1,5 +1,5 @@
 // Turning sprites, quads and world triangles into target-pixel triangles for the device.
-#include "engine/world/WorldDrawable.h"
+#include "engine/world/internal/WorldDrawable.h"
 
 namespace tamago {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/KindOrder.h"
+#include "engine/internal/KindOrder.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tamago::test {

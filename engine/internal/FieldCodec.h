@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/Resources.h"
+#include "engine/internal/Assets.h"
 
 namespace tamago {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Assets.h"
 #include "engine/KindInfo.h"
 #include "engine/Math.h"
 #include "engine/Render.h"
+#include "engine/internal/Assets.h"
 
 namespace tamago {
 

@@ -1,8 +1,8 @@
 // The canvas draw pass: every enabled canvas by sort order, each tree in hierarchy order.
 #pragma once
 
-#include "engine/KindOrder.h"
 #include "engine/Render.h"
+#include "engine/internal/KindOrder.h"
 #include "engine/ui/Canvas.h"
 
 namespace tamago {
