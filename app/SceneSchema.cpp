@@ -66,6 +66,21 @@ nlohmann::json formOf(std::string_view type, const RecordForms& records) {
     return "record";
 }
 
+// The JSON form of an operation's argument; none for an operation that takes none.
+const char* argForm(ArgType arg) {
+    switch (arg) {
+        case ArgType::None:
+            return nullptr;
+        case ArgType::Int:
+            return "int";
+        case ArgType::Float:
+            return "number";
+        case ArgType::String:
+            return "string";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 nlohmann::json sceneSchema(const Registry& registry) {
@@ -84,8 +99,13 @@ nlohmann::json sceneSchema(const Registry& registry) {
         nlohmann::json fields = nlohmann::json::object();
         for (const FieldInfo& f : kind->fields) fields[f.name] = formOf(demangled(f.type.name()), records);
         nlohmann::json ops = nlohmann::json::array();
-        for (const OpInfo& op : kind->ops) ops.push_back(op.name);
-        kinds[kind->name] = {{"fields", fields}, {"ops", ops}, {"fromScene", bool(kind->make)}};
+        nlohmann::json args = nlohmann::json::object();
+        for (const OpInfo& op : kind->ops) {
+            ops.push_back(op.name);
+            if (const char* form = argForm(op.arg)) args[op.name] = form;
+        }
+        kinds[kind->name] = {
+            {"fields", fields}, {"ops", ops}, {"args", args}, {"fromScene", bool(kind->make)}};
     }
     return {{"kinds", kinds}};
 }

@@ -9,10 +9,12 @@ namespace tamago {
 
 class Registry;
 
-// {"kinds": {"<Kind>": {"fields": {"<field>": <form>}, "ops": ["<op>", ...]}}}, where a form is
-// "bool", "int", "number", "string", "vec2", "vec3", "rect", "color", "object" (a reference to an
-// object), "component", "asset:<key>", "call", {"record": {"<field>": <form>}} (a registered record
-// type), "record" (a JSON object the schema cannot state further) or {"list": <form>}.
+// {"kinds": {"<Kind>": {"fields": {"<field>": <form>}, "ops": ["<op>", ...], "args": {"<op>": <form>}}}},
+// where "args" names the form of the argument of each operation that takes one ("int", "number" or
+// "string"; an operation not there takes none) and a form is "bool", "int", "number", "string", "vec2",
+// "vec3", "rect", "color", "object" (a reference to an object), "component", "asset:<key>", "call" (an
+// operation call, {"target", "kind", "call", "arg"}), {"record": {"<field>": <form>}} (a registered
+// record type), "record" (a JSON object the schema cannot state further) or {"list": <form>}.
 nlohmann::json sceneSchema(const Registry& registry);
 
 }  // namespace tamago

@@ -1,8 +1,8 @@
 // Fuzzes the adventure layer through the story scene that owns it: the input becomes the code of one
-// eventer made of adventure commands (500-541, with some of the base set between them) whose operands
-// are the input's own bytes, laid out as the command table says. The real StoryDemo plays it for a few
-// hundred frames, drawing each one, with taps now and then. Reads outside an array, crashes and
-// endless turns are the faults looked for.
+// eventer made of adventure commands (with some of the base set between them) whose operands are the
+// input's own bytes, laid out as the command table says. The real StoryDemo plays it for a few hundred
+// frames, drawing each one, with taps now and then. Reads outside an array, crashes and endless turns
+// are the faults looked for.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,10 +30,20 @@ struct Command {
     std::vector<Op> operands;
 };
 
-const std::vector<Command>& table() {
+// The two command sets, each read from the command table on its own: a command added to either set
+// joins the picks of its set and moves no other.
+const std::vector<Command>& baseCommands() {
     using enum QabEventOperand;
     static const std::vector<Command> t = {
 #define EV_BASE(code, constant, name, ...) {code, {__VA_ARGS__}},
+#include "lib/script/EventCommands.def"
+    };
+    return t;
+}
+
+const std::vector<Command>& adventureCommands() {
+    using enum QabEventOperand;
+    static const std::vector<Command> t = {
 #define EV_ADVENTURE(code, constant, name, ...) {code, {__VA_ARGS__}},
 #include "lib/script/EventCommands.def"
     };
@@ -64,16 +74,17 @@ void putString(std::vector<uint8_t>& out, Bytes& in) {
 }
 
 std::vector<uint8_t> code(Bytes& in) {
-    const auto& t = table();
+    const auto& base = baseCommands();
+    const auto& adventure = adventureCommands();
     std::vector<uint8_t> out;
     while (!in.done() && out.size() < 4000) {
         const uint8_t pick = in.next();
-        // Mostly the 42 adventure commands; some of the base set; now and then a stray code.
+        // Mostly the adventure commands; some of the base set; now and then a stray code.
         const Command* c = nullptr;
         if (pick < 200) {
-            c = &t[28 + pick % 42];
+            c = &adventure[pick % adventure.size()];
         } else if (pick < 250) {
-            c = &t[pick % 28];
+            c = &base[pick % base.size()];
         } else {
             put(out, uint32_t(in.next()) << 8 | in.next(), 2);
             continue;

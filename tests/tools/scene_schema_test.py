@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The registry's schema refuses what a scene generator or a content file gets wrong, and says where:
+"""The registry's schema refuses what a scene generator or a content file gets wrong (a kind, a field, a
+form, an operation call its kind cannot answer), and says where:
 a generator's component through tools/scenes/schema.py (file and line), a content file's through
 tools/scenes/check_content.py (file and JSON path), a record inside a list of records included.
     scene_schema_test.py <scene-schema.json>"""
@@ -23,7 +24,21 @@ GENERATOR_CASES = [
      '/tamagoSpriteManager/0/tamagoFunSprit: the record has no field "tamagoFunSprit"'),
     ('component("TamagoBigScript", tamagoSpriteManager=[{"tamagoFunSprite": 1}])',
      "/tamagoSpriteManager/0/tamagoFunSprite: expected a list"),
+    # Operation calls, against the kind's operations and the form of their argument.
+    ('component("Button", onClick=[call("Animator", "SetTrigger", "go"), call("ButtonStop", "OnClick")])', None),
+    ('component("Button", onClick=[call("Animator", "SetTriger", "go")])',
+     '/onClick/0/call: Animator has no operation "SetTriger"'),
+    ('component("Button", onClick=[call("GameMainController", "SetTrigger", "go")])',
+     'GameMainController has no operation "SetTrigger"'),
+    ('component("Button", onClick=[call("Animatr", "SetTrigger", "go")])', '/onClick/0/kind: unknown kind "Animatr"'),
+    ('component("Button", onClick=[call("Animator", "SetTrigger")])', "SetTrigger takes an argument (string)"),
+    ('component("Button", onClick=[call("Animator", "SetTrigger", 3)])', "/onClick/0/arg: expected string"),
+    ('component("Button", onClick=[call("ButtonStop", "OnClick", 1)])', "OnClick takes no argument"),
+    ('component("Button", onClick=[{"target": "A", "kind": "ButtonStop", "cal": "OnClick"}])',
+     "/onClick/0/cal: unknown key of an operation call"),
 ]
+# The operation calls above, as the generators write them (on the generator's second line).
+CALL = 'call = lambda kind, op, *arg: {"target": "A", "kind": kind, "call": op, **({"arg": arg[0]} if arg else {})}'
 
 failures = []
 with tempfile.TemporaryDirectory() as tmp:
@@ -31,7 +46,7 @@ with tempfile.TemporaryDirectory() as tmp:
     gen = os.path.join(tmp, "gen.py")
     for code, expected in GENERATOR_CASES:
         with open(gen, "w", encoding="utf-8") as f:
-            f.write(f"import scene_contract\nfrom schema import component\nc = {code}\n"
+            f.write(f"import scene_contract\nfrom schema import component; {CALL}\nc = {code}\n"
                     'scene_contract.write("t", {"objects": [{"name": "A", "components": [c]}]}, False)\n')
         run = subprocess.run([sys.executable, gen, "--schema", SCHEMA, "--scene", os.path.join(tmp, "t.json")],
                              env=env, capture_output=True, text=True)

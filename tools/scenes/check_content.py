@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks every scene, prefab and animation file of the built resources against the schema the
 registry writes (scene_schema, app/SceneSchema.h): an unknown kind, a field its kind does not have, a
-value of the wrong form, an animation track of an unknown kind or field and an animation event no kind
+value of the wrong form, an operation call of a kind that lacks the operation (or with the wrong
+argument), an animation track of an unknown kind or field and an animation event no kind
 answers are refused, each with its file and JSON path. The build runs it after the resources are
 copied:  check_content.py <schema.json> <resources dir>"""
 import glob
@@ -60,9 +61,10 @@ class Checker:
             "object": lambda: v is None or (isinstance(v, dict) and isinstance(v.get("object"), str)),
             "component": lambda: v is None or (isinstance(v, dict) and isinstance(v.get("component"), str)
                                                and v.get("kind") in self.kinds),
-            "call": lambda: isinstance(v, dict),
             "record": lambda: isinstance(v, dict),
         }
+        if form == "call":
+            return self.call(file, path, v)
         if form.startswith("asset:"):
             key = form.split(":", 1)[1]
             good = v is None or (isinstance(v, dict) and isinstance(v.get(key), str))
@@ -71,6 +73,30 @@ class Checker:
             return
         if form in ok and not ok[form]():
             self.fault(file, path, f"expected {form}, found {describe(v)}")
+
+    def call(self, file, path, v):
+        """An operation call as the scene loader reads one: the kind's operation, with its argument."""
+        if not isinstance(v, dict):
+            return self.fault(file, path, f"expected an operation call, found {describe(v)}")
+        for key in v:
+            if key not in ("target", "kind", "call", "arg"):
+                self.fault(file, f"{path}/{key}", "unknown key of an operation call")
+        for key in ("target", "kind", "call"):
+            if not isinstance(v.get(key), str):
+                return self.fault(file, f"{path}/{key}", "expected a string")
+        kind = self.kinds.get(v["kind"])
+        if kind is None:
+            return self.fault(file, f"{path}/kind", f'unknown kind "{v["kind"]}"')
+        op = v["call"]
+        if op not in kind["ops"]:
+            return self.fault(file, f"{path}/call", f'{v["kind"]} has no operation "{op}"')
+        arg = kind.get("args", {}).get(op)
+        if arg is None and "arg" in v:
+            self.fault(file, f"{path}/arg", f"{op} takes no argument")
+        elif arg is not None and "arg" not in v:
+            self.fault(file, f"{path}/arg", f"{op} takes an argument ({arg})")
+        elif arg is not None:
+            self.form(file, f"{path}/arg", arg, v["arg"])
 
     def component(self, file, path, c):
         if not isinstance(c, dict) or not isinstance(c.get("kind"), str):

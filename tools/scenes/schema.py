@@ -4,8 +4,10 @@ the build, app/SceneSchema.h), for the scene generators:
     component("SpriteRenderer", sprite={"sprite": "a.png"}, sortingOrder=3)
 
 answers the component's JSON, its kind first and its fields in the order given, and when the generator
-runs with `--schema <schema.json>` refuses an unknown kind, a field its kind does not have or a value of
-the wrong form (tools/scenes/check_content.py states the forms), naming the generator's file and line.
+runs with `--schema <schema.json>` refuses an unknown kind, a field its kind does not have, a value of
+the wrong form or an operation call (`{"target", "kind", "call", "arg"}`) its kind cannot answer or whose
+argument is not the operation's (tools/scenes/check_content.py states the forms), naming the generator's
+file and line.
 Without the schema (the header of paths, written at configure time) the components are built unchecked."""
 import json
 import os
