@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Files.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "platform/sdl/SdlAudio.h"
@@ -74,6 +75,47 @@ TEST(VorbisMusic, TheSoundDeviceStreamsTunes) {
     device->stop(v);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_FALSE(device->isPlaying(v));
+}
+
+// A tune asked for while its file is still on its way (a page fetches the tunes after the title) is no
+// failure: it starts when it has arrived, at the gain its voice has by then; one stopped before that
+// never starts.
+bool tuneOnItsWay = false;
+
+TEST(VorbisMusic, ATuneOnItsWayStartsWhenItArrives) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setArrivalHooks(
+        {[](const std::filesystem::path& p) { return tuneOnItsWay && p.filename() == "bgm04.ogg"; },
+         nullptr});
+    auto device = openSdlAudio();
+    ASSERT_TRUE(device);
+    Resources res(TAMAGO_RESOURCES_DIR);
+    std::string error;
+    auto clip = probeClipFile(*res.locate("audio/bgm04.ogg"), "bgm04", error);
+    ASSERT_TRUE(clip) << error;
+    PlayRequest music;
+    music.clip = clip;
+    music.gain = 0.5f;
+    music.loop = true;
+    music.music = true;
+    for (const bool stoppedBefore : {false, true}) {
+        tuneOnItsWay = true;
+        testing::internal::CaptureStderr();
+        const Voice v = device->play(music);
+        ASSERT_NE(v, kNoVoice);
+        device->update(1.0 / 60);
+        EXPECT_EQ(Mix_PlayingMusic(), 0) << "not before it is here";
+        device->setGain(v, 0.25f);
+        if (stoppedBefore) device->stop(v);
+        tuneOnItsWay = false;
+        device->update(1.0 / 60);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a tune on its way is not a failure";
+        EXPECT_EQ(Mix_PlayingMusic(), stoppedBefore ? 0 : 1)
+            << "stopped before it arrived: " << stoppedBefore;
+        if (!stoppedBefore) EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+        device->stop(v);
+    }
+    setArrivalHooks({});
 }
 
 }  // namespace
