@@ -47,20 +47,27 @@ TEST(VorbisMusic, DecodesToItsExactLengthAndLoopsWithoutAJump) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// A looping tune of the built resources on the music group, at half gain (no clip when it cannot be read).
+PlayRequest tuneAtHalfGain(const std::string& name) {
+    Resources res(TAMAGO_RESOURCES_DIR);
+    std::string error;
+    PlayRequest music;
+    if (const auto file = res.locate("audio/" + name + ".ogg"))
+        music.clip = probeClipFile(*file, name, error);
+    EXPECT_TRUE(music.clip) << name << ": " << error;
+    music.gain = 0.5f;
+    music.loop = true;
+    music.music = true;
+    return music;
+}
+
 // A tune on the music group streams from its file: it starts, follows its gain and pause, and stops.
 TEST(VorbisMusic, TheSoundDeviceStreamsTunes) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto device = openSdlAudio();
     ASSERT_TRUE(device);
-    Resources res(TAMAGO_RESOURCES_DIR);
-    std::string error;
-    auto clip = probeClipFile(*res.locate("audio/bgm02.ogg"), "bgm02", error);
-    ASSERT_TRUE(clip) << error;
-    PlayRequest music;
-    music.clip = clip;
-    music.gain = 0.5f;
-    music.loop = true;
-    music.music = true;
+    const PlayRequest music = tuneAtHalfGain("bgm02");
+    ASSERT_TRUE(music.clip);
     const Voice v = device->play(music);
     ASSERT_NE(v, kNoVoice);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -89,15 +96,8 @@ TEST(VorbisMusic, ATuneOnItsWayStartsWhenItArrives) {
          nullptr});
     auto device = openSdlAudio();
     ASSERT_TRUE(device);
-    Resources res(TAMAGO_RESOURCES_DIR);
-    std::string error;
-    auto clip = probeClipFile(*res.locate("audio/bgm04.ogg"), "bgm04", error);
-    ASSERT_TRUE(clip) << error;
-    PlayRequest music;
-    music.clip = clip;
-    music.gain = 0.5f;
-    music.loop = true;
-    music.music = true;
+    const PlayRequest music = tuneAtHalfGain("bgm04");
+    ASSERT_TRUE(music.clip);
     for (const bool stoppedBefore : {false, true}) {
         tuneOnItsWay = true;
         testing::internal::CaptureStderr();
