@@ -21,6 +21,18 @@ for f in index.html manifest.webmanifest sw.js "${hashed[@]}" logo-ja.png icon-1
 done
 echo "first visit, gzipped: $total bytes ($(awk "BEGIN{printf \"%.2f\", $total/1048576}") MiB; target <= 6 MiB)"
 echo "first visit, as make serve sends it: $brs bytes ($(awk "BEGIN{printf \"%.2f\", $brs/1048576}") MiB)"
+# What the title waits for (the page's bar): the page, the program, the title's data and one font; the
+# later screens' pictures, the tunes and the other font come after the title.
+/usr/bin/python3 - "$site" <<'PY'
+import json, os, sys
+site = sys.argv[1]
+files = json.load(open(os.path.join(site, "files.json")))["files"]
+names = ["index.html", "logo-ja.png"] + [files[k]["url"] for k in ("datajs", "js", "wasm", "data", "font-ja")]
+sent = lambda n: os.path.getsize(os.path.join(site, n + ".br" if os.path.exists(os.path.join(site, n + ".br")) else n))
+up = sum(sent(n) for n in names)
+later = sum(sent(files[k]["url"]) for k in ("pictures", "tunes", "font-zh-Hant"))
+print(f"before the title (ja): {up} bytes as sent ({up / 1048576:.2f} MiB); after it: {later} bytes ({later / 1048576:.2f} MiB)")
+PY
 
 # A first visit on a slow link through make serve's server: the loading screen, the title, the transfer.
 /usr/bin/python3 "$here/bench/web/page.py" "$site" "${RUNS:-3}"

@@ -243,6 +243,22 @@ int removeLeftoverTemporaries(const std::filesystem::path& path) {
     return removed;
 }
 
+namespace {
+ArrivalHooks arrivalHooks;
+}  // namespace
+
+void setArrivalHooks(ArrivalHooks hooks) {
+    arrivalHooks = hooks;
+}
+
+bool fileOnItsWay(const std::filesystem::path& path) {
+    return arrivalHooks.onItsWay && arrivalHooks.onItsWay(path);
+}
+
+bool picturesOnTheirWay() {
+    return arrivalHooks.picturesOnTheirWay && arrivalHooks.picturesOnTheirWay();
+}
+
 void setStorageHooks(StorageHooks hooks) {
     storageHooks = hooks;
 }

@@ -73,6 +73,18 @@ struct StorageHooks {
 };
 void setStorageHooks(StorageHooks hooks);
 
+// Files that arrive after the program has started (a browser page fetches the tunes and the pictures
+// of the screens past the title while the title shows): whether `path` is one still on its way, and
+// whether any picture or font is (the tunes aside). A reader that finds such a file missing waits for
+// it instead of giving up. Unset, and never true, on the desktop.
+struct ArrivalHooks {
+    bool (*onItsWay)(const std::filesystem::path& path) = nullptr;
+    bool (*picturesOnTheirWay)() = nullptr;
+};
+void setArrivalHooks(ArrivalHooks hooks);
+bool fileOnItsWay(const std::filesystem::path& path);
+bool picturesOnTheirWay();
+
 // An exclusive advisory lock (flock) on a folder, held while the object lives. Cooperating processes
 // take it around every read-modify-write of the folder's files.
 class FolderLock {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/SceneLoader.h"
 #include "engine/gui/Gui.h"
 #include "engine/ui/Button.h"
@@ -141,6 +142,8 @@ void SceneChangeManager::update() {
             fadeState = kLoading;
         }
     }
+    // Behind the cover, the next scene waits for pictures a page still fetches after the title.
+    if (fadeState == kLoading && picturesOnTheirWay()) return;
     if (fadeState == kLoading) {
         engine().loadScene(resolveScene(engine(), m_sceneName));
         fadeState = kFadingIn;

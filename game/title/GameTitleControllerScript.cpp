@@ -69,10 +69,11 @@ void GameTitleControllerScript::start() {
     }
     if (SceneObject* loading = goGameLoadingImage.get()) {
         if (auto* image = loading->get<UIImage>()) {
+            // The picture's words in the game's language (GameLoadingImage_cn for traditional Chinese).
             GameManager* gm = GameManager::Instance();
-            image->sprite = gm && gm->gSys
-                                ? gm->gSys->createResourceSprite("GameLoadingImage", 1)
-                                : QabLib_GSystem::createResourceSprite(engine(), "GameLoadingImage", 1);
+            const std::string name = "GameLoadingImage" + GameDataManager::getLangFileStr();
+            image->sprite = gm && gm->gSys ? gm->gSys->createResourceSprite(name, 1)
+                                           : QabLib_GSystem::createResourceSprite(engine(), name, 1);
             if (image->sprite) image->setNativeSize();
         }
     }

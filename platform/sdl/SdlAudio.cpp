@@ -24,10 +24,12 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Files.h"
 #include "engine/audio/MasterLimiter.h"
 #include "engine/audio/NullAudioDevice.h"
 
@@ -179,6 +181,11 @@ class SdlAudioDevice : public NullAudioDevice {
     void update(double seconds) override {
         NullAudioDevice::update(seconds);
         if (!tried_ && ++updates_ >= 2) open();
+        // A tune that was still on its way starts when it has arrived.
+        if (awaited_ && !fileOnItsWay(awaited_->request.clip->file)) {
+            const Awaited tune = *awaited_;
+            run([this, tune] { stream(tune.channel, tune.request); });
+        }
     }
 
     // A recording: hands this frame's mixer work to the mixing thread and waits for the frame's sound.
@@ -221,6 +228,7 @@ class SdlAudioDevice : public NullAudioDevice {
     void startChannel(int channel, const PlayRequest& request) override {
         if (!tried_) open();
         if (!open_) return;
+        if (awaited_ && awaited_->channel == channel) awaited_.reset();
         run([this, channel, request] {
             if (request.music && request.clip->encoding == AudioClip::Encoding::Vorbis) {
                 stream(channel, request);
@@ -233,6 +241,7 @@ class SdlAudioDevice : public NullAudioDevice {
         });
     }
     void stopChannel(int channel) override {
+        if (awaited_ && awaited_->channel == channel) awaited_.reset();
         if (!open_) return;
         run([this, channel] {
             if (channel == streamChannel_) {
@@ -244,6 +253,7 @@ class SdlAudioDevice : public NullAudioDevice {
         });
     }
     void gainChannel(int channel, float gain) override {
+        if (awaited_ && awaited_->channel == channel) awaited_->request.gain = gain;
         if (!open_) return;
         run([this, channel, gain] {
             if (channel == streamChannel_)
@@ -347,6 +357,15 @@ class SdlAudioDevice : public NullAudioDevice {
     // The tune plays from its file as SDL_mixer's music stream, which loops on the sample. A second tune
     // takes the stream over from the first.
     void stream(int channel, const PlayRequest& request) {
+        awaited_.reset();
+        // A tune still on its way (a page fetches the tunes after the title; until then its file holds
+        // only the stream's headers) is no failure: it takes the stream over when it has arrived.
+        if (fileOnItsWay(request.clip->file)) {
+            if (streamChannel_ >= 0) Mix_HaltMusic();
+            streamChannel_ = -1;
+            awaited_ = Awaited{channel, request};
+            return;
+        }
         if (streamClip_.lock() != request.clip) {
             Mix_HaltMusic();
             if (music_) Mix_FreeMusic(music_);
@@ -436,6 +455,12 @@ class SdlAudioDevice : public NullAudioDevice {
     Mix_Music* music_ = nullptr;
     std::weak_ptr<const AudioClip> streamClip_;
     int streamChannel_ = -1;  // the booked channel whose voice is the stream
+    // The tune asked for while its file was still on its way (a page fetches the tunes after the title).
+    struct Awaited {
+        int channel;
+        PlayRequest request;
+    };
+    std::optional<Awaited> awaited_;
 
     bool tried_ = false, open_ = false;
     int updates_ = 0;

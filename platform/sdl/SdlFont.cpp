@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Files.h"
+
 namespace tamago {
 
 namespace {
@@ -178,7 +180,10 @@ class SdlFontService : public FontService {
         if (!ready_ || size <= 0) return nullptr;
         const int f = face == FontFace::TraditionalChinese ? 1 : 0;
         if (!tried_[f]) {
-            tried_[f] = true;  // a failure is remembered too, so it is not retried every frame
+            // A face still on its way (a page fetches the other language's after the title) is tried
+            // again once it is here; any other failure is remembered, so it is not retried every frame.
+            if (fileOnItsWay(kKnownFaces[f].path)) return nullptr;
+            tried_[f] = true;
             fonts_[f] = openFace(kKnownFaces[f].family, size);
             sizes_[f] = size;
             // Said once: without the face the texts in it are not drawn, and the game goes on.

@@ -32,6 +32,18 @@ bool heldByOtherTab(const std::filesystem::path&, std::string* why) {
 
 void (*storageChanged)(Engine&, bool held) = nullptr;
 
+// What the page still fetches after the game has started (index.html: the tunes, the pictures of the
+// screens past the title, the other language's font), by path.
+bool pageFetching(const std::filesystem::path& path) {
+    return EM_ASM_INT({ return Module.tamagoArriving && Module.tamagoArriving(UTF8ToString($0)) ? 1 : 0; },
+                      path.c_str()) != 0;
+}
+
+bool pageFetchingPictures() {
+    return EM_ASM_INT({ return Module.tamagoPicturesArriving && Module.tamagoPicturesArriving() ? 1 : 0; }) !=
+           0;
+}
+
 // What the player chose in the page's file chooser, filled by the page (tamago_upload_space, then
 // tamago_upload_chosen) and handed to the program at the start of the next frame.
 struct ChosenUpload {
@@ -163,6 +175,7 @@ void webStartFailed(const std::string& message) {
 void runInBrowser(Engine& engine) {
     // 0: at the display's refresh (requestAnimationFrame); 1: main's stack stays as it is, so the
     // objects it made live on while the page runs the frames.
+    setArrivalHooks({pageFetching, pageFetchingPictures});
     emscripten_set_main_loop_arg(frame, &engine, 0, 1);
     __builtin_unreachable();
 }

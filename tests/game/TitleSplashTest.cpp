@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/ui/Image.h"
+#include "tests/game/ScreenRig.h"
 #include "tests/game/ShapeRig.h"
 
 namespace tamago {
@@ -19,6 +21,19 @@ TEST(TitleSplash, LoadingShowsWhileTheLogoWaitsAndNotOverTheButtonsAsItFades) {
     for (int f = 0; f < 40 && rig.engine().find("AppStartCanvas")->activeSelf(); ++f) {
         EXPECT_FALSE(loading()) << "frame " << f << " of the fade";
         rig.run(1);
+    }
+}
+
+// The loading picture's word is in the game's language.
+TEST(TitleSplash, TheLoadingPictureIsInTheGamesLanguage) {
+    for (const auto& [language, picture] :
+         {std::pair{SystemLanguage::Japanese, "GameLoadingImage"},
+          std::pair{SystemLanguage::ChineseTraditional, "GameLoadingImage_cn"}}) {
+        test::ScreenRig rig(language);
+        rig.start("game_title", 2);
+        auto* image = rig.at<UIImage>("AppStartCanvas/LoadingImage");
+        ASSERT_TRUE(image && image->sprite) << picture;
+        EXPECT_EQ(image->sprite->name, picture);
     }
 }
 

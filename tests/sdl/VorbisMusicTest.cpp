@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Files.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "platform/sdl/SdlAudio.h"
@@ -46,20 +47,27 @@ TEST(VorbisMusic, DecodesToItsExactLengthAndLoopsWithoutAJump) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// A looping tune of the built resources on the music group, at half gain (no clip when it cannot be read).
+PlayRequest tuneAtHalfGain(const std::string& name) {
+    Resources res(TAMAGO_RESOURCES_DIR);
+    std::string error;
+    PlayRequest music;
+    if (const auto file = res.locate("audio/" + name + ".ogg"))
+        music.clip = probeClipFile(*file, name, error);
+    EXPECT_TRUE(music.clip) << name << ": " << error;
+    music.gain = 0.5f;
+    music.loop = true;
+    music.music = true;
+    return music;
+}
+
 // A tune on the music group streams from its file: it starts, follows its gain and pause, and stops.
 TEST(VorbisMusic, TheSoundDeviceStreamsTunes) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto device = openSdlAudio();
     ASSERT_TRUE(device);
-    Resources res(TAMAGO_RESOURCES_DIR);
-    std::string error;
-    auto clip = probeClipFile(*res.locate("audio/bgm02.ogg"), "bgm02", error);
-    ASSERT_TRUE(clip) << error;
-    PlayRequest music;
-    music.clip = clip;
-    music.gain = 0.5f;
-    music.loop = true;
-    music.music = true;
+    const PlayRequest music = tuneAtHalfGain("bgm02");
+    ASSERT_TRUE(music.clip);
     const Voice v = device->play(music);
     ASSERT_NE(v, kNoVoice);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -74,6 +82,40 @@ TEST(VorbisMusic, TheSoundDeviceStreamsTunes) {
     device->stop(v);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_FALSE(device->isPlaying(v));
+}
+
+// A tune asked for while its file is still on its way (a page fetches the tunes after the title) is no
+// failure: it starts when it has arrived, at the gain its voice has by then; one stopped before that
+// never starts.
+bool tuneOnItsWay = false;
+
+TEST(VorbisMusic, ATuneOnItsWayStartsWhenItArrives) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setArrivalHooks(
+        {[](const std::filesystem::path& p) { return tuneOnItsWay && p.filename() == "bgm04.ogg"; },
+         nullptr});
+    auto device = openSdlAudio();
+    ASSERT_TRUE(device);
+    const PlayRequest music = tuneAtHalfGain("bgm04");
+    ASSERT_TRUE(music.clip);
+    for (const bool stoppedBefore : {false, true}) {
+        tuneOnItsWay = true;
+        testing::internal::CaptureStderr();
+        const Voice v = device->play(music);
+        ASSERT_NE(v, kNoVoice);
+        device->update(1.0 / 60);
+        EXPECT_EQ(Mix_PlayingMusic(), 0) << "not before it is here";
+        device->setGain(v, 0.25f);
+        if (stoppedBefore) device->stop(v);
+        tuneOnItsWay = false;
+        device->update(1.0 / 60);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a tune on its way is not a failure";
+        EXPECT_EQ(Mix_PlayingMusic(), stoppedBefore ? 0 : 1)
+            << "stopped before it arrived: " << stoppedBefore;
+        if (!stoppedBefore) EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+        device->stop(v);
+    }
+    setArrivalHooks({});
 }
 
 }  // namespace

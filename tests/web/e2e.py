@@ -642,7 +642,8 @@ def page_around_the_game(page):
         return serve(port, log), f"http://127.0.0.1:{port}"
 
     page_e2e.run(types.SimpleNamespace(check=check, serve=serve_logged, base=base_url, site=site, work=work, shot=shot,
-                                       wait_js=wait_js, open_game=open_game, tap_object=tap_object, browser=browser,
+                                       wait_js=wait_js, open_game=open_game, tap_object=tap_object, tap_until=tap_until,
+                                       scene_loaded=scene_loaded, browser=browser,
                                        page=page))
 
 

@@ -69,7 +69,7 @@ def served_compressed(t):
     """Each large file in the encoding the browser takes, with its type and lifetime; the gzip twin
     unpacks to the file itself."""
     build = json.load(open(os.path.join(t.site, "files.json")))
-    types = {".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
+    types = {".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream", ".otf": "font/otf",
              ".html": "text/html"}
     names = [f["url"] for f in build["files"].values()] + ["index.html", "sw.js"]
     for name in names:
@@ -128,7 +128,8 @@ def first_visit(t):
                            "document.getElementById('status').textContent", 60)
         t.shot(page, "loading-failed-ja")
         t.check(bool(failed) and not latin_words(failed), f"a failed download says so with a retry: {failed!r}")
-        page.call("Network.setBlockedURLs", urls=[])
+        # The later screens' pictures stay out of reach for a while after the title (a dropped link).
+        page.call("Network.setBlockedURLs", urls=["*" + build["files"]["pictures"]["url"]])
         page.eval("document.getElementById('retry').click()")
         deadline = time.time() + 120
         loading_shot = None
@@ -151,6 +152,20 @@ def first_visit(t):
         else:
             t.check(False, "the loading screen was seen between 10 and 90 per cent")
         t.check(first is not None, "the title's first frame follows")
+        # The collection, opened while its pictures cannot come yet, waits behind the scene change's cover;
+        # once the link lets them through it opens with them; the title's tune, asked for before it was
+        # here, is no failure either (a missing picture or tune would be a "cannot" line).
+        early = t.tap_until(page, "game_title", "TitleCanvas/SafeArea/ButtonCollection",
+                            t.scene_loaded("game_collection"), "collection", tries=3, wait=1)
+        covered = mean_brightness(small_shot(page, os.path.join(t.work, "waiting-small.png")))
+        waiting = page.eval("Module.tamagoPicturesArriving()")
+        page.call("Network.setBlockedURLs", urls=[])
+        opened = page.wait_frame(t.scene_loaded("game_collection"), 40, len(page.console))
+        cannot = [l for l in page.console if "tamago: cannot" in l]
+        t.check(early is None and waiting is True and covered < 40 and opened is not None and not cannot,
+                f"the collection waits behind the cover for its pictures (loaded early: {early is not None}, still on "
+                f"their way: {waiting}, brightness {covered:.0f}), opens when they come ({opened is not None}), "
+                f"and no picture or tune fails ({cannot[:2]})")
         gone = t.wait_js(page, "window.tamagoTestLoading.gone", 10)
         t.check(bool(gone), "the loading screen goes once the title's frame is drawn")
         t.shot(page, "title-after-loading")
