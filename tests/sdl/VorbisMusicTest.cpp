@@ -1,5 +1,5 @@
 // The tunes through SDL_mixer: decoded, exactly as long as their header (and the rendered score) says,
-// their end running into their start without a jump (a seamless loop); played, streamed from the file.
+// their end running into their start without a jump (a seamless loop); played, decoded from the file.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -13,7 +13,9 @@
 
 #include "engine/Resources.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MasterLimiter.h"
 #include "platform/sdl/SdlAudio.h"
+#include "tests/common/TempDir.h"
 
 namespace tamago::test {
 namespace {
@@ -46,15 +48,26 @@ TEST(VorbisMusic, DecodesToItsExactLengthAndLoopsWithoutAJump) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// A tune on the music group streams from its file: it starts, follows its gain and pause, and stops.
-TEST(VorbisMusic, TheSoundDeviceStreamsTunes) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto device = openSdlAudio();
-    ASSERT_TRUE(device);
+// 16-bit stereo frames as the mean of their channels.
+std::vector<float> monoOf(const int16_t* s, size_t frames) {
+    std::vector<float> out(frames);
+    for (size_t i = 0; i < frames; ++i) out[i] = float((s[2 * i] + s[2 * i + 1]) / 2.0 / 32768.0);
+    return out;
+}
+
+// A tune on the music group is decoded from its file as the device mixes: recorded, each stretch of it
+// is SDL_mixer's own decoding of the file (an independent reading) at the gain asked, a pause holds it
+// silent where it was, and a stop ends it.
+TEST(VorbisMusic, TheSoundDeviceStreamsTunesAtTheirGainAndHoldsThemOverAPause) {
+    TempDir dir;
     Resources res(TAMAGO_RESOURCES_DIR);
+    const auto file = res.locate("audio/bgm02.ogg");
+    ASSERT_TRUE(file);
     std::string error;
-    auto clip = probeClipFile(*res.locate("audio/bgm02.ogg"), "bgm02", error);
+    auto clip = probeClipFile(*file, "bgm02", error);
     ASSERT_TRUE(clip) << error;
+    auto device = openSdlAudioRecording(dir.str("out.wav"), error);
+    ASSERT_TRUE(device) << error;
     PlayRequest music;
     music.clip = clip;
     music.gain = 0.5f;
@@ -62,18 +75,67 @@ TEST(VorbisMusic, TheSoundDeviceStreamsTunes) {
     music.music = true;
     const Voice v = device->play(music);
     ASSERT_NE(v, kNoVoice);
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            device->endFrame();
+            device->update(1.0 / 60);
+        }
+    };
+    frames(30);  // frames 1-30 at 0.5
     device->setGain(v, 0.25f);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+    frames(30);  // 31-60 at 0.25
     device->setPaused(true);
-    EXPECT_EQ(Mix_PausedMusic(), 1);
+    frames(30);  // 61-90 held
     device->setPaused(false);
-    EXPECT_EQ(Mix_PausedMusic(), 0);
-    EXPECT_TRUE(device->isPlaying(v));
+    frames(30);  // 91-120 on from where it was, at 0.25
     device->stop(v);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
-    EXPECT_FALSE(device->isPlaying(v));
+    frames(30);  // 121-150 stopped
+    ASSERT_EQ(finishSdlAudioRecording(*device), "");
+    device.reset();
+
+    SDL_AudioSpec spec;
+    Uint8* bytes = nullptr;
+    Uint32 length = 0;
+    ASSERT_TRUE(SDL_LoadWAV(dir.str("out.wav").c_str(), &spec, &bytes, &length)) << SDL_GetError();
+    const std::vector<float> out = monoOf(reinterpret_cast<const int16_t*>(bytes), length / 4);
+    SDL_FreeWAV(bytes);
+    ASSERT_EQ(out.size(), 150u * 735);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+    Mix_Chunk* chunk = Mix_LoadWAV(file->c_str());
+    ASSERT_TRUE(chunk) << Mix_GetError();
+    const std::vector<float> ref = monoOf(reinterpret_cast<const int16_t*>(chunk->abuf), chunk->alen / 4);
+    Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+
+    // The recorded stretch of frames [from, to) against the file from `at` (in frames of 1/60 s): the
+    // level it is at and how closely it follows the file (1 for the same waveform).
+    const float trim = std::pow(10.0f, MasterLimiter::kHeadroomDb / 20);
+    auto heard = [&](int from, int to, int at) {
+        double xy = 0, yy = 0, xx = 0;
+        for (size_t i = 0; i < size_t(to - from) * 735; ++i) {
+            const double x = out[size_t(from - 1) * 735 + i], y = ref[size_t(at - 1) * 735 + i];
+            xy += x * y, yy += y * y, xx += x * x;
+        }
+        return std::pair{xy / yy / trim, xx > 0 ? xy / std::sqrt(xx * yy) : 0.0};
+    };
+    auto silent = [&](int from, int to) {
+        return std::all_of(out.begin() + long(from - 1) * 735, out.begin() + long(to - 1) * 735,
+                           [](float x) { return std::abs(x) < 1e-4f; });
+    };
+    const struct {
+        const char* what;
+        int from, to, at;
+        double gain;
+    } stretches[] = {
+        {"at 0.5", 2, 30, 2, 0.5}, {"at 0.25", 32, 60, 32, 0.25}, {"after the pause", 92, 120, 62, 0.25}};
+    for (const auto& s : stretches) {
+        const auto [gain, likeness] = heard(s.from, s.to, s.at);
+        EXPECT_NEAR(gain, s.gain, 0.01) << s.what;
+        EXPECT_GE(likeness, 0.99) << s.what;
+    }
+    EXPECT_TRUE(silent(62, 91)) << "held by the pause";
+    EXPECT_TRUE(silent(122, 151)) << "stopped";
 }
 
 }  // namespace
