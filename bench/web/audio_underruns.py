@@ -7,7 +7,16 @@ page can see it. Chromium buffers the node's output on its own audio thread, whi
 block from that count, so the longest wait between two blocks (against the block's own length) is
 printed beside it and is the figure to watch.
 
-    bench/web/audio_underruns.py [site folder] [throttle rate] [seconds]     (after make web)
+Where the page plays through its AudioWorklet output (platform/web/audio-out.js), the blocks are mixed
+ahead on the main thread and the worklet on the audio thread counts the times it found its queue empty:
+those are the underruns then, printed with the sound it lacked, the queue's depth and the longest wait
+between two of the page's frames (what the queue has to cover). The latency a tap's sound has is the
+queue's depth plus the context's own output latency, printed too.
+
+    bench/web/audio_underruns.py [site folder] [throttle rate] [seconds] [no-worklet]     (after make web)
+
+no-worklet takes AudioWorklet away from the page, which then plays through SDL's script processor: the
+same build measured on its fallback path.
 """
 import json, os, socket, subprocess, sys, time
 
@@ -18,6 +27,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "build-web", "site"))
 rate = float(sys.argv[2]) if len(sys.argv) > 2 else 4.0
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 60.0
+no_worklet = len(sys.argv) > 4 and sys.argv[4] == "no-worklet"
 
 PROBE = """
 (() => {
@@ -61,18 +71,30 @@ try:
     page = browser.page()
     page.phone(390, 844, 1)
     page.add_init_script(PROBE)
+    if no_worklet:
+        page.add_init_script("delete window.AudioWorkletNode;")
     page.call("Emulation.setCPUThrottlingRate", rate=rate)
     page.goto(f"http://127.0.0.1:{port}/?trace=1&seed=3&scene=game_main&bot=reaction=220,miss=0.1,offer=decline,then=stay")
     deadline = time.time() + 60
     while time.time() < deadline and not page.eval("!!(window.tamagoBenchAudio && tamagoBenchAudio.blocks > 0)"):
         time.sleep(0.2)
-    start = json.loads(page.eval("JSON.stringify(tamagoBenchAudio)"))
+    output = ("JSON.stringify(Object.assign({}, Module.tamagoAudioOut || {path: 'none'}, "
+              "{baseMs: 1000 * (Module.SDL2.audioContext.baseLatency || 0), "
+              "outputMs: 1000 * (Module.SDL2.audioContext.outputLatency || 0)}))")
+    start, before = json.loads(page.eval("JSON.stringify(tamagoBenchAudio)")), json.loads(page.eval(output))
     time.sleep(seconds)
-    end = json.loads(page.eval("JSON.stringify(tamagoBenchAudio)"))
+    end, out = json.loads(page.eval("JSON.stringify(tamagoBenchAudio)")), json.loads(page.eval(output))
     frames = [f for f in page.frames(0) if "frame" in f]
     print(f"CPU throttled {rate:g}x, {seconds:g} s: {end['blocks'] - start['blocks']} blocks of "
-          f"{end['blockMs']:.1f} ms, {end['late'] - start['late']} underruns, longest wait between blocks "
-          f"{end['worstGapMs']:.0f} ms; the game reached frame {frames[-1]['frame'] if frames else 0}")
+          f"{end['blockMs']:.1f} ms mixed, longest wait between mixes {end['worstGapMs']:.0f} ms; the game "
+          f"reached frame {frames[-1]['frame'] if frames else 0}")
+    print(f"output: {out['path']}; context latency {out['baseMs']:.1f} + {out['outputMs']:.1f} ms")
+    if out["path"] == "worklet":
+        print(f"  {out['underruns'] - before.get('underruns', 0)} underruns "
+              f"({out['starvedMs'] - before.get('starvedMs', 0):.0f} ms of sound missing), queue "
+              f"{out['targetMs']:.0f} ms deep at the end, longest wait between frames {out['worstWaitMs']:.0f} ms")
+    else:
+        print(f"  {end['late'] - start['late']} blocks asked for after their playback time")
 finally:
     browser.close()
     server.terminate()

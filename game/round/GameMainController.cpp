@@ -68,7 +68,8 @@ void GameMainController::setGuardEffect(bool on) {
 
 // The super mood's tune starts with it; the round's goes on where it was left (by the super mood, the
 // broken egg or the last round), so it is not heard from its first bar again and again. A mood change
-// crosses on the beat: the next bar line of the tune playing, a tenth of a second's fade either side.
+// crosses on the beat: on the next bar line of the tune playing the other enters, and the two cross
+// over 0.3 s.
 void GameMainController::changeMoodBGM(int type) {
     if (type != 0)
         playBGMOnTheBar(engine(), "bgm04", kMoodCrossFrames, false);

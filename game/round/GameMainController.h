@@ -129,7 +129,7 @@ class GameMainController : public Component {
 
     void playGameBGM(int type);
     void changeMoodBGM(int type);
-    static constexpr int kMoodCrossFrames = 6;
+    static constexpr int kMoodCrossFrames = 18;
     void StopScreenShotRoutine();
     bool rewardFinishCheck() const { return !(rewardVideo && damegeCount > 3); }
     bool isGameEnd() const { return damegeCount > 3; }

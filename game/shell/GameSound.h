@@ -16,8 +16,8 @@ void playBGM(Engine& engine, const std::string& name, int fadeInFrames = 0);
 // The tune fading in from where it last stopped (its start the first time): a tune that comes back, after
 // a mood or a retry, goes on instead of starting again at its first bar.
 void playBGMWhereLeft(Engine& engine, const std::string& name, int fadeInFrames);
-// A change of tune on the beat: the playing tune fades out into its next bar line, where `name` fades
-// in (from where it was left when `whereLeft`), each over `fadeFrames`.
+// A change of tune on the beat: on the playing tune's next bar line `name` enters (from where it was left
+// when `whereLeft`) and the two cross, each fading over `fadeFrames`.
 void playBGMOnTheBar(Engine& engine, const std::string& name, int fadeFrames, bool whereLeft);
 
 }  // namespace tamago

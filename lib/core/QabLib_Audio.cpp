@@ -54,6 +54,7 @@ AudioSource& QabLib_Audio::addSource(const char* group) {
 
 void QabLib_Audio::awakeInstance() {
     bgmSource = &addSource("BGM");
+    bgmOutSource = &addSource("BGM");
     seSources.clear();
     bgmDict.clear();
     seDict.clear();
@@ -108,6 +109,7 @@ void QabLib_Audio::PlayBGMSuper(const std::string& bgmName, int32_t count, doubl
 }
 
 void QabLib_Audio::PlayBGMFadIn(const std::string& musicFile, int32_t time) {
+    StopBGM();
     PlayBGMFadIn(musicFile, time, 0);
 }
 
@@ -139,14 +141,25 @@ void QabLib_Audio::PlayBGMOnNextBar(const std::string& musicFile, int32_t fadeFr
     if (frames == 0) startNextTune();
 }
 
+// On the bar line: the playing tune moves to the outgoing channel, where it fades out from its level
+// while the next one fades in on the music channel (a tune crossing into itself starts again there).
 void QabLib_Audio::startNextTune() {
     const NextTune next = *nextTune_;
     nextTune_.reset();
+    stopOutgoing();
+    if (next.fadeFrames > 0 && bgmSource && bgmOutSource && bgmSource->clip && bgmSource->isPlaying() &&
+        bgmSource->clip->name != next.name) {
+        leftAt_[bgmSource->clip->name] = bgmSource->time();
+        std::swap(bgmSource, bgmOutSource);
+        outFadFrom = volumeFadNow;
+        outFadFrames = outFadLeft = next.fadeFrames;
+        nowPlayingBGM.reset();
+    }
     PlayBGMFadIn(next.name, next.fadeFrames, next.whereLeft ? LeftAt(next.name) : 0.0);
 }
 
 void QabLib_Audio::PlayBGMFadIn(const std::string& musicFile, int32_t time, double seekPos) {
-    StopBGM();
+    stopPlaying();  // the outgoing tune of a crossing plays on
     if (time > 0) {
         volumeFadNow = 0;
         volumeFadTarget = 100;
@@ -158,6 +171,11 @@ void QabLib_Audio::PlayBGMFadIn(const std::string& musicFile, int32_t time, doub
 }
 
 void QabLib_Audio::StopBGM() {
+    stopOutgoing();
+    stopPlaying();
+}
+
+void QabLib_Audio::stopPlaying() {
     nextTune_.reset();  // whatever stops the music (or plays another tune) calls off a change on the bar
     if (bgmSource && bgmSource->clip && bgmSource->isPlaying())
         leftAt_[bgmSource->clip->name] = bgmSource->time();
@@ -166,6 +184,15 @@ void QabLib_Audio::StopBGM() {
         bgmSource->clip.reset();
     }
     nowPlayingBGM.reset();
+}
+
+// The outgoing tune was left at the bar line it crossed on.
+void QabLib_Audio::stopOutgoing() {
+    outFadLeft = 0;
+    if (bgmOutSource) {
+        bgmOutSource->Stop();
+        bgmOutSource->clip.reset();
+    }
 }
 
 void QabLib_Audio::StopBGMFadOut(int32_t time) {
@@ -213,19 +240,16 @@ void QabLib_Audio::SetBGMVolumeVolume(int32_t goVolume, int32_t time) {
 
 // Every frame, whatever the time scale (the music keeps real time): the change on the bar line.
 void QabLib_Audio::update() {
-    if (!nextTune_) return;
-    const uint64_t frame = engine().frame();
-    if (frame >= nextTune_->atFrame) {
-        startNextTune();
-    } else if (!nextTune_->fading && frame + uint64_t(nextTune_->fadeFrames) + 1 >= nextTune_->atFrame) {
-        // The fixed steps of the fade come after this frame's: down to a sixth (of a six-frame fade) in
-        // the last frame before the bar line.
-        nextTune_->fading = true;
-        SetBGMVolumeVolume(0, int32_t(nextTune_->atFrame - frame) - 1);
-    }
+    if (nextTune_ && engine().frame() >= nextTune_->atFrame) startNextTune();
 }
 
 void QabLib_Audio::FrameProc() {
+    if (outFadLeft > 0) {
+        if (--outFadLeft == 0)
+            stopOutgoing();
+        else if (bgmOutSource)
+            bgmOutSource->volume = outFadFrom / 100.0f * float(outFadLeft) / float(outFadFrames);
+    }
     if (volumeFadAdd == 0) return;
     volumeFadNow += volumeFadAdd;
     if (volumeFadAdd > 0 && volumeFadNow >= volumeFadTarget) {

@@ -1,5 +1,6 @@
-// The library's sound player: one music channel with volume fades counted in fixed steps, and a
-// pool of effect channels that grows on demand up to MaxSE. Sounds are addressed by clip name.
+// The library's sound player: one music channel with volume fades counted in fixed steps (and a second
+// one that the outgoing tune fades out on while the next crosses in), and a pool of effect channels that
+// grows on demand up to MaxSE. Sounds are addressed by clip name.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
     int32_t MaxSE = 10;
 
     AudioSource* bgmSource = nullptr;
+    // The tune a change on the bar line left, fading out under the one on bgmSource (idle otherwise).
+    AudioSource* bgmOutSource = nullptr;
     std::vector<AudioSource*> seSources;
     std::map<std::string, std::shared_ptr<AudioClip>> bgmDict;
     std::map<std::string, std::shared_ptr<AudioClip>> seDict;
@@ -61,10 +64,12 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
     void PlayBGMFadInWhereLeft(const std::string& musicFile, int32_t time);
     // Where a tune stopped, in seconds into it (0 when it never played).
     double LeftAt(const std::string& musicFile) const;
-    // Changes tunes on the beat: the playing tune fades out over `fadeFrames` into its next bar line
-    // (the nearest frame to it; at most a bar away), where `musicFile` fades in over as many frames,
-    // from where it was left when `whereLeft`. With no tune playing, or one of no known tempo, at once.
+    // Changes tunes on the beat: on the playing tune's next bar line (the nearest frame to it; at most a
+    // bar away) `musicFile` enters, from where it was left when `whereLeft`, and the two cross: the new
+    // one fades in over `fadeFrames` while the old one fades out over as many and stops (it is left at
+    // the bar line). With no tune playing, or one of no known tempo, the new one fades in at once.
     void PlayBGMOnNextBar(const std::string& musicFile, int32_t fadeFrames, bool whereLeft);
+    // Stops the music, the tune fading out of a crossing included.
     void StopBGM();
     void StopBGMFadOut(int32_t time);
     void SetBGMVolume(int32_t volume);
@@ -91,6 +96,10 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
   private:
     void PlayBGMSuper(const std::string& bgmName, int32_t count, double seekPos = 0);
     void PlayBGMFadIn(const std::string& musicFile, int32_t time, double seekPos);
+    void stopPlaying();                        // the tune on bgmSource only
+    void stopOutgoing();                       // the tune fading out of a crossing only
+    float outFadFrom = 0;                      // the outgoing tune's level (percent) at the bar line
+    int32_t outFadFrames = 0, outFadLeft = 0;  // its fade's length and the steps left
 
     std::map<std::string, double> leftAt_;  // where each tune stopped
     struct NextTune {
@@ -98,7 +107,6 @@ class QabLib_Audio : public SingletonComponent<QabLib_Audio> {
         uint64_t atFrame = 0;  // the frame whose sound begins on the bar line
         int32_t fadeFrames = 0;
         bool whereLeft = false;
-        bool fading = false;
     };
     std::optional<NextTune> nextTune_;
     void startNextTune();

@@ -1,6 +1,7 @@
 // SDL_mixer backend: 44.1 kHz stereo in floats, 512-frame buffer, 24 channels of which the first two
 // carry music. Effects are loaded from their files and converted to the device format on first play,
-// then kept while the clip lives; Vorbis music is streamed from its file (one tune at a time). The
+// then kept while the clip lives; Vorbis music is decoded from its file as the mixer asks for it, one
+// stream on each music channel, so two tunes sound together while one crosses into the other. The
 // mixer mixes in floats, so sounds that meet above full scale keep their shape until the master
 // limiter (a post-mix stage) brings them under its ceiling.
 //
@@ -15,6 +16,7 @@
 #include <SDL_mixer.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -76,6 +79,133 @@ std::vector<uint8_t> wavImage(const AudioClip& clip) {
 int mixVolume(float gain) {
     return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
+
+// Why libvorbisfile would not open or read a file, in words.
+const char* vorbisError(int code) {
+    switch (code) {
+        case OV_EREAD:
+            return "the file could not be read";
+        case OV_ENOTVORBIS:
+            return "not an Ogg Vorbis stream";
+        case OV_EVERSION:
+            return "a Vorbis version this decoder does not know";
+        case OV_EBADHEADER:
+            return "a damaged Vorbis header";
+        case OV_EFAULT:
+            return "the decoder failed";
+        case OV_ENOSEEK:
+            return "the file cannot be sought in";
+        case OV_EINVAL:
+            return "the place sought is outside the tune";
+        default:
+            return "the Vorbis decoder refused it";
+    }
+}
+
+// One tune decoded from its file while it plays, converted (rate and channels) to the mixer's format
+// by an SDL audio stream, looping on the sample when asked. It adds itself into the mixer's buffer at
+// its gain, which glides from one buffer's value to the next so that fades do not step.
+class TuneStream {
+  public:
+    // None, with `error` set, when the file cannot be opened, is not Vorbis or cannot be sought in.
+    static std::unique_ptr<TuneStream> open(const std::string& path, double startAt, bool loop, int rate,
+                                            float gain, std::string& error) {
+        auto tune = std::unique_ptr<TuneStream>(new TuneStream(loop, gain));
+        if (const int code = ov_fopen(path.c_str(), &tune->file_); code != 0) {
+            error = vorbisError(code);
+            return nullptr;
+        }
+        tune->opened_ = true;
+        const vorbis_info* info = ov_info(&tune->file_, -1);
+        const ogg_int64_t total = ov_pcm_total(&tune->file_, -1);
+        if (!info || info->channels < 1 || info->channels > 2 || total <= 0) {
+            error = "a tune of other than one or two channels, or of no length";
+            return nullptr;
+        }
+        tune->channels_ = info->channels;
+        tune->convert_ =
+            SDL_NewAudioStream(AUDIO_F32SYS, Uint8(info->channels), int(info->rate), AUDIO_F32SYS, 2, rate);
+        if (!tune->convert_) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        const auto at = ogg_int64_t(std::llround(std::max(startAt, 0.0) * double(info->rate))) % total;
+        if (const int code = at > 0 ? ov_pcm_seek(&tune->file_, at) : 0; code != 0) {
+            error = vorbisError(code);
+            return nullptr;
+        }
+        return tune;
+    }
+    ~TuneStream() {
+        if (convert_) SDL_FreeAudioStream(convert_);
+        if (opened_) ov_clear(&file_);
+    }
+    TuneStream(const TuneStream&) = delete;
+    TuneStream& operator=(const TuneStream&) = delete;
+
+    void setGain(float gain) { target_ = gain; }
+    bool ended() const { return ended_; }
+
+    // Adds the next `frames` stereo frames of the tune into `out`. At its end a one-shot tune adds
+    // silence from then on; a loop goes on from its first sample.
+    void mixInto(float* out, int frames) {
+        if (buffer_.size() < size_t(frames) * 2) buffer_.resize(size_t(frames) * 2);
+        const int bytes = frames * 8;
+        while (!ended_ && SDL_AudioStreamAvailable(convert_) < bytes) decodeSome();
+        const int got = SDL_AudioStreamGet(convert_, buffer_.data(), bytes) / 8;
+        const float from = gain_, step = got > 0 ? (target_ - gain_) / float(got) : 0.0f;
+        for (int f = 0; f < got; ++f) {
+            const float g = from + step * float(f + 1);
+            out[2 * f] += buffer_[2 * size_t(f)] * g;
+            out[2 * f + 1] += buffer_[2 * size_t(f) + 1] * g;
+        }
+        gain_ = target_;
+    }
+
+  private:
+    TuneStream(bool loop, float gain) : loop_(loop), gain_(gain), target_(gain) {}
+
+    // Decodes a piece of the tune into the converter. A damaged piece is skipped; a file that gives no
+    // sound from its start either (or cannot go back to it) ends, so a bad file cannot hold the mixer.
+    void decodeSome() {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&file_, &pcm, 1024, &section);
+        if (n > 0) {
+            silentReads_ = 0;
+            const vorbis_info* info = ov_info(&file_, section);
+            const int channels = info ? info->channels : channels_;
+            if (channels != channels_) {  // a chained stream of another shape: the tune ends there
+                finish();
+                return;
+            }
+            interleaved_.resize(size_t(n) * size_t(channels));
+            for (long i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) interleaved_[size_t(i * channels + c)] = pcm[c][i];
+            SDL_AudioStreamPut(convert_, interleaved_.data(), int(interleaved_.size() * sizeof(float)));
+            return;
+        }
+        if (++silentReads_ > 64) {
+            finish();
+            return;
+        }
+        if (n == 0 && (!loop_ || ov_pcm_seek(&file_, 0) != 0)) finish();
+    }
+    void finish() {
+        ended_ = true;
+        SDL_AudioStreamFlush(convert_);
+    }
+
+    OggVorbis_File file_{};
+    bool opened_ = false;
+    SDL_AudioStream* convert_ = nullptr;
+    int channels_ = 2;
+    bool loop_;
+    bool ended_ = false;
+    int silentReads_ = 0;
+    float gain_, target_;
+    std::vector<float> interleaved_, buffer_;
+};
 
 // The sound library below SDL prints its own multi-line complaints while it probes for a device; the
 // game says in one line what it could not open, so those are held back while the device opens.
@@ -234,6 +364,7 @@ class SdlAudioDevice : public NullAudioDevice {
                 stream(channel, request);
                 return;
             }
+            endStream(channel);  // a music channel may also carry a clip in memory
             Mix_Chunk* chunk = chunkFor(request.clip);
             if (!chunk) return;  // booked all the same, so the game's decisions do not change
             Mix_Volume(channel, mixVolume(request.gain));
@@ -244,11 +375,7 @@ class SdlAudioDevice : public NullAudioDevice {
         if (awaited_ && awaited_->channel == channel) awaited_.reset();
         if (!open_) return;
         run([this, channel] {
-            if (channel == streamChannel_) {
-                Mix_HaltMusic();
-                streamChannel_ = -1;
-                return;
-            }
+            endStream(channel);
             Mix_HaltChannel(channel);
         });
     }
@@ -256,22 +383,27 @@ class SdlAudioDevice : public NullAudioDevice {
         if (awaited_ && awaited_->channel == channel) awaited_->request.gain = gain;
         if (!open_) return;
         run([this, channel, gain] {
-            if (channel == streamChannel_)
-                Mix_VolumeMusic(mixVolume(gain));
-            else
-                Mix_Volume(channel, mixVolume(gain));
+            {
+                std::lock_guard lock(tunes_);
+                if (auto& tune = streams_[size_t(channel)]) {
+                    tune->setGain(std::clamp(gain, 0.0f, 1.0f));
+                    return;
+                }
+            }
+            Mix_Volume(channel, mixVolume(gain));
         });
     }
     void pauseChannels(bool paused) override {
         if (!open_) return;
-        run([paused] {
-            if (paused) {
-                Mix_Pause(-1);
-                Mix_PauseMusic();
-            } else {
-                Mix_Resume(-1);
-                Mix_ResumeMusic();
+        run([this, paused] {
+            {
+                std::lock_guard lock(tunes_);
+                tunesPaused_ = paused;
             }
+            if (paused)
+                Mix_Pause(-1);
+            else
+                Mix_Resume(-1);
         });
     }
 
@@ -287,6 +419,15 @@ class SdlAudioDevice : public NullAudioDevice {
             queued_.push_back(std::move(work));
         else
             work();
+    }
+
+    // On the mixing thread, before the channels are mixed in: the tunes, into the cleared buffer.
+    static void mixTunes(void* self, Uint8* stream, int bytes) {
+        auto& device = *static_cast<SdlAudioDevice*>(self);
+        std::lock_guard lock(device.tunes_);
+        if (device.tunesPaused_) return;
+        for (auto& tune : device.streams_)
+            if (tune) tune->mixInto(reinterpret_cast<float*>(stream), bytes / 8);
     }
 
     static void postMix(void* self, Uint8* stream, int bytes) {
@@ -335,13 +476,11 @@ class SdlAudioDevice : public NullAudioDevice {
     // finish or the destructor comes first (each released the mixing thread before).
     void closeMixer() {
         Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        Mix_HookMusic(nullptr, nullptr);
         Mix_SetPostMix(nullptr, nullptr);
         for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
         chunks_.clear();
-        if (music_) Mix_FreeMusic(music_);
-        music_ = nullptr;
-        streamClip_.reset();
+        for (int ch = 0; ch < kChannels; ++ch) endStream(ch);
         Mix_CloseAudio();
         open_ = false;
     }
@@ -354,32 +493,37 @@ class SdlAudioDevice : public NullAudioDevice {
         wake_.notify_all();
     }
 
-    // The tune plays from its file as SDL_mixer's music stream, which loops on the sample. A second tune
-    // takes the stream over from the first.
+    // The tune plays from its file on its channel's stream (opened and sought here, outside the mixing
+    // thread's lock); a tune already on that channel gives way to it.
     void stream(int channel, const PlayRequest& request) {
         awaited_.reset();
         // A tune still on its way (a page fetches the tunes after the title; until then its file holds
-        // only the stream's headers) is no failure: it takes the stream over when it has arrived.
+        // only the stream's headers) is no failure: it takes the channel when it has arrived.
         if (fileOnItsWay(request.clip->file)) {
-            if (streamChannel_ >= 0) Mix_HaltMusic();
-            streamChannel_ = -1;
+            endStream(channel);
             awaited_ = Awaited{channel, request};
             return;
         }
-        if (streamClip_.lock() != request.clip) {
-            Mix_HaltMusic();
-            if (music_) Mix_FreeMusic(music_);
-            music_ = Mix_LoadMUS(request.clip->file.string().c_str());
-            streamClip_ = request.clip;
-        }
-        if (!music_) {
-            refused(*request.clip, "tune");
-            return;
-        }
-        Mix_VolumeMusic(mixVolume(request.gain));
-        if (Mix_PlayMusic(music_, request.loop ? -1 : 1) != 0) return;
-        streamChannel_ = channel;
-        if (request.startAt > 0) Mix_SetMusicPosition(request.startAt);
+        Mix_HaltChannel(channel);
+        std::string error;
+        std::unique_ptr<TuneStream> tune;
+        if (rate_ > 0)
+            tune = TuneStream::open(request.clip->file.string(), request.startAt, request.loop, rate_,
+                                    std::clamp(request.gain, 0.0f, 1.0f), error);
+        else
+            error = "the mixer does not mix in stereo floats";
+        if (!tune) refused(*request.clip, "tune", error.c_str());
+        swapStream(channel, tune);
+    }
+    // Takes the channel's tune off the mixer (closing its file outside the mixing thread's lock).
+    void endStream(int channel) {
+        std::unique_ptr<TuneStream> none;
+        swapStream(channel, none);
+    }
+    void swapStream(int channel, std::unique_ptr<TuneStream>& tune) {
+        if (channel < 0 || channel >= kChannels) return;
+        std::lock_guard lock(tunes_);
+        streams_[size_t(channel)].swap(tune);
     }
 
     Mix_Chunk* chunkFor(const std::shared_ptr<const AudioClip>& clip) {
@@ -398,7 +542,7 @@ class SdlAudioDevice : public NullAudioDevice {
             chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
         }
         if (!chunk) {
-            refused(*clip, "sound");
+            refused(*clip, "sound", Mix_GetError());
             return nullptr;
         }
         chunks_[clip.get()] = {clip, chunk};
@@ -407,13 +551,12 @@ class SdlAudioDevice : public NullAudioDevice {
 
     // The mixer would not load a clip: one line a run for each, naming the file (as the resource folder
     // names it, "audio/bgm02.ogg") and the mixer's reason; the booked voice plays on in silence.
-    void refused(const AudioClip& clip, const char* what) {
+    void refused(const AudioClip& clip, const char* what, const char* why) {
         const std::string name = clip.file.empty()
                                      ? clip.name
                                      : (clip.file.parent_path().filename() / clip.file.filename()).string();
         if (!refused_.insert(name).second) return;
-        std::fprintf(stderr, "tamago: cannot play the %s %s: %s; it stays silent\n", what, name.c_str(),
-                     Mix_GetError());
+        std::fprintf(stderr, "tamago: cannot play the %s %s: %s; it stays silent\n", what, name.c_str(), why);
     }
 
     // Frees the converted sound of clips nobody holds any more, unless a channel still plays it.
@@ -447,20 +590,25 @@ class SdlAudioDevice : public NullAudioDevice {
         }
         limiter_ = MasterLimiter(rate);
         toSkip_ = size_t(limiter_.latencyFrames());
+        rate_ = rate;
+        Mix_HookMusic(&SdlAudioDevice::mixTunes, this);
         Mix_SetPostMix(&SdlAudioDevice::postMix, this);
     }
 
     std::unordered_map<const AudioClip*, Entry> chunks_;
     std::set<std::string> refused_;  // clips the mixer would not load, told once each
-    Mix_Music* music_ = nullptr;
-    std::weak_ptr<const AudioClip> streamClip_;
-    int streamChannel_ = -1;  // the booked channel whose voice is the stream
     // The tune asked for while its file was still on its way (a page fetches the tunes after the title).
     struct Awaited {
         int channel;
         PlayRequest request;
     };
     std::optional<Awaited> awaited_;
+    // The tunes by channel (music has the first ones, but may spill over), shared with the mixing
+    // thread under `tunes_`.
+    std::mutex tunes_;
+    std::unique_ptr<TuneStream> streams_[kChannels];
+    bool tunesPaused_ = false;
+    int rate_ = 0;  // the mixer's rate once it mixes in stereo floats
 
     bool tried_ = false, open_ = false;
     int updates_ = 0;

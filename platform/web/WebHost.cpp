@@ -100,8 +100,14 @@ void frame(void* arg) {
     // A file the player chose since the last frame.
     deliverUpload(engine);
     const int ran = engine.runDueFrames(emscripten_get_now() / 1000.0);
-    // The engine frames run so far, for tools that time the page's frames (bench/web).
-    EM_ASM({ Module.tamagoFramesRun = (Module.tamagoFramesRun || 0) + $0; }, ran);
+    // The engine frames run so far, for tools that time the page's frames (bench/web); then the sound
+    // output mixes ahead what the frames asked for (platform/web/audio-out.js).
+    EM_ASM(
+        {
+            Module.tamagoFramesRun = (Module.tamagoFramesRun || 0) + $0;
+            if (Module.tamagoAfterFrames) Module.tamagoAfterFrames();
+        },
+        ran);
     if (engine.quitRequested()) {
         std::puts("tamago: the game ended");
         emscripten_cancel_main_loop();

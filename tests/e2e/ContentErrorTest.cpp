@@ -75,8 +75,7 @@ TEST(ContentErrors, EachIsOneLineAndTheRestGoesOn) {
          "cannot play audio/bgm01.ogg: the Ogg stream has no proper end; it stays silent"},
         {"a tune whose decoder headers are damaged",
          [](const fs::path& r) { zero(r / "audio/bgm02.ogg", 80, 400); }, "game_main", 0,
-         "tamago: cannot play the tune audio/bgm02.ogg: Not an Ogg Vorbis audio stream; it stays silent",
-         true},
+         "tamago: cannot play the tune audio/bgm02.ogg: a damaged Vorbis header; it stays silent", true},
         {"a broken picture", [](const fs::path& r) { cut(r / "title_bg_new.png", 200); }, "game_title", 0,
          "title_bg_new.png: it does not decode as the picture its header names; it is left out"},
     };

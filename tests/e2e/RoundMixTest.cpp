@@ -319,19 +319,24 @@ int expectOverMusic(const MixAndMusic& m, std::initializer_list<OverMusic> rules
 }
 
 // Mood changes cross on the beat: the next tune starts with the frame whose sound begins nearest the
-// playing tune's next bar line (its tempo from its file), at most a bar after the mood changed; the old
-// tune fades out into it over a tenth of a second and the new one is at its level within 0.2 s.
-void expectTuneChangesOnTheBar(const std::vector<json>& trace, int changes) {
+// playing tune's next bar line (its tempo from its file), at most a bar after the mood changed, and the
+// two cross: the old tune plays at its level up to the bar line, and in the middle of the crossing both
+// are heard at once (the music matches each tune's file where each is, and the two together account for
+// it); the new one is at its level within 0.6 s (the fades step with the round's time).
+void expectTuneChangesOnTheBar(const std::vector<json>& trace, const std::vector<float>& music,
+                               ShippedSounds& sounds, int changes) {
+    constexpr int kCrossFrames = 18, kFrom = 4;  // the middle of the crossing:
+    constexpr size_t kWindow = size_t(kCrossFrames - 2 * kFrom) * kFrameSamples;  // frames 4 to 14
     int seen = 0, moodAt = 0;
-    for (size_t i = 1; i + 12 < trace.size(); ++i) {
+    for (size_t i = 8; i + 2 * kCrossFrames < trace.size(); ++i) {
         const json &before = trace[i - 1], &r = trace[i];
         const int frame = r["frame"].get<int>();
         if (r.contains("moodChange")) moodAt = frame;
-        const std::string old = before.value("music", "none");
+        const std::string old = before.value("music", "none"), next = r.value("music", "none");
         bool started = false;
         for (const auto& c : r.value("sounds", json::array()))
             started = started || isTune(c.get<std::string>());
-        if (!started || old == "none" || old == r.value("music", "none")) continue;
+        if (!started || old == "none" || old == next) continue;
         std::string error;
         const auto clip =
             probeClipFile(std::string(TAMAGO_RESOURCES_DIR) + "/audio/" + old + ".ogg", old, error);
@@ -340,12 +345,23 @@ void expectTuneChangesOnTheBar(const std::vector<json>& trace, int changes) {
         const double bar = 240 / clip->tempo, at = before.value("musicAt", 0.0) + 1.0 / 60;
         const double off = std::min(std::fmod(at, bar), bar - std::fmod(at, bar));
         std::printf("  frame %4d %s after %s: %.1f ms from its bar line, %d frames after the mood\n", frame,
-                    r.value("music", "").c_str(), old.c_str(), off * 1000, frame - moodAt);
+                    next.c_str(), old.c_str(), off * 1000, frame - moodAt);
         EXPECT_LE(off, 0.5 / 60 + 1e-6) << "frame " << frame;
         EXPECT_LE(frame - moodAt, int(std::ceil(bar * 60)) + 1) << "frame " << frame;
-        EXPECT_EQ(trace[i - 8].value("musicGain", 0.0), 1.0) << "frame " << frame << ": no fade before";
-        EXPECT_LT(before.value("musicGain", 1.0), 0.5) << "frame " << frame << ": faded into the bar line";
-        EXPECT_GE(trace[i + 12].value("musicGain", 0.0), 0.99) << "frame " << frame << ": faded in";
+        for (size_t k = i - 8; k < i; ++k)
+            EXPECT_EQ(trace[k].value("musicGain", 0.0), 1.0) << "frame " << frame << ": no dip before";
+        EXPECT_GE(trace[i + 2 * kCrossFrames].value("musicGain", 0.0), 0.99) << "frame " << frame;
+
+        const size_t from = frameStart(frame + kFrom);
+        const size_t oldAt = size_t(std::llround((at + kFrom / 60.0) * kRate));
+        const size_t nextAt = size_t(std::llround((r.value("musicAt", 0.0) + kFrom / 60.0) * kRate));
+        const double mOld = match(music, from, kWindow, sounds[old], oldAt, 64, true);
+        const double mNext = match(music, from, kWindow, sounds[next], nextAt, 64, true);
+        std::printf("    over the crossing: %s matches %.2f, %s %.2f\n", old.c_str(), mOld, next.c_str(),
+                    mNext);
+        EXPECT_GE(mOld, 0.4) << "frame " << frame << ": " << old << " is heard going out";
+        EXPECT_GE(mNext, 0.4) << "frame " << frame << ": " << next << " is heard coming in";
+        EXPECT_GE(mOld * mOld + mNext * mNext, 0.8) << "frame " << frame << ": the two tunes are the music";
         ++seen;
     }
     EXPECT_EQ(seen, changes);
@@ -461,7 +477,7 @@ TEST(RoundMix, ARecordedRoundNeverClipsHitsLandOnTheirFramesAndEveryTuneAndEffec
     expectPhoneLevels(m, sounds);
     // The round's tune, the super mood's from the bar line after frame 410, the round's again after 1728.
     expectTracedTunesHeard(m.music.trace, m.tunes, sounds, {"bgm02", "bgm04"});
-    expectTuneChangesOnTheBar(m.music.trace, 2);
+    expectTuneChangesOnTheBar(m.music.trace, m.tunes, sounds, 2);
     // The round's tune comes back after the super mood where it was left, not at its first bar (and
     // the recording, matched where the trace says, has it there).
     const std::vector<int> starts = framesWithSound(m.music.trace, "bgm02");

@@ -207,7 +207,7 @@ TEST(QabAudio, ATuneThatComesBackGoesOnWhereItStopped) {
 }
 
 // A change on the bar waits for the playing tune's next bar line (here 120 beats a minute, a bar every
-// 2 s), fading it out over the last frames; stopping the music calls the change off.
+// 2 s), where the two tunes cross; stopping the music calls the change off.
 TEST(QabAudio, AChangeOnTheBarWaitsForTheBarLineUnlessTheMusicStops) {
     for (const bool stop : {false, true}) {
         QabAudioFixture f;
@@ -234,8 +234,26 @@ TEST(QabAudio, AChangeOnTheBarWaitsForTheBarLineUnlessTheMusicStops) {
             continue;
         }
         EXPECT_EQ(changed - asked, 90u) << "1.5 s on, where bgm02 reaches 2 s";
-        EXPECT_LT(gainBefore, 0.2f) << "bgm02 faded into the bar line";
+        EXPECT_EQ(gainBefore, 1.0f) << "bgm02 plays at its level up to the bar line";
         EXPECT_EQ(f.rec.plays().back().clip, "bgm04");
+        // The two cross: bgm02 goes on under bgm04, fading out as bgm04 fades in, and stops, left at
+        // the bar line.
+        AudioSource* out = f.qa->bgmOutSource;
+        ASSERT_TRUE(out->isPlaying()) << "bgm02 sounds on under bgm04";
+        EXPECT_EQ(out->clip->name, "bgm02");
+        float outLevel = 1, inLevel = 0;
+        for (int i = 0; i < 5; ++i) {
+            f.steps(1);
+            ASSERT_TRUE(out->isPlaying()) << "step " << i + 1 << " of the crossing";
+            EXPECT_LT(out->volume, outLevel) << "bgm02 fades out";
+            EXPECT_GT(f.qa->bgmSource->volume, inLevel) << "bgm04 fades in";
+            outLevel = out->volume;
+            inLevel = f.qa->bgmSource->volume;
+        }
+        f.steps(1);
+        EXPECT_FALSE(out->isPlaying()) << "bgm02 stops once faded out";
+        EXPECT_NEAR(f.qa->bgmSource->volume, 1.0f, 1e-4f) << "as bgm04 reaches its level";
+        EXPECT_NEAR(f.qa->LeftAt("bgm02"), 2.0, 0.5 / 60) << "bgm02 is left at the bar line";
     }
 }
 
@@ -318,7 +336,7 @@ TEST(QabAudio, TheEleventhSimultaneousEffectIsDroppedAndAFinishedSourceIsReused)
     EXPECT_TRUE(first->isPlaying());
     EXPECT_EQ(first->clip->name, "se08");
     EXPECT_EQ(f.rec.plays().back().clip, "se08");
-    EXPECT_EQ(f.qa->object().getAll<AudioSource>().size(), 11u) << "the music channel and ten effects";
+    EXPECT_EQ(f.qa->object().getAll<AudioSource>().size(), 12u) << "the two music channels and ten effects";
 
     f.qa->StopAllSE();
     for (auto* s : f.qa->seSources) EXPECT_FALSE(s->isPlaying());

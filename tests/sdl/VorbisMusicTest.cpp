@@ -1,5 +1,5 @@
 // The tunes through SDL_mixer: decoded, exactly as long as their header (and the rendered score) says,
-// their end running into their start without a jump (a seamless loop); played, streamed from the file.
+// their end running into their start without a jump (a seamless loop); played, decoded from the file.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -14,7 +14,9 @@
 #include "engine/Files.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MasterLimiter.h"
 #include "platform/sdl/SdlAudio.h"
+#include "tests/common/TempDir.h"
 
 namespace tamago::test {
 namespace {
@@ -47,7 +49,14 @@ TEST(VorbisMusic, DecodesToItsExactLengthAndLoopsWithoutAJump) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// A looping tune of the built resources on the music group, at half gain (no clip when it cannot be read).
+// 16-bit stereo frames as the mean of their channels.
+std::vector<float> monoOf(const int16_t* s, size_t frames) {
+    std::vector<float> out(frames);
+    for (size_t i = 0; i < frames; ++i) out[i] = float((s[2 * i] + s[2 * i + 1]) / 2.0 / 32768.0);
+    return out;
+}
+
+// A looping tune of the built resources on the music group, at half gain.
 PlayRequest tuneAtHalfGain(const std::string& name) {
     Resources res(TAMAGO_RESOURCES_DIR);
     std::string error;
@@ -61,59 +70,144 @@ PlayRequest tuneAtHalfGain(const std::string& name) {
     return music;
 }
 
-// A tune on the music group streams from its file: it starts, follows its gain and pause, and stops.
-TEST(VorbisMusic, TheSoundDeviceStreamsTunes) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto device = openSdlAudio();
-    ASSERT_TRUE(device);
+// What a recording device played, held against SDL_mixer's own decoding of the tune's file (an
+// independent reading), frame by frame of 1/60 s (735 samples).
+struct Heard {
+    std::vector<float> out, ref;
+
+    Heard(const std::string& wav, const std::filesystem::path& tune) {
+        SDL_AudioSpec spec;
+        Uint8* bytes = nullptr;
+        Uint32 length = 0;
+        if (!SDL_LoadWAV(wav.c_str(), &spec, &bytes, &length)) {
+            ADD_FAILURE() << SDL_GetError();
+            return;
+        }
+        out = monoOf(reinterpret_cast<const int16_t*>(bytes), length / 4);
+        SDL_FreeWAV(bytes);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            ADD_FAILURE() << Mix_GetError();
+            return;
+        }
+        if (Mix_Chunk* chunk = Mix_LoadWAV(tune.c_str())) {
+            ref = monoOf(reinterpret_cast<const int16_t*>(chunk->abuf), chunk->alen / 4);
+            Mix_FreeChunk(chunk);
+        } else {
+            ADD_FAILURE() << Mix_GetError();
+        }
+        Mix_CloseAudio();
+    }
+    // The recorded frames [from, to) against the file from its frame `at`: the level they are at and
+    // how closely they follow the file (1 for the same waveform).
+    std::pair<double, double> against(int from, int to, int at) const {
+        const float trim = std::pow(10.0f, MasterLimiter::kHeadroomDb / 20);
+        double xy = 0, yy = 0, xx = 0;
+        for (size_t i = 0; i < size_t(to - from) * 735; ++i) {
+            const double x = out[size_t(from - 1) * 735 + i], y = ref[size_t(at - 1) * 735 + i];
+            xy += x * y, yy += y * y, xx += x * x;
+        }
+        return {xy / yy / trim, xx > 0 ? xy / std::sqrt(xx * yy) : 0.0};
+    }
+    bool silent(int from, int to) const {
+        return std::all_of(out.begin() + long(from - 1) * 735, out.begin() + long(to - 1) * 735,
+                           [](float x) { return std::abs(x) < 1e-4f; });
+    }
+};
+
+// Runs n frames of a device, as the engine does.
+void runFrames(AudioDevice& device, int n) {
+    for (int i = 0; i < n; ++i) {
+        device.endFrame();
+        device.update(1.0 / 60);
+    }
+}
+
+// A tune on the music group is decoded from its file as the device mixes: recorded, each stretch of it
+// is the file's own decoding at the gain asked, a pause holds it silent where it was, and a stop ends it.
+TEST(VorbisMusic, TheSoundDeviceStreamsTunesAtTheirGainAndHoldsThemOverAPause) {
+    TempDir dir;
     const PlayRequest music = tuneAtHalfGain("bgm02");
     ASSERT_TRUE(music.clip);
+    std::string error;
+    auto device = openSdlAudioRecording(dir.str("out.wav"), error);
+    ASSERT_TRUE(device) << error;
     const Voice v = device->play(music);
     ASSERT_NE(v, kNoVoice);
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    runFrames(*device, 30);  // frames 1-30 at 0.5
     device->setGain(v, 0.25f);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+    runFrames(*device, 30);  // 31-60 at 0.25
     device->setPaused(true);
-    EXPECT_EQ(Mix_PausedMusic(), 1);
+    runFrames(*device, 30);  // 61-90 held
     device->setPaused(false);
-    EXPECT_EQ(Mix_PausedMusic(), 0);
-    EXPECT_TRUE(device->isPlaying(v));
+    runFrames(*device, 30);  // 91-120 on from where it was, at 0.25
     device->stop(v);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
-    EXPECT_FALSE(device->isPlaying(v));
+    runFrames(*device, 30);  // 121-150 stopped
+    ASSERT_EQ(finishSdlAudioRecording(*device), "");
+    device.reset();
+
+    const Heard heard(dir.str("out.wav"), music.clip->file);
+    ASSERT_EQ(heard.out.size(), 150u * 735);
+    ASSERT_FALSE(heard.ref.empty());
+    const struct {
+        const char* what;
+        int from, to, at;
+        double gain;
+    } stretches[] = {
+        {"at 0.5", 2, 30, 2, 0.5}, {"at 0.25", 32, 60, 32, 0.25}, {"after the pause", 92, 120, 62, 0.25}};
+    for (const auto& s : stretches) {
+        const auto [gain, likeness] = heard.against(s.from, s.to, s.at);
+        EXPECT_NEAR(gain, s.gain, 0.01) << s.what;
+        EXPECT_GE(likeness, 0.99) << s.what;
+    }
+    EXPECT_TRUE(heard.silent(62, 91)) << "held by the pause";
+    EXPECT_TRUE(heard.silent(122, 151)) << "stopped";
 }
 
 // A tune asked for while its file is still on its way (a page fetches the tunes after the title) is no
-// failure: it starts when it has arrived, at the gain its voice has by then; one stopped before that
-// never starts.
+// failure: it starts from its beginning when it has arrived, at the gain its voice has by then; one
+// stopped before that never starts.
 bool tuneOnItsWay = false;
 
 TEST(VorbisMusic, ATuneOnItsWayStartsWhenItArrives) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     setArrivalHooks(
         {[](const std::filesystem::path& p) { return tuneOnItsWay && p.filename() == "bgm04.ogg"; },
          nullptr});
-    auto device = openSdlAudio();
-    ASSERT_TRUE(device);
     const PlayRequest music = tuneAtHalfGain("bgm04");
     ASSERT_TRUE(music.clip);
     for (const bool stoppedBefore : {false, true}) {
+        TempDir dir;
+        std::string error;
+        auto device = openSdlAudioRecording(dir.str("out.wav"), error);
+        ASSERT_TRUE(device) << error;
         tuneOnItsWay = true;
         testing::internal::CaptureStderr();
         const Voice v = device->play(music);
         ASSERT_NE(v, kNoVoice);
-        device->update(1.0 / 60);
-        EXPECT_EQ(Mix_PlayingMusic(), 0) << "not before it is here";
+        runFrames(*device, 10);  // frames 1-10: not here yet
         device->setGain(v, 0.25f);
         if (stoppedBefore) device->stop(v);
         tuneOnItsWay = false;
-        device->update(1.0 / 60);
+        runFrames(*device, 40);  // 11-50
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a tune on its way is not a failure";
-        EXPECT_EQ(Mix_PlayingMusic(), stoppedBefore ? 0 : 1)
-            << "stopped before it arrived: " << stoppedBefore;
-        if (!stoppedBefore) EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
-        device->stop(v);
+        ASSERT_EQ(finishSdlAudioRecording(*device), "");
+        device.reset();
+
+        const Heard heard(dir.str("out.wav"), music.clip->file);
+        ASSERT_EQ(heard.out.size(), 50u * 735);
+        EXPECT_TRUE(heard.silent(1, 11)) << "not before it is here";
+        if (stoppedBefore) {
+            EXPECT_TRUE(heard.silent(11, 51)) << "stopped before it arrived";
+            continue;
+        }
+        // It starts on one of the frames after its arrival: the one whose stretch follows the file.
+        std::pair<double, double> best{0, 0};
+        for (int start = 11; start <= 14; ++start) {
+            const auto h = heard.against(start + 1, start + 30, 2);
+            if (h.second > best.second) best = h;
+        }
+        EXPECT_GE(best.second, 0.99) << "the tune from its beginning";
+        EXPECT_NEAR(best.first, 0.25, 0.01) << "at the gain set while it was on its way";
     }
     setArrivalHooks({});
 }

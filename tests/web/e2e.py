@@ -232,6 +232,8 @@ def sound_starts_with_the_first_touch(page):
                               20, start)
     check(bool(heard) and playing is not None, "after the first touch the audio context runs while the round plays its "
           f"music ({playing and playing.get('music')}; {audio(page)})")
+    path = page.eval("Module.tamagoAudioOut && Module.tamagoAudioOut.path")
+    check(path == "worklet", f"the page's sound plays through its AudioWorklet output (it plays through {path})")
     return start
 
 
