@@ -191,6 +191,17 @@ def audio(page):
                      "peak: window.tamagoTestAudio.peak})")
 
 
+def first_download(folder, timeout=15):
+    """The first file the browser finished downloading into `folder`, or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        done = [p for p in glob.glob(os.path.join(folder, "*")) if not p.endswith(".crdownload")]
+        if done:
+            return done[0]
+        time.sleep(0.2)
+    return None
+
+
 def wait_js(page, expression, timeout):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -293,12 +304,7 @@ def report_by_f12(window):
     for kind in ("rawKeyDown", "keyUp"):
         window.call("Input.dispatchKeyEvent", type=kind, key="F12", code="F12", windowsVirtualKeyCode=123,
                     nativeVirtualKeyCode=123)
-    report = None
-    deadline = time.time() + 15
-    while time.time() < deadline and not report:
-        done = [p for p in glob.glob(os.path.join(downloads, "*")) if not p.endswith(".crdownload")]
-        report = done[0] if done else None
-        time.sleep(0.2)
+    report = first_download(downloads)
     browser.command("Browser.setDownloadBehavior", behavior="default")
     if check(report is not None and os.path.basename(report) == "tamago-report.txt",
              f"F12 in the page's round hands over the report as one download ({report})"):
@@ -582,12 +588,7 @@ def share_by_touch(page, lang, score, screen):
     time.sleep(1)  # the first share's banner comes back before the button takes another press
     start = len(page.console)
     tap_object(page, "Scene/game_result", "Canvas/ShareButton")
-    saved = None
-    deadline = time.time() + 15
-    while time.time() < deadline and not saved:
-        done = [p for p in glob.glob(os.path.join(downloads, "*")) if not p.endswith(".crdownload")]
-        saved = done[0] if done else None
-        time.sleep(0.2)
+    saved = first_download(downloads)
     page.call("Emulation.setFocusEmulationEnabled", enabled=True)  # the clipboard reads in a focused page
     text = wait_js(page, "navigator.clipboard.readText()", 5)
     page.call("Emulation.setFocusEmulationEnabled", enabled=False)
