@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/Random.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
@@ -183,11 +184,13 @@ void RoundBot::watchArm() {
     auto frames = [&](double ms) { return reactionFrames(ms, sight->speed); };
     if (sight->windUp) {
         ++strikesSeen_;
-        std::uniform_real_distribution<double> chance(0, 1);
+        // The draws of engine/Random.h, the same in every build, so a seeded bot plays the same round
+        // on the desktop and in the browser.
         const bool stopped = options_.until >= 0 && scoreOnScreen() >= options_.until;
-        if (!stopped && chance(random_) >= options_.miss) {
-            std::normal_distribution<double> spread(0, options_.jitterMs);
-            double ms = std::max(0.0, options_.reactionMs + (options_.jitterMs > 0 ? spread(random_) : 0));
+        if (!stopped && unitInterval(random_) >= options_.miss) {
+            double ms =
+                std::max(0.0, options_.reactionMs +
+                                  (options_.jitterMs > 0 ? normalSample(random_, 0, options_.jitterMs) : 0));
             if (sight->charged) ms += kChargeHoldMs;
             tapFrames_.push_back(frame_ + frames(ms));
             std::sort(tapFrames_.begin(), tapFrames_.end());

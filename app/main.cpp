@@ -20,6 +20,7 @@
 #include "app/InputRecorder.h"
 #include "app/Kinds.h"
 #include "app/Options.h"
+#include "app/PageReport.h"
 #include "app/RoundBot.h"
 #include "app/SaveCommand.h"
 #include "app/SceneDump.h"
@@ -119,12 +120,12 @@ bool loadInputScript(std::optional<AppOptions>& opt, const std::vector<std::stri
     return bool(opt);
 }
 
-// The recorder of a session: always in a desktop window (its reports need it), otherwise only for
-// --record.
+// The recorder of a session: always in a window (its reports need it: a desktop window's folder, a
+// page's download), otherwise only for --record.
 std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::vector<std::string>& args,
                                              const EngineConfig& config, const Platform& platform,
                                              double adsDelay, const std::string& scene, std::string& error) {
-    const bool keepsReports = host::kKeepsReports && !opt.headless;
+    const bool keepsReports = !opt.headless;
     if (!keepsReports && opt.recordFile.empty()) return nullptr;
     RecordedSettings s;
     s.seed = config.seed;
@@ -346,6 +347,9 @@ int main(int argc, char** argv) {
     if (!recorder && !error.empty()) return fail(error);
     platform.recorder = recorder.get();
     const auto reporter = startReporter(opt, config, recorder.get(), engine, *backend, platform);
+    const auto pageReport = startPageReport(
+        opt.headless || reporter, recorder.get(), engine, platform,
+        [w = dynamic_cast<SdlWindowPlatform*>(&backend->platform())] { return w && w->takeReportRequest(); });
     MusicTrace musicTrace;
     if (engine.trace().enabled()) engine.addSystem(&musicTrace);
     if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);

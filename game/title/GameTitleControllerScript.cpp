@@ -14,6 +14,7 @@
 #include "engine/world/SpriteRenderer.h"
 #include "game/ads/AdsManager.h"
 #include "game/progress/GameDataManager.h"
+#include "game/shell/BugReports.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSound.h"
 #include "game/shell/SceneChangeManager.h"
@@ -54,6 +55,10 @@ void GameTitleControllerScript::ImportSave() {
     if (GameDataManager* data = GameDataManager::Instance(engine())) data->ImportSave();
 }
 
+void GameTitleControllerScript::SendReport() {
+    if (auto* reports = engine().service<BugReports>()) reports->requestReport();
+}
+
 void GameTitleControllerScript::start() {
     engine().setTargetFrameRate(60);
     // Back at the title: a save that failed during the round is tried again.
@@ -63,6 +68,12 @@ void GameTitleControllerScript::start() {
                                         std::tuple{&goOptionImportLabel, "セーブを読み込む", "匯入存檔"}})
         if (SceneObject* o = label->get())
             if (auto* text = o->get<UIText>()) text->SetText(zh ? tw : ja);
+    if (SceneObject* report = goOptionReportButton.get();
+        report && engine().service<BugReports>() != nullptr) {
+        report->setActive(true);
+        if (SceneObject* label = report->find("Label"))
+            if (auto* text = label->get<UIText>()) text->SetText(zh ? "回報問題" : "不具合を報告");
+    }
     if (SceneObject* options = goOptionCanvas.get()) {
         const Vec3 s = options->localScale();
         object().setLocalScale({s.x * 100, s.y * 100, s.z * 100});

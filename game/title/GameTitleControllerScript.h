@@ -20,6 +20,8 @@ class GameTitleControllerScript : public Component {
     Ref<SceneObject> goOptionSliderBGM, goOptionSliderSE;
     Ref<SceneObject> goGameLoadingImage;
     Ref<SceneObject> goOptionExportLabel, goOptionImportLabel;
+    // Shown only where the program keeps bug reports (the engine's BugReports service).
+    Ref<SceneObject> goOptionReportButton;
     Ref<SceneObject> goTamagoNormal, goTamagoGold;
     Ref<SceneObject> goTamagoWaku;
 
@@ -37,6 +39,8 @@ class GameTitleControllerScript : public Component {
     // The options window's export and import of the save (GameDataManager::ExportSave, ImportSave).
     void ExportSave();
     void ImportSave();
+    // The options window's bug report (BugReports::requestReport).
+    void SendReport();
     void PlayButtonSE();
 
     // Class-wide, so the logo shows on the first visit of a run only.

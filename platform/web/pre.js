@@ -112,9 +112,9 @@ Module.tamagoShare = async function (text, png) {
   }
 };
 
-// The save carried between devices: an export is offered as a download; an import is the file the
-// player picks, copied into the program's memory and taken by the game at its next frame. A file far
-// larger than a save is refused unread.
+// Files handed to the player (a save's export, a bug report) are offered as downloads; an import is the
+// file the player picks, copied into the program's memory and taken by the game at its next frame. A
+// file far larger than a save is refused unread.
 Module.tamagoDownload = function (bytes, name) {
   try {
     const a = document.createElement('a');
@@ -124,10 +124,10 @@ Module.tamagoDownload = function (bytes, name) {
     a.click();
     a.remove();
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
-    console.log('tamago: the save is offered as the download ' + name + ' (' + bytes.length + ' bytes)');
+    console.log('tamago: offered as the download ' + name + ' (' + bytes.length + ' bytes)');
     return 1;
   } catch (e) {
-    console.error('tamago: the save could not be offered as a download (' + e + ')');
+    console.error('tamago: ' + name + ' could not be offered as a download (' + e + ')');
     return 0;
   }
 };

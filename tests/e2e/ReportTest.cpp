@@ -1,6 +1,7 @@
 // Crash and bug reports of a window: a fault raised on purpose (TAMAGO_TEST_FAULT), F12 and
 // `tamago report` each leave reports/DATE/ in the data folder with one line saying where, and the
-// report's recording replays headless to the trace the window kept.
+// report's recording replays headless to the trace the window kept. A page's report is one file that
+// replays the same way.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/PageReport.h"
+#include "engine/InputScript.h"
 #include "tests/e2e/E2eSupport.h"
 
 namespace tamago::e2e {
@@ -168,6 +171,80 @@ TEST(Reports, AHangUpOrQuitSignalEndsAWindowCleanly) {
         EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal << ": it ends itself";
         EXPECT_EQ(WEXITSTATUS(status), code) << "signal " << signal;
         EXPECT_FALSE(fs::exists(data / "window.pid")) << "signal " << signal;
+    }
+}
+
+// The lines of `text` that begin with `mark`, without it.
+std::vector<std::string> marked(const std::string& text, const std::string& mark) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(mark)) out.push_back(line.substr(mark.size()));
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A page's report: the recording of a bot's round as one file with the log and the trace after it,
+// which `--input` replays to the very trace it carries.
+TEST(Reports, APagesOneFileReplaysToTheTraceItCarries) {
+    TempFolder dir;
+    const RunResult played = runTamago({"--headless", "--scene", "game_main", "--seed", "5", "--frames",
+                                        "600", "--bot", "rounds=1", "--record", dir.str("rec.txt"), "--trace",
+                                        dir.str("t.jsonl"), "--data-dir", dir.str("data")});
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    const std::string trace = slurp(dir.path() / "t.jsonl");
+    const std::string log = "tamago: a line of the log\ntamago: another # with a hash\n";
+    const std::string file = reportFile(slurp(dir.path() / "rec.txt"), log, trace, "F12 was pressed");
+    std::ofstream(dir.str("tamago-report.txt")) << file;
+    EXPECT_EQ(marked(file, "#t "), linesOf(trace));
+    EXPECT_EQ(marked(file, "#l "), linesOf(log));
+    EXPECT_NE(file.find("# why: F12 was pressed"), std::string::npos);
+
+    const RunResult replayed = runTamago({"--headless", "--input", dir.str("tamago-report.txt"), "--data-dir",
+                                          dir.str("replay-data"), "--trace", dir.str("replay.jsonl")});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+    const auto again = linesOf(slurp(dir.path() / "replay.jsonl"));
+    EXPECT_EQ(again.size(), 600u);
+    EXPECT_EQ(again, linesOf(trace)) << "the replay of the one file traces what the round traced";
+}
+
+// However long the trace and the log, the file stays within what a replay reads: the recording whole,
+// and of the log and the trace their newest whole lines.
+TEST(Reports, APagesOneFileKeepsWithinWhatAReplayReads) {
+    const std::string recording = "#@ tamago recording\nat 5 tap 10 20\nat 9 quit\n";
+    auto many = [](const char* word, size_t bytes) {
+        std::string out;
+        for (int i = 0; out.size() < bytes; ++i) out += std::string(word) + " " + std::to_string(i) + "\n";
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string log, trace;
+    };
+    for (const Case& c : {Case{"small", many("log", 1000), many("frame", 5000)},
+                          Case{"a long trace", many("log", 1000), many("frame", kMaxInputScriptBytes * 2)},
+                          Case{"a long log", many("log", kMaxInputScriptBytes * 2), many("frame", 1000)},
+                          Case{"no log", "", many("frame", 1000)}}) {
+        const std::string file = reportFile(recording, c.log, c.trace, "F12 was pressed");
+        EXPECT_LE(file.size(), kMaxInputScriptBytes) << c.name;
+        EXPECT_TRUE(file.starts_with(recording)) << c.name;
+        for (const auto& [mark, text] : {std::pair{"#t ", c.trace}, std::pair{"#l ", c.log}}) {
+            const auto kept = marked(file, mark), all = linesOf(text);
+            ASSERT_LE(kept.size(), all.size()) << c.name;
+            ASSERT_EQ(kept.empty(), all.empty()) << c.name << ": " << mark;
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.end() - std::ptrdiff_t(kept.size())))
+                << c.name << ": " << mark << "lines are the newest, whole";
+        }
+        InputScript script;
+        std::string error;
+        EXPECT_TRUE(InputScript::parse(file, script, error)) << c.name << ": " << error;
+        EXPECT_EQ(script.events.size(), 3u) << c.name;  // the tap's press and release, and the quit
     }
 }
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <random>
+#include <vector>
 
 #include "engine/Files.h"
 #include "engine/InputScript.h"
@@ -311,6 +313,42 @@ TEST(RandomNumbers, RangesAndSeeding) {
     }
     EXPECT_TRUE(sawMin && sawMaxMinusOne);
     EXPECT_EQ(a.range(3, 3), 3);
+}
+
+// The same seed draws the same numbers in the desktop's and the browser's builds (whose standard
+// libraries map an engine's bits to a distribution each its own way): pinned values, and on the
+// desktop's library the draws it would make itself, so the desktop's recordings replay as before.
+TEST(RandomNumbers, DrawsAreTheSameInEveryBuild) {
+    struct Case {
+        uint64_t seed;
+        int min, max;
+        std::vector<int> first;
+    };
+    for (const Case& c :
+         {Case{5, 0, 100, {67, 3, 22, 67}}, Case{7, 0, 6, {4, 5, 0, 5}}, Case{123, -3, 3, {-2, 0, 2, 1}},
+          Case{1, 0, 2147483647, {287497903, 292931879, 968976627, 45149186}}}) {
+        Random r(c.seed);
+        std::vector<int> got;
+        for (size_t i = 0; i < c.first.size(); ++i) got.push_back(r.range(c.min, c.max));
+        EXPECT_EQ(got, c.first) << "seed " << c.seed << ", [" << c.min << ", " << c.max << ")";
+    }
+    std::mt19937_64 u(9), n(9);
+    const double units[] = {0.51851910188764516, 0.49960706365568025, 0.87447032978217154};
+    const double normals[] = {-1.9254865807275066, 2.223400909836291, 6.2060102758422024};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(unitInterval(u), units[i]);
+        EXPECT_EQ(normalSample(n, 0, 25), normals[i]);
+    }
+#if defined(__GLIBCXX__)
+    std::mt19937_64 ours(42), theirs(42);
+    for (int i = 0; i < 20000; ++i) {
+        const int span = 1 + i % 1000;
+        ASSERT_EQ(int(uniformBelow(ours, uint64_t(span))),
+                  std::uniform_int_distribution<int>(0, span - 1)(theirs));
+        ASSERT_EQ(unitInterval(ours), std::uniform_real_distribution<double>(0, 1)(theirs));
+        ASSERT_EQ(normalSample(ours, 360, 25), std::normal_distribution<double>(360, 25)(theirs));
+    }
+#endif
 }
 
 }  // namespace

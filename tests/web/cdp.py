@@ -49,9 +49,10 @@ class Browser:
                 raise RuntimeError("chromium has no page")
             time.sleep(0.1)
 
-    def new_page(self, url="about:blank"):
-        """A new tab in front of the others (which the page then sees as hidden)."""
-        target = self.command("Target.createTarget", url=url)["targetId"]
+    def new_page(self, url="about:blank", window=False):
+        """A new tab in front of the others (which the page then sees as hidden), or with `window` in a
+        window of its own, beside them."""
+        target = self.command("Target.createTarget", url=url, newWindow=window)["targetId"]
         deadline = time.time() + 10
         while True:
             for p in json.load(urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list")):

@@ -18,7 +18,7 @@ to the desktop and back through the options window's export and import (transfer
 Buttons are found where the headless desktop lays them out at the same pixel size (--dump-at), and
 their pixels turned into the page's CSS pixels through the canvas's place on the page.
 Usage: tests/web/e2e.py <desktop build> <site folder>"""
-import base64, concurrent.futures, glob, json, os, re, shutil, socket, subprocess, sys, tempfile, time, urllib.request
+import base64, concurrent.futures, glob, hashlib, json, os, re, shutil, socket, subprocess, sys, tempfile, time, urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp, png, storage_e2e, transfer_e2e
@@ -191,6 +191,17 @@ def audio(page):
                      "peak: window.tamagoTestAudio.peak})")
 
 
+def first_download(folder, timeout=15):
+    """The first file the browser finished downloading into `folder`, or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        done = [p for p in glob.glob(os.path.join(folder, "*")) if not p.endswith(".crdownload")]
+        if done:
+            return done[0]
+        time.sleep(0.2)
+    return None
+
+
 def wait_js(page, expression, timeout):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -261,6 +272,71 @@ def bot_round(page, start):
             last, steady = n, time.time()
         time.sleep(0.2)
     check(last > 0, f"the saves were flushed to the browser's storage ({last} flushes)")
+
+
+# The round of tests/e2e/RoundFingerprint.cmake as the page's address gives it (a window's ad network
+# waits a second before it loads, a headless run's loads at once: ads-delay=0 as headless).
+FINGERPRINT_QUERY = "trace=1&scene=game_main&seed=5&bot=rounds=1&ads-delay=0"
+FINGERPRINT_FRAMES = 1500
+
+
+def open_fingerprint_window():
+    """The pinned round in a window of its own, played beside the bot's round: on the server's other
+    name (localhost), another origin, whose storage starts empty as the desktop run's data folder does.
+    At pixel ratio 1, so that the desktop replays its report at the page's size quickly."""
+    window = browser.new_page(window=True)
+    window.phone(*LOOP_PHONE)
+    window.goto(f"http://localhost:{port}/?{FINGERPRINT_QUERY}")
+    return window
+
+
+def replay_report(report):
+    """The desktop's headless replay of a report: its exit, its trace lines, what it said."""
+    trace = os.path.join(work, "report-replay.jsonl")
+    replay = subprocess.run([tamago, "--headless", "--input", report, "--data-dir", os.path.join(work, "report-data"),
+                             "--trace", trace], capture_output=True, text=True)
+    return replay.returncode, open(trace).read().splitlines() if replay.returncode == 0 else [], replay.stderr
+
+
+def report_by_f12(window):
+    """F12 in the page's round hands over the report as one download; the desktop replays it meanwhile."""
+    downloads = os.path.join(work, "report-download")
+    os.makedirs(downloads)
+    browser.command("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads, eventsEnabled=True)
+    for kind in ("rawKeyDown", "keyUp"):
+        window.call("Input.dispatchKeyEvent", type=kind, key="F12", code="F12", windowsVirtualKeyCode=123,
+                    nativeVirtualKeyCode=123)
+    report = first_download(downloads)
+    browser.command("Browser.setDownloadBehavior", behavior="default")
+    if check(report is not None and os.path.basename(report) == "tamago-report.txt",
+             f"F12 in the page's round hands over the report as one download ({report})"):
+        reports["f12"] = (report, pool.submit(replay_report, report))
+
+
+reports = {}
+
+
+def round_fingerprint_and_report(window):
+    """The page's seeded bot round traces what the desktop's headless round traces (the hash pinned in
+    tests/e2e/round-fingerprint.txt); the report F12 handed over carries the page's trace, and the
+    desktop replays it headless to that trace."""
+    pinned_file = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "round-fingerprint.txt")
+    pinned = next(l.strip() for l in open(pinned_file) if l.strip() and not l.startswith("#"))
+    ran = window.wait_console(frame_at_least(FINGERPRINT_FRAMES), 120) is not None
+    lines = [l for l in window.console if l.startswith('{"frame"')]
+    got = hashlib.sha256("".join(l + "\n" for l in lines[:FINGERPRINT_FRAMES]).encode()).hexdigest()
+    check(ran and got == pinned, f"the page's seeded bot round ({FINGERPRINT_QUERY}) traces the desktop's pinned "
+          f"round: its first {FINGERPRINT_FRAMES} frames hash to {got[:16]}… (pinned {pinned[:16]}…)")
+    browser.close_page(window)
+    if "f12" not in reports:
+        return
+    report, replayed = reports["f12"]
+    code, replayed, said = replayed.result()
+    check(code == 0 and len(replayed) > 100 and replayed == lines[:len(replayed)],
+          f"tamago --headless --input tamago-report.txt replays the page's {len(replayed)} frames to its trace "
+          f"(exit {code}{': ' + said.strip()[-200:] if code else ''})")
+    kept = [l[3:].rstrip("\n") for l in open(report) if l.startswith("#t ")]
+    check(len(kept) > 100 and kept == lines[:len(kept)], f"the report carries the page's trace ({len(kept)} frames)")
 
 
 def reload_keeps_progress(page):
@@ -514,12 +590,7 @@ def share_by_touch(page, lang, score, screen):
     time.sleep(1)  # the first share's banner comes back before the button takes another press
     start = len(page.console)
     tap_object(page, "Scene/game_result", "Canvas/ShareButton")
-    saved = None
-    deadline = time.time() + 15
-    while time.time() < deadline and not saved:
-        done = [p for p in glob.glob(os.path.join(downloads, "*")) if not p.endswith(".crdownload")]
-        saved = done[0] if done else None
-        time.sleep(0.2)
+    saved = first_download(downloads)
     page.call("Emulation.setFocusEmulationEnabled", enabled=True)  # the clipboard reads in a focused page
     text = wait_js(page, "navigator.clipboard.readText()", 5)
     page.call("Emulation.setFocusEmulationEnabled", enabled=False)
@@ -662,7 +733,9 @@ def run(step, *args):
 
 
 # Parts that can be run alone: tests/web/e2e.py <build> <site> touch landscape ...
-GROUPS = {"bot": ["title_matches_desktop", "bot_round", "round_sounds_as_traced", "reload_keeps_progress", "second_tab_is_told"],
+GROUPS = {"bot": ["title_matches_desktop", "report_by_f12", "bot_round", "round_sounds_as_traced",
+                 "round_fingerprint_and_report",
+                 "reload_keeps_progress", "second_tab_is_told"],
           "touch": ["whole_loop_by_touch"], "safe-area": ["safe_area_moves_layout"],
           "landscape": ["landscape_shows_portrait"], "offline": ["offline_from_service_worker"],
           "page": ["page_around_the_game"],
@@ -685,7 +758,10 @@ try:
     for scene in ("game_title", "game_main", "Scene/game_result"):
         layout_soon(scene, "x".join(str(v * LOOP_PHONE[2]) for v in LOOP_PHONE[:2]))
     layout_soon("game_title", PHONE_PIXELS, *safe_area_option())
+    fingerprint = open_fingerprint_window() if not only or "bot" in only else None
     run(title_matches_desktop, page)
+    if fingerprint:
+        run(report_by_f12, fingerprint)
     round_start = len(page.console)
     if not only or "bot" in only:
         try:
@@ -694,6 +770,8 @@ try:
             check(False, f"sound_starts_with_the_first_touch stopped: {e}")
     run(bot_round, page, round_start)
     run(round_sounds_as_traced, page, round_start)
+    if fingerprint:
+        run(round_fingerprint_and_report, fingerprint)
     run(reload_keeps_progress, page)
     run(second_tab_is_told, url)
     for lang in ("ja", "zh-Hant"):

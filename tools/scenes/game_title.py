@@ -99,9 +99,9 @@ def cream_button(name, anchored, label, op):
     return label_button(name, anchored, (240, 100), "btn_cream", label, (220, 80), [title_call(op), SE], 8)
 
 
-def text_button(name, anchored, op):
+def text_button(name, anchored, op, active=None):
     """A cream button worded in code (the title controller writes the player's language)."""
-    return obj(name, rect=R(anchored, (250, 84)), components=[
+    return obj(name, active=active, rect=R(anchored, (250, 84)), components=[
         image("title/btn_cream.png"), button([title_call(op), SE], "title/btn_cream_pressed.png"),
         component("ButtonLabelPressScript", pressedOffset=8)], children=[
         obj("Label", rect=R((0, 4), (230, 64)), components=[
@@ -147,6 +147,7 @@ objects = [
         goOptionSliderSE=ref("OptionCanvas/Root/Panel/SliderSE"),
         goOptionExportLabel=ref("OptionCanvas/Root/ButtonExport/Label"),
         goOptionImportLabel=ref("OptionCanvas/Root/ButtonImport/Label"),
+        goOptionReportButton=ref("OptionCanvas/Root/ButtonReport"),
         goGameLoadingImage=ref("AppStartCanvas/LoadingImage"),
         goTamagoNormal=ref(TITLE + "/TamagoWaku/Eggs/TamagoNormal"),
         goTamagoGold=ref(TITLE + "/TamagoWaku/Eggs/TamagoGold"),
@@ -201,6 +202,8 @@ objects = [
             ]),
             text_button("ButtonExport", (-135, -395), "ExportSave"),
             text_button("ButtonImport", (135, -395), "ImportSave"),
+            # Shown where the session keeps bug reports (a page): its report as one download.
+            text_button("ButtonReport", (0, -490), "SendReport", active=False),
         ]),
         obj("TextVersion", rect=R((244, -290), (220, 36), pivot=(1, 0)), components=[
             component("Text", text="Ver 0.1.0", fontSize=22, color="#5a3a22", alignment="LowerRight")]),
