@@ -1,5 +1,7 @@
 // The page's side of the backend seam (platform/backend/Backend.h): platform/sdl's window on the page's
 // canvas, with the page's storage, share, save transfer, safe area and frame loop.
+#include "engine/audio/AudioDevice.h"
+#include "engine/ui/Font.h"
 #include "platform/backend/Backend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/web/WebHost.h"
