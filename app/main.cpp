@@ -1,6 +1,6 @@
 // The `tamago` program: reads the command line, asks for the backend (platform/backend/Backend.h),
-// registers the kinds and runs the first scene. Its entry point is app/Entry.cpp; a test runs the same on
-// the dummy backend.
+// registers the kinds and runs the first scene. Its entry points are app/Entry.cpp (the desktop's, with
+// the subcommands) and app/PageEntry.cpp; a test runs the same on the dummy backend.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,11 +20,10 @@
 #include "app/InputRecorder.h"
 #include "app/Kinds.h"
 #include "app/Options.h"
+#include "app/Program.h"
 #include "app/RoundBot.h"
-#include "app/SaveCommand.h"
 #include "app/SceneDump.h"
 #include "app/SessionReport.h"
-#include "app/SimCommand.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/HeadlessPlatform.h"
@@ -213,10 +212,6 @@ int runTamago(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
-    if (argc > 1 && std::string(argv[1]) == "sim") return runSimCommand(argc - 2, argv + 2, exe);
-    if (argc > 1 && std::string(argv[1]) == "report")
-        return runReportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
 
     std::string error;
     auto options = parseOptions(args, error);

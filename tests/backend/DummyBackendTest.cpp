@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Program.h"
 #include "tests/common/TempDir.h"
-
-namespace tamago {
-int runTamago(int argc, char** argv);
-}
 
 namespace tamago {
 namespace {
@@ -50,9 +47,9 @@ std::string pinnedFingerprint() {
 
 TEST(DummyBackend, PlaysThePinnedSeededRoundAsTheDesktopDoes) {
     test::TempDir dir;
-    ASSERT_EQ(run({"--headless", "--scene", "game_main", "--seed", "5", "--frames", "1500", "--bot", "rounds=1",
-                   "--resources", TAMAGO_RESOURCES_DIR, "--trace", dir.str("t.jsonl"), "--data-dir",
-                   dir.str("data")}),
+    ASSERT_EQ(run({"--headless", "--scene", "game_main", "--seed", "5", "--frames", "1500", "--bot",
+                   "rounds=1", "--resources", TAMAGO_RESOURCES_DIR, "--trace", dir.str("t.jsonl"),
+                   "--data-dir", dir.str("data")}),
               0);
     EXPECT_EQ(sha256Hex(dir.str("t.jsonl")), pinnedFingerprint());
 }
