@@ -161,8 +161,9 @@ void webStartFailed(const std::string& message) {
 }
 
 void runInBrowser(Engine& engine) {
-    // 0: at the display's refresh (requestAnimationFrame); 1: main's stack stays as it is, so the
-    // objects it made live on while the page runs the frames.
+    // 0: at the display's refresh (requestAnimationFrame); 1: main returns no more. The runtime leaves
+    // it by an unwind that runs the cleanups of the frames it passes, so what the frames use must not
+    // live on the stack (app/main.cpp holds it on the heap).
     emscripten_set_main_loop_arg(frame, &engine, 0, 1);
     __builtin_unreachable();
 }
