@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/Host.h"
 #include "engine/HeadlessPlatform.h"
 
 namespace tamago {
@@ -28,8 +27,8 @@ void AppPlatform::poll(std::vector<InputEvent>& input, std::vector<AppEvent>& ap
 }
 
 RectF AppPlatform::safeArea() const {
-    // The page's safe area, from the top-left as --safe-area; the engine counts from the bottom.
-    if (RectF s; deviceW_ <= 0 && host::pageSafeArea(screenWidth(), screenHeight(), s))
+    // The surface's safe area, from the top-left as --safe-area; the engine counts from the bottom.
+    if (RectF s; deviceW_ <= 0 && backend_.surfaceSafeArea(s))
         return {s.x, float(screenHeight()) - s.y - s.h, s.w, s.h};
     if (deviceW_ <= 0) return inner_.safeArea();
     const float sx = float(screenWidth()) / deviceW_, sy = float(screenHeight()) / deviceH_;

@@ -6,6 +6,7 @@
 
 #include "app/InputRecorder.h"
 #include "engine/Platform.h"
+#include "platform/backend/Backend.h"
 
 namespace tamago {
 
@@ -14,7 +15,7 @@ namespace tamago {
 // the window's size when the window is smaller than the device).
 class AppPlatform : public Platform {
   public:
-    explicit AppPlatform(Platform& inner) : inner_(inner) {}
+    explicit AppPlatform(Backend& backend) : backend_(backend), inner_(backend.platform()) {}
     void post(AppEvent e) { queued_.push_back(e); }
     void setDevice(int width, int height, RectF safeArea) {
         deviceW_ = width;
@@ -45,6 +46,7 @@ class AppPlatform : public Platform {
     bool openUrl(const std::string& url) override { return inner_.openUrl(url); }
 
   private:
+    Backend& backend_;
     Platform& inner_;
     std::vector<AppEvent> queued_;
     bool quitSignalled_ = false;

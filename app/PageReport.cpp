@@ -7,11 +7,7 @@
 #include "app/AppPlatform.h"
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
-#include "game/progress/SaveTransfer.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
+#include "platform/backend/SaveTransfer.h"
 
 namespace tamago {
 
@@ -42,24 +38,6 @@ std::string newestLines(const std::string& text, const std::string& mark, size_t
     }
     return out;
 }
-
-#ifdef __EMSCRIPTEN__
-// What the program wrote to standard error lately, as the page kept it (platform/web/report.js).
-std::string pageLog() {
-    const int size = EM_ASM_INT({
-        Module.tamagoReportLog = Module.tamagoLogText ? Module.tamagoLogText() : '';
-        return lengthBytesUTF8(Module.tamagoReportLog);
-    });
-    std::string out(size_t(size > 0 ? size : 0), '\0');
-    EM_ASM(
-        {
-            stringToUTF8(Module.tamagoReportLog, $0, $1 + 1);
-            delete Module.tamagoReportLog;
-        },
-        out.data(), int(out.size()));
-    return out;
-}
-#endif
 
 }  // namespace
 
@@ -114,15 +92,11 @@ void PageReporter::poll(bool f12) {
                      how, file.size());
 }
 
-std::unique_ptr<PageReporter> startPageReport(bool headless, const InputRecorder* recorder, Engine& engine,
-                                              AppPlatform& platform, std::function<bool()> f12) {
+std::unique_ptr<PageReporter> startPageReport(bool none, const InputRecorder* recorder, Engine& engine,
+                                              AppPlatform& platform, std::function<bool()> f12,
+                                              std::function<std::string()> log) {
     SaveTransfer* deliver = engine.service<SaveTransfer>();
-    if (headless || !recorder || !deliver) return nullptr;
-#ifdef __EMSCRIPTEN__
-    std::function<std::string()> log = pageLog;
-#else
-    std::function<std::string()> log;
-#endif
+    if (none || !recorder || !deliver) return nullptr;
     auto reporter = std::make_unique<PageReporter>(*recorder, std::move(log), *deliver);
     PageReporter* r = reporter.get();
     engine.trace().setSink([r](const std::string& line) { r->traceLine(line); });

@@ -48,10 +48,12 @@ class PageReporter : public BugReports {
     bool asked_ = false;
 };
 
-// In a page (a window session without the desktop's reporter): the reporter, fed by the trace and
-// polled every frame (`f12` says whether F12 was pressed since), set as the BugReports service.
-// None headless, without a recorder or without a way to hand files over.
-std::unique_ptr<PageReporter> startPageReport(bool headless, const InputRecorder* recorder, Engine& engine,
-                                              AppPlatform& platform, std::function<bool()> f12);
+// In a page (a backend whose reports are downloads): the reporter, fed by the trace and polled every
+// frame (`f12` says whether F12 was pressed since; `log` gives the program's recent standard error),
+// set as the BugReports service. None when `none`, without a recorder or without a way to hand files
+// over.
+std::unique_ptr<PageReporter> startPageReport(bool none, const InputRecorder* recorder, Engine& engine,
+                                              AppPlatform& platform, std::function<bool()> f12,
+                                              std::function<std::string()> log);
 
 }  // namespace tamago

@@ -1,5 +1,6 @@
-// The `tamago` program: reads the command line, picks the backend, registers the kinds and runs the
-// first scene.
+// The `tamago` program: reads the command line, asks for the backend (platform/backend/Backend.h),
+// registers the kinds and runs the first scene. Its entry points are app/Entry.cpp (the desktop's, with
+// the subcommands) and app/PageEntry.cpp; a test runs the same on the dummy backend.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,32 +17,29 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppPlatform.h"
-#include "app/Host.h"
 #include "app/InputRecorder.h"
 #include "app/Kinds.h"
 #include "app/Options.h"
 #include "app/PageReport.h"
+#include "app/Program.h"
 #include "app/RoundBot.h"
-#include "app/SaveCommand.h"
 #include "app/SceneDump.h"
 #include "app/SessionReport.h"
-#include "app/SimCommand.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/HeadlessPlatform.h"
+#include "engine/Prefs.h"
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/fx/Fx.h"
 #include "engine/gui/GuiPass.h"
-#include "engine/ui/Font.h"
 #include "engine/ui/Ui.h"
+#include "game/progress/GameDataManager.h"
+#include "game/progress/SaveNoticeScript.h"
 #include "game/shell/MusicTrace.h"
 #include "lib/core/QabCrypto.h"
 #include "platform/ads/SimulatedAdsNetwork.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlFont.h"
-#include "platform/sdl/SdlWindowPlatform.h"
+#include "platform/backend/Backend.h"
 #include "samples/story/StoryDemo.h"
 #include "samples/story/StoryWatch.h"
 #if TAMAGO_STORY_WATCH
@@ -67,7 +65,7 @@ const char* env(const char* name) {
 
 int fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "tamago: %s\n", printableLine(message).c_str());
-    host::tellStartFailure(message);
+    tellStartFailure(message);
     return code;
 }
 
@@ -123,10 +121,10 @@ bool loadInputScript(std::optional<AppOptions>& opt, const std::vector<std::stri
 // The recorder of a session: always in a window (its reports need it: a desktop window's folder, a
 // page's download), otherwise only for --record.
 std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::vector<std::string>& args,
-                                             const EngineConfig& config, const Platform& platform,
-                                             double adsDelay, const std::string& scene, std::string& error) {
-    const bool keepsReports = !opt.headless;
-    if (!keepsReports && opt.recordFile.empty()) return nullptr;
+                                             const EngineConfig& config, const Backend& backend,
+                                             const Platform& platform, double adsDelay,
+                                             const std::string& scene, std::string& error) {
+    if (backend.reports() == Reports::None && opt.recordFile.empty()) return nullptr;
     RecordedSettings s;
     s.seed = config.seed;
     s.width = platform.screenWidth();
@@ -149,81 +147,73 @@ std::unique_ptr<InputRecorder> startRecorder(const AppOptions& opt, const std::v
     return recorder;
 }
 
-// Tests only: TAMAGO_TEST_SDL_EVENTS names an input script whose events a window pushes into SDL's own
-// queue at their frames (its "at N key f12" lines press F12), so a windowed session runs unattended.
-std::string feedTestEvents(Backend& backend) {
-    const char* file = env("TAMAGO_TEST_SDL_EVENTS");
-    auto* window = dynamic_cast<SdlWindowPlatform*>(&backend.platform());
-    if (!file || !*file || !window) return {};
-    auto bytes = readFileBytes(file, kMaxInputScriptBytes);
-    if (!bytes) return std::string("cannot read TAMAGO_TEST_SDL_EVENTS ") + file;
-    std::istringstream in(std::string(bytes->begin(), bytes->end()));
-    std::string line, rest;
-    std::vector<uint64_t> f12;
-    while (std::getline(in, line)) {
-        unsigned long long frame = 0;
-        char key[8] = {};
-        if (std::sscanf(line.c_str(), "at %llu key %7s", &frame, key) == 2 && std::string(key) == "f12")
-            f12.push_back(frame);
-        else
-            rest += line + "\n";
-    }
-    InputScript script;
-    std::string error;
-    if (!InputScript::parse(rest, script, error)) return std::string(file) + ": " + error;
-    window->pushTestEvents(std::move(script), std::move(f12));
-    return {};
-}
-
-// A window's crash and bug reports: the recording, the last of the trace and the log.
-std::unique_ptr<SessionReporter> startReporter(const AppOptions& opt, const EngineConfig& config,
-                                               const InputRecorder* recorder, Engine& engine,
-                                               Backend& backend, AppPlatform& platform) {
-    if (opt.headless || !recorder || !host::kKeepsReports) return nullptr;
+// A session's crash and bug reports: the recording, the last of the trace and the log.
+std::unique_ptr<SessionReporter> startReporter(const EngineConfig& config, const InputRecorder* recorder,
+                                               Engine& engine, Backend& backend, AppPlatform& platform) {
+    if (!recorder || backend.reports() != Reports::Folder) return nullptr;
     auto reporter = std::make_unique<SessionReporter>(config.dataDir, *recorder);
     reporter->install();
     SessionReporter* r = reporter.get();
     engine.trace().setSink([r](const std::string& line) { r->traceLine(line); });
-    auto* window = dynamic_cast<SdlWindowPlatform*>(&backend.platform());
-    platform.everyFrame = [r, window] { r->poll(window && window->takeReportRequest()); };
-    if (window)
-        window->statsNote = [&engine, window] {
-            const TextCache* texts = engine.service<TextCache>();
-            char note[160];
-            std::snprintf(note, sizeof note,
-                          "pictureMB %.1f pictures %zu strings %zu stringMB %.1f prescaledKept %zu",
-                          double(engine.graphics().decodedPictureBytes()) / 1048576.0,
-                          engine.graphics().decodedPictures(), texts ? texts->size() : 0,
-                          texts ? double(texts->pixels()) * 4 / 1048576.0 : 0.0, window->prescaledKept());
-            return std::string(note);
-        };
+    platform.everyFrame = [r, b = &backend] { r->poll(b->reportRequested()); };
     return reporter;
 }
 
-// A window's shares also go into its trace, as a headless run's do, so that the replay of its
-// recording traces the same lines.
-class TracedShareTarget : public ShareTarget {
-  public:
-    explicit TracedShareTarget(ShareTarget& inner) : inner_(inner) {}
-    void share(Engine& engine, const ShareItem& item) override {
-        TraceShareTarget().share(engine, item);
-        inner_.share(engine, item);
+// The surface's storage changed hands (another instance took the data, or gave it back): the settings
+// and the save are read again from what the other stored before this one writes, or this one stops
+// writing.
+void storageHandedOver(Engine& engine, bool held) {
+    GameDataManager* progress = GameDataManager::Instance(engine);
+    if (held) {
+        engine.prefs() = Prefs(engine.prefs().file());
+        if (progress) progress->retakeDataFolder();
+    } else if (progress) {
+        progress->releaseDataFolder("another tamago tab took the progress over");
     }
+}
 
-  private:
-    ShareTarget& inner_;
+// The save file the player chose for an import, from the backend's save transfer.
+void uploadChosen(Engine& engine, std::span<const uint8_t> bytes, const std::string& from,
+                  const std::string& unreadable) {
+    if (unreadable.empty())
+        GameDataManager::importOffered(engine, bytes, from);
+    else
+        GameDataManager::importUnreadable(engine, unreadable);
+}
+
+// Everything the session makes from the backend on, held together: a page's run never returns, and its
+// frames use all of it for the page's life, so none of it may live on runTamago's stack. Torn down in
+// the reverse order of its members.
+struct Session {
+    EngineConfig config;
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<AudioDevice> sound;
+    std::unique_ptr<AppPlatform> platform;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<SimulatedAdsNetwork> ads;
+    std::unique_ptr<ShareTarget> share;
+    std::unique_ptr<SaveTransfer> saveTransfer;
+    UiHandle ui;
+    GuiHandle gui;
+    std::unique_ptr<AudioSystem> audio;
+    std::unique_ptr<AnimationRuntime> animation;
+    std::unique_ptr<FxRuntime> fx;
+    std::unique_ptr<SceneDumper> dumper;
+    std::unique_ptr<RoundBot> bot;
+    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<SessionReporter> reporter;
+    std::unique_ptr<PageReporter> pageReport;
+    MusicTrace musicTrace;
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace tamago {
+
+int runTamago(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (argc > 1 && std::string(argv[1]) == "save") return runSaveCommand(argc - 2, argv + 2, exe);
-    if (argc > 1 && std::string(argv[1]) == "sim") return runSimCommand(argc - 2, argv + 2, exe);
-    if (argc > 1 && std::string(argv[1]) == "report")
-        return runReportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
 
     std::string error;
     auto options = parseOptions(args, error);
@@ -251,7 +241,9 @@ int main(int argc, char** argv) {
         opt.height = 960;
     }
 
-    EngineConfig config;
+    auto held = std::make_unique<Session>();
+    Session& s = *held;
+    EngineConfig& config = s.config;
     config.resourceRoot = opt.resources.empty() ? Resources::findRoot(exe) : fs::path(opt.resources);
     const auto dataDir = chooseDataFolder(opt.dataDir, env, error);
     if (!dataDir) return fail(error);
@@ -261,48 +253,37 @@ int main(int argc, char** argv) {
     // A session without a seed gets one, so that its recording replays exactly.
     config.seed = opt.seed ? *opt.seed : std::random_device{}() * 0x100000000ull + std::random_device{}();
     config.seeded = true;
-    host::prepareMemory();
-    host::prepareStorage();
+    prepareBackendMemory();
+    SaveNoticeScript::folderBusyToldByPage = prepareBackendStorage(storageHandedOver);
     if (auto bad = prepareDataFolder(config.dataDir); !bad.empty()) return fail(bad, kDataFolderExitCode);
     if (auto bad = checkSettings(Resources(config.resourceRoot)); !bad.empty()) return fail(bad, 1);
     if (auto note = restoreStartData(script, config.dataDir); !note.empty())
         std::fprintf(stderr, "tamago: %s\n", note.c_str());
 
-    std::unique_ptr<Backend> backend;
-    if (opt.headless) {
-        HeadlessPlatform::catchQuitSignals();
-        auto headless = std::make_unique<HeadlessPlatform>(opt.width, opt.height);
-        if (opt.safeArea) {
-            const RectF s = *opt.safeArea;  // given from the top-left; the engine counts from the bottom
-            headless->setSafeArea({s.x, float(opt.height) - s.y - s.h, s.w, s.h});
-        }
-        headless->setScript(std::move(script));
-        backend = createHeadlessBackend(std::move(headless), error);
-    } else {
-        if (!host::hasDisplay(env))
-            return fail(
-                "no display found; run it without a window with --headless (for example: tamago --headless "
-                "--frames 600).");
-        HeadlessPlatform::catchQuitSignals(false);
-        backend = createWindowBackend(opt.width, opt.height, error);
-    }
-    if (!backend) return fail(error, 1);
-    if (auto bad = feedTestEvents(*backend); !bad.empty()) return fail(bad);
+    if (!opt.headless && !canOpenWindow(env))
+        return fail(
+            "no display found; run it without a window with --headless (for example: tamago --headless "
+            "--frames 600).");
+    BackendRequest request;
+    request.headless = opt.headless;
+    request.width = opt.width;
+    request.height = opt.height;
+    request.safeArea = opt.safeArea;
+    request.script = std::move(script);
+    request.env = env;
+    if (!(s.backend = createBackend(std::move(request), error))) return fail(error, 1);
+    Backend& backend = *s.backend;
 
-    // Sound in window and headless runs alike when a device opens; silent on the null device otherwise.
-    // --audio-out records the same mixer in step with the frames instead of playing it.
-    std::unique_ptr<AudioDevice> sound;
-    if (opt.audioOut.empty()) {
-        sound = openSdlAudio();
-    } else if (!(sound = openSdlAudioRecording(opt.audioOut, error))) {
-        return fail(error, 1);
-    }
-    AppPlatform platform(backend->platform());
+    // --audio-out records the mixer in step with the frames instead of playing it.
+    if (!(s.sound = backend.openAudio(opt.audioOut, error))) return fail(error, 1);
+    s.platform = std::make_unique<AppPlatform>(backend);
+    AppPlatform& platform = *s.platform;
     platform.watchQuitSignals = !opt.headless;
     if (opt.deviceSafeArea) platform.setDevice(deviceW, deviceH, *opt.deviceSafeArea);
-    Engine engine(config, &platform);
+    s.engine = std::make_unique<Engine>(config, &platform);
+    Engine& engine = *s.engine;
     registerAllKinds(engine.registry());
-    backend->install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt, opt.drawListAt});
+    backend.install(engine, {opt.outDir, opt.screenshotEvery, opt.screenshotAt, opt.drawListAt});
     // Installed before the UI, so a full-screen ad takes the pointer before the UI sees it.
     // Headless runs load ads at once, so runs stay short and reproducible.
     SimulatedAdsConfig adsConfig;
@@ -310,56 +291,55 @@ int main(int argc, char** argv) {
                      : opt.ads == "fail" ? SimulatedAdsConfig::Fill::Fail
                                          : SimulatedAdsConfig::Fill::Fill;
     adsConfig.loadDelay = opt.adsDelay ? *opt.adsDelay : (opt.headless ? 0.0 : 1.0);
-    SimulatedAdsNetwork ads(engine, adsConfig);
-    ads.postAppEvent = [&platform](AppEvent e) { platform.post(e); };
-    // Shares go into the trace headless; a window's go where the host sends them, and into its trace too.
-    TraceShareTarget traceShare;
-    std::unique_ptr<ShareTarget> windowShare;
-    std::unique_ptr<TracedShareTarget> tracedShare;
-    if (opt.headless) {
-        engine.setService<ShareTarget>(&traceShare);
-    } else {
-        windowShare = host::createWindowShare(engine);
-        tracedShare = std::make_unique<TracedShareTarget>(*windowShare);
-        engine.setService<ShareTarget>(tracedShare.get());
-    }
-    const auto saveTransfer = host::createSaveTransfer(engine);
-    if (saveTransfer) engine.setService<SaveTransfer>(saveTransfer.get());
-    const UiHandle ui = installUi(engine, createSdlFontService());
-    const GuiHandle gui = installGui(engine);
-    const auto audio = installAudio(engine, sound.get());
-    const auto animation = installAnimation(engine);
-    const auto fx = installFx(engine);
+    s.ads = std::make_unique<SimulatedAdsNetwork>(engine, adsConfig);
+    s.ads->postAppEvent = [p = &platform](AppEvent e) { p->post(e); };
+    s.share = backend.createShareTarget(engine);
+    engine.setService<ShareTarget>(s.share.get());
+    if ((s.saveTransfer = backend.createSaveTransfer(engine, uploadChosen)))
+        engine.setService<SaveTransfer>(s.saveTransfer.get());
+    s.ui = installUi(engine, backend.createFontService());
+    s.gui = installGui(engine);
+    s.audio = installAudio(engine, s.sound.get());
+    s.animation = installAnimation(engine);
+    s.fx = installFx(engine);
     if (!opt.traceFile.empty() && !engine.trace().open(opt.traceFile))
         return fail("cannot write the trace file " + opt.traceFile);
-    SceneDumper dumper(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
-    if (!opt.dumpAt.empty()) engine.addSystem(&dumper);
-    std::unique_ptr<RoundBot> bot;
+    s.dumper =
+        std::make_unique<SceneDumper>(opt.outDir, std::set<uint64_t>(opt.dumpAt.begin(), opt.dumpAt.end()));
+    if (!opt.dumpAt.empty()) engine.addSystem(s.dumper.get());
     if (opt.bot) {
         std::string botError;
-        bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), &ads, config.seed);
-        platform.extraInput = [&bot](std::vector<InputEvent>& in) { bot->poll(in); };
+        s.bot = std::make_unique<RoundBot>(engine, *parseBotOptions(*opt.bot, botError), s.ads.get(),
+                                           config.seed);
+        platform.extraInput = [bot = s.bot.get()](std::vector<InputEvent>& in) { bot->poll(in); };
     }
     StoryDemo::watchScripts = opt.watch;
     const std::string scene = firstScene(opt, engine.resources());
     error.clear();
-    const auto recorder = startRecorder(opt, args, config, platform, adsConfig.loadDelay, scene, error);
-    if (!recorder && !error.empty()) return fail(error);
-    platform.recorder = recorder.get();
-    const auto reporter = startReporter(opt, config, recorder.get(), engine, *backend, platform);
-    const auto pageReport = startPageReport(
-        opt.headless || reporter, recorder.get(), engine, platform,
-        [w = dynamic_cast<SdlWindowPlatform*>(&backend->platform())] { return w && w->takeReportRequest(); });
-    MusicTrace musicTrace;
-    if (engine.trace().enabled()) engine.addSystem(&musicTrace);
+    s.recorder = startRecorder(opt, args, config, backend, platform, adsConfig.loadDelay, scene, error);
+    if (!s.recorder && !error.empty()) return fail(error);
+    platform.recorder = s.recorder.get();
+    s.reporter = startReporter(config, s.recorder.get(), engine, backend, platform);
+    s.pageReport = startPageReport(
+        backend.reports() != Reports::Download || s.reporter, s.recorder.get(), engine, platform,
+        [b = &backend] { return b->reportRequested(); }, [b = &backend] { return b->recentLog(); });
+    if (engine.trace().enabled()) engine.addSystem(&s.musicTrace);
     if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);
-    host::run(engine, opt.frames);
-    if (recorder) recorder->finish();
-    if (auto bad = finishSdlAudioRecording(*sound); !bad.empty()) return fail(bad, 1);
+    backend.tellLanguage(GameDataManager::languageIndexFor(engine.language()));
+    // From here the session is held by no destructor on this stack: a page's run leaves by an unwind
+    // that would run them before its first frame.
+    held.release();
+    const uint64_t frames = opt.frames;
+    backend.run(engine, frames);
+    const std::unique_ptr<Session> ending(&s);
+    if (s.recorder) s.recorder->finish();
+    if (auto bad = backend.finishAudio(*s.sound); !bad.empty()) return fail(bad, 1);
     // A run ended by a quit signal (SIGTERM, Ctrl-C, SIGHUP, SIGQUIT) answers as a process killed by it
     // would (143, 130, 129, 131).
     if (HeadlessPlatform::quitSignal() != 0) return 128 + HeadlessPlatform::quitSignal();
     // Each failed screenshot (and a trace that could not be written) was reported as it happened; a
     // run that could not leave them failed.
-    return backend->screenshotFailures() > 0 || engine.trace().writeFailed() ? 1 : 0;
+    return backend.screenshotFailures() > 0 || engine.trace().writeFailed() ? 1 : 0;
 }
+
+}  // namespace tamago

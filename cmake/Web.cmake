@@ -21,9 +21,13 @@ tamago_web_target(tamago_mbedcrypto mbedcrypto)
 tamago_web_target(pugixml::pugixml pugixml)
 tamago_web_target(nlohmann_json::nlohmann_json)
 
-# The program throws and catches C++ exceptions; the prebuilt runtime has the JavaScript-based ones.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The program throws and catches C++ exceptions: wasm's own, whose runtime (libc++, libc++abi and
+# libunwind built for them, the "-except" libraries) is in emscripten's cache, rather than the
+# JavaScript-emulated ones, whose every call from a function with a cleanup goes out to JavaScript and
+# back. The page's frame loop leaves main by an unwind that runs the cleanups it passes: what the frames
+# use is held on the heap (app/main.cpp's Session).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # This emscripten's runtime keeps the coroutine templates under <experimental/coroutine>.
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "game/progress/EggDishFlags.h"
-#include "game/progress/SaveTransfer.h"
 #include "game/shell/GameManager.h"
 #include "lib/core/QabLib_Audio.h"
+#include "platform/backend/SaveTransfer.h"
 
 namespace tamago {
 

@@ -15,6 +15,7 @@
 #include "engine/SingletonComponent.h"
 #include "engine/System.h"
 #include "lib/core/QabLib_SaveRecord.h"
+#include "platform/backend/SaveTransfer.h"
 
 namespace tamago {
 
@@ -62,7 +63,7 @@ class GameDataManager : public SingletonComponent<GameDataManager> {
     bool importSave(std::span<const uint8_t> bytes, std::string& why);
     // The options window's export and import, through the platform's SaveTransfer service; each is
     // told on screen (where the file went, or why nothing changed).
-    static constexpr const char* kExportName = "tamago-save.sav";
+    static constexpr const char* kExportName = kSaveExportName;
     void ExportSave();
     void ImportSave();
     // What the player chose to import (`from` names it in the lines), handed over by the platform.

@@ -178,9 +178,25 @@ void webStartFailed(const std::string& message) {
         message.c_str());
 }
 
+std::string pageLog() {
+    const int size = EM_ASM_INT({
+        Module.tamagoReportLog = Module.tamagoLogText ? Module.tamagoLogText() : '';
+        return lengthBytesUTF8(Module.tamagoReportLog);
+    });
+    std::string out(size_t(size > 0 ? size : 0), '\0');
+    EM_ASM(
+        {
+            stringToUTF8(Module.tamagoReportLog, $0, $1 + 1);
+            delete Module.tamagoReportLog;
+        },
+        out.data(), int(out.size()));
+    return out;
+}
+
 void runInBrowser(Engine& engine) {
-    // 0: at the display's refresh (requestAnimationFrame); 1: main's stack stays as it is, so the
-    // objects it made live on while the page runs the frames.
+    // 0: at the display's refresh (requestAnimationFrame); 1: main returns no more. The runtime leaves
+    // it by an unwind that runs the cleanups of the frames it passes, so what the frames use must not
+    // live on the stack (app/main.cpp holds it on the heap).
     setArrivalHooks({pageFetching, pageFetchingPictures});
     emscripten_set_main_loop_arg(frame, &engine, 0, 1);
     __builtin_unreachable();

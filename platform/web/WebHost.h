@@ -43,6 +43,8 @@ void onWebUpload(void (*chosen)(Engine&, std::span<const uint8_t> bytes, const s
 
 // Hands the page the reason the program could not start, which it shows over itself.
 void webStartFailed(const std::string& message);
+// What the program wrote to standard error lately, as the page keeps it (platform/web/report.js).
+std::string pageLog();
 
 // Runs the engine once per display refresh for as long as the page lives; never returns.
 [[noreturn]] void runInBrowser(Engine& engine);
