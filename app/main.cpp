@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
     }
     const auto saveTransfer = host::createSaveTransfer(engine);
     if (saveTransfer) engine.setService<SaveTransfer>(saveTransfer.get());
-    const UiHandle ui = installUi(engine, createSdlFontService());
+    const UiHandle ui = installUi(engine, createSdlFontService(engine.resources().root() / "fonts"));
     const GuiHandle gui = installGui(engine);
     const auto audio = installAudio(engine, sound.get());
     const auto animation = installAnimation(engine);
