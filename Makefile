@@ -59,7 +59,7 @@ asan:
 # in build-package: only the program and its resources.
 package: deps
 	@cmake --preset package >/dev/null
-	@cmake --build --preset package -j $(JOBS) --target tamago tamago_resources
+	@cmake --build --preset package -j $(JOBS) --target tamago tamago_resources tamago_package_fonts
 	cd build-package && cpack -G DEB
 
 # Formats every tracked C++ file; from then on `make test` checks that they stay formatted.

@@ -297,7 +297,7 @@ int runTamago(int argc, char** argv) {
     engine.setService<ShareTarget>(s.share.get());
     if ((s.saveTransfer = backend.createSaveTransfer(engine, uploadChosen)))
         engine.setService<SaveTransfer>(s.saveTransfer.get());
-    s.ui = installUi(engine, backend.createFontService());
+    s.ui = installUi(engine, backend.createFontService(engine.resources().root() / "fonts"));
     s.gui = installGui(engine);
     s.audio = installAudio(engine, s.sound.get());
     s.animation = installAnimation(engine);

@@ -132,8 +132,15 @@ void Graphics::pictureDecoded(const Texture& picture) const {
                                   }),
                    decoded_.end());
     decoded_.push_back(std::const_pointer_cast<Texture>(picture.shared_from_this()));
-    size_t total = decodedPictureBytes();
     const uint64_t now = engine_.frame();
+    // Pictures of a screen left a while ago (a dish shown once, the previous scene) give back their
+    // pixels as soon as another is decoded, not only when the budget is full.
+    for (auto& w : decoded_)
+        if (auto p = w.lock()) {
+            const auto& d = static_cast<const DeferredPicture&>(*p);
+            if (d.bytes() > 0 && d.lastUse() + kIdleFrames < now) d.release();
+        }
+    size_t total = decodedPictureBytes();
     while (total > kPictureBudget) {
         const DeferredPicture* oldest = nullptr;
         for (auto& w : decoded_)

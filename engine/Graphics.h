@@ -59,6 +59,8 @@ class Graphics {
     // Says once a run that a picture cannot be drawn and is left out.
     void tellUndrawable(const std::filesystem::path& file, const std::string& why) const;
     static constexpr size_t kPictureBudget = size_t{24} << 20;
+    // A decoded picture not drawn for this many frames gives back its pixels when another is decoded.
+    static constexpr uint64_t kIdleFrames = 300;
     // Bytes of the pictures decoded and kept now, and how many they are.
     size_t decodedPictureBytes() const;
     size_t decodedPictures() const;

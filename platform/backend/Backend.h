@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,8 +64,9 @@ class Backend {
     // failure); a draw list whose last frame the run did not reach counts too.
     virtual int screenshotFailures() const = 0;
 
-    // How text is drawn (none: the engine's own fallback).
-    virtual std::unique_ptr<FontService> createFontService() = 0;
+    // How text is drawn (none: the engine's own fallback); the game's own faces, where it ships them
+    // (`ownFaces`, a package's resources), are looked in before the system's.
+    virtual std::unique_ptr<FontService> createFontService(const std::filesystem::path& ownFaces) = 0;
     // The sound device; with `recordTo`, one that records what it plays into that WAV file in step
     // with the frames instead (none, with `error` set, when it cannot). finishAudio ends a recording
     // and writes its file: empty on success, otherwise one line saying why.

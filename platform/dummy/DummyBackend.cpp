@@ -19,7 +19,7 @@ class DummyBackend final : public Backend {
     Platform& platform() override { return platform_; }
     void install(Engine&, const ScreenshotPlan&) override {}  // nothing drawn, so no world pass
     int screenshotFailures() const override { return 0; }
-    std::unique_ptr<FontService> createFontService() override { return nullptr; }
+    std::unique_ptr<FontService> createFontService(const std::filesystem::path&) override { return nullptr; }
     std::unique_ptr<AudioDevice> openAudio(const std::string& recordTo, std::string& error) override {
         if (!recordTo.empty()) {
             error = "this backend records no sound";

@@ -64,7 +64,9 @@ class SdlBackend : public Backend {
     }
     int screenshotFailures() const override { return screenshots_ ? screenshots_->failures() : 0; }
 
-    std::unique_ptr<FontService> createFontService() override { return createSdlFontService(); }
+    std::unique_ptr<FontService> createFontService(const std::filesystem::path& ownFaces) override {
+        return createSdlFontService(ownFaces);
+    }
     // Sound in window and headless runs alike when a device opens; silent on the null device
     // otherwise. A recording mixes the same in step with the frames instead of playing it.
     std::unique_ptr<AudioDevice> openAudio(const std::string& recordTo, std::string& error) override {

@@ -1,7 +1,9 @@
 // The SDL_ttf font service: one opened font per face, streamed from its file by FreeType (never read
 // whole into memory) and switched between pixel sizes; line breaking at "\n", at spaces and between CJK
-// characters. Faces are found where the system's font package puts them, else through fontconfig,
-// whose start-up (reading every configuration file) costs more than the rest of the first frame's text.
+// characters. Faces are found in the program's own font folder (the package ships the faces cut down to
+// the game's characters, scripts/font-subsets), else where the system's font package puts them, else
+// through fontconfig, whose start-up (reading every configuration file) costs more than the rest of the
+// first frame's text.
 #include "platform/sdl/SdlFont.h"
 
 #include <SDL.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +37,8 @@ struct KnownFace {
     const char* path;
     int index;
 };
+// The file of a face cut down to the game's characters, in a font folder (scripts/font-subsets).
+constexpr const char* kSubsetFiles[] = {"NotoSansCJKjp-Regular.otf", "NotoSansCJKtc-Regular.otf"};
 #ifdef __EMSCRIPTEN__
 // The browser has no fonts of its own to offer: the site ships the same faces, cut down to the
 // characters it can show (scripts/web-site).
@@ -111,7 +116,7 @@ bool noLineStart(uint32_t cp) {
 
 class SdlFontService : public FontService {
   public:
-    SdlFontService() {
+    explicit SdlFontService(std::filesystem::path folder) : folder_(std::move(folder)) {
         if (TTF_WasInit()) {
             ready_ = true;
         } else {
@@ -184,7 +189,9 @@ class SdlFontService : public FontService {
             // again once it is here; any other failure is remembered, so it is not retried every frame.
             if (fileOnItsWay(kKnownFaces[f].path)) return nullptr;
             tried_[f] = true;
-            fonts_[f] = openFace(kKnownFaces[f].family, size);
+            if (!folder_.empty())
+                fonts_[f] = openFile((folder_ / kSubsetFiles[f]).string(), 0, kKnownFaces[f].family, size);
+            if (!fonts_[f]) fonts_[f] = openFace(kKnownFaces[f].family, size);
             sizes_[f] = size;
             // Said once: without the face the texts in it are not drawn, and the game goes on.
             if (!fonts_[f])
@@ -199,15 +206,21 @@ class SdlFontService : public FontService {
         return font;
     }
 
+    // The face in the file, when it is the family's (another build of the package may number its
+    // collection otherwise).
+    static TTF_Font* openFile(const std::string& path, int index, const char* family, int size) {
+        TTF_Font* font = TTF_OpenFontIndex(path.c_str(), size, index);
+        if (!font) return nullptr;
+        const char* name = TTF_FontFaceFamilyName(font);
+        if (name && std::strcmp(name, family) == 0) return font;
+        TTF_CloseFont(font);
+        return nullptr;
+    }
+
     static TTF_Font* openFace(const char* family, int size) {
-        for (const KnownFace& k : kKnownFaces) {
-            if (std::strcmp(k.family, family) != 0) continue;
-            if (TTF_Font* font = TTF_OpenFontIndex(k.path, size, k.index)) {
-                const char* name = TTF_FontFaceFamilyName(font);
-                if (name && std::strcmp(name, family) == 0) return font;
-                TTF_CloseFont(font);  // another build of the package: ask fontconfig
-            }
-        }
+        for (const KnownFace& k : kKnownFaces)
+            if (std::strcmp(k.family, family) == 0)
+                if (TTF_Font* font = openFile(k.path, k.index, family, size)) return font;
         const FaceFile file = locate(family);
         return file.path.empty() ? nullptr : TTF_OpenFontIndex(file.path.c_str(), size, file.index);
     }
@@ -272,6 +285,7 @@ class SdlFontService : public FontService {
     }
 
     bool ready_ = false;
+    std::filesystem::path folder_;
     bool ownsTtf_ = false;
     bool tried_[2] = {false, false};
     TTF_Font* fonts_[2] = {nullptr, nullptr};
@@ -280,8 +294,8 @@ class SdlFontService : public FontService {
 
 }  // namespace
 
-std::unique_ptr<FontService> createSdlFontService() {
-    return std::make_unique<SdlFontService>();
+std::unique_ptr<FontService> createSdlFontService(std::filesystem::path folder) {
+    return std::make_unique<SdlFontService>(std::move(folder));
 }
 
 }  // namespace tamago

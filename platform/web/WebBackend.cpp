@@ -26,7 +26,9 @@ class WebBackend final : public Backend {
     Platform& platform() override { return window_->platform(); }
     void install(Engine& engine, const ScreenshotPlan& shots) override { window_->install(engine, shots); }
     int screenshotFailures() const override { return window_->screenshotFailures(); }
-    std::unique_ptr<FontService> createFontService() override { return window_->createFontService(); }
+    std::unique_ptr<FontService> createFontService(const std::filesystem::path& ownFaces) override {
+        return window_->createFontService(ownFaces);
+    }
     std::unique_ptr<AudioDevice> openAudio(const std::string& recordTo, std::string& error) override {
         return window_->openAudio(recordTo, error);
     }

@@ -10,6 +10,7 @@ LIB := $(HERE)/scripts/web/build-lib
 # build-lib stamps the version; a numbered build renames the stamp to the number's.
 numbered = $(if $(B_$(1)),@mv $(S)/$(1)_$(V_$(1)) $(call stamp,$(1)))
 B_libsdl2-mixer := 2
+B_libsdl2 := 1
 
 # Only what the game uses: no shared libraries, programs, tests, docs or optional codecs.
 all: $(foreach p,zlib libpng1.6 freetype libogg libvorbis mbedtls pugixml libsdl2 libsdl2-mixer libsdl2-ttf,$(call stamp,$(p)))
@@ -38,9 +39,16 @@ $(call stamp,mbedtls): $(RULES)
 $(call stamp,pugixml): $(RULES)
 	+@$(LIB) pugixml $(V_pugixml) -DPUGIXML_BUILD_TESTS=OFF
 
+# SDL as a page runs it: the WebGL renderer and the page's audio, events and timers. Left out: the
+# subsystems it never opens, the stand-in drivers (dummy and disk audio, dummy and off-screen video),
+# desktop OpenGL, and through SDL's own build switches the software renderer and the YUV conversions
+# (the page draws through WebGL and shows no video frames).
 $(call stamp,libsdl2): $(RULES)
 	+@$(LIB) libsdl2 $(V_libsdl2) -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
-	  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
+	  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
+	  -DSDL_FILESYSTEM=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
+	  -DSDL_OPENGL=OFF "-DCMAKE_C_FLAGS=-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0"
+	$(call numbered,libsdl2)
 
 # Vorbis through libvorbisfile linked in, as the desktop's mixer decodes it: its "shared" switch ignores
 # SDL2MIXER_DEPS_SHARED and, left on, makes the mixer look for a library to load at run time, which a

@@ -85,6 +85,38 @@ TEST(CacheBounds, DecodedPicturesStayWithinTheBudgetAndComeBackWhenDrawnAgain) {
     for (auto& s : sprites) EXPECT_FALSE(s->texture->pending());
 }
 
+// A picture not drawn for a while (a dish shown once, a scene left) gives back its pixels when another
+// is decoded, though the budget has room; one drawn lately keeps them.
+TEST(CacheBounds, APictureLeftUndrawnGivesBackItsPixelsWhenAnotherIsDecoded) {
+    struct Case {
+        const char* what;
+        uint64_t undrawnFrames;  // frames between the first picture's last draw and the second's first
+        bool kept;
+    };
+    const Case cases[] = {
+        {"drawn lately", Graphics::kIdleFrames, true},
+        {"left undrawn", Graphics::kIdleFrames + 2, false},
+    };
+    for (const Case& c : cases) {
+        WorldRig rig(64, 64);
+        SdlImageCodec codec;
+        std::vector<std::shared_ptr<Sprite>> sprites;
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".png";
+            auto png = codec.encodePng(solid(16, 16, {i, 100, 200}));
+            ASSERT_TRUE(png && writeFileAtomically(rig.dir() / name, *png));
+            sprites.push_back(rig.engine().graphics().loadSprite(name));
+        }
+        rig.engine().runFrame();
+        ASSERT_NE(sprites[0]->texture->resolve(), nullptr);
+        for (uint64_t f = 0; f < c.undrawnFrames; ++f) rig.engine().runFrame();
+        EXPECT_FALSE(sprites[0]->texture->pending()) << c.what << ": kept until another is decoded";
+        ASSERT_NE(sprites[1]->texture->resolve(), nullptr);
+        EXPECT_EQ(!sprites[0]->texture->pending(), c.kept) << c.what;
+        EXPECT_EQ(rig.engine().graphics().decodedPictures(), c.kept ? 2u : 1u) << c.what;
+    }
+}
+
 TEST(CacheBounds, PrescaledBackgroundsStayAtTheirBoundAndLookLikeAScaledCopy) {
     auto scaled = OffscreenRenderer::create(200, 200), plain = OffscreenRenderer::create(200, 200);
     ASSERT_TRUE(scaled && plain);

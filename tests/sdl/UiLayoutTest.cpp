@@ -1,6 +1,9 @@
 // Canvas scaling and rect-transform layout on common screen shapes; native image size; text measuring.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/Engine.h"
 #include "engine/HeadlessPlatform.h"
 #include "engine/ui/Canvas.h"
@@ -143,6 +146,48 @@ TEST_F(TextMeasureTest, RenderedPictureHasTheMeasuredSizeAndWhiteGlyphs) {
             if (img->at(x, y)[3] > 128) ++inked;
     EXPECT_GT(inked, img->width * img->height / 20);
     EXPECT_FALSE(fonts->render(TextLayoutRequest{"", 40}).has_value());
+}
+
+// The package's faces come from the program's own font folder before the system's: a face there named
+// as the family is drawn with, one of another family is passed over.
+TEST(FontFolderTest, AFaceInTheFolderComesBeforeTheSystemsWhenItIsTheFamilys) {
+    test::TempDir dir;
+    const std::string collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    // The collection's face number 0 is the JP family's, 3 the TC family's; cut to "A" alone.
+    auto cut = [&](const char* folder, int number) {
+        std::filesystem::create_directories(dir.path() / folder);
+        const std::string command = "/usr/bin/python3 -m fontTools.subset " + collection +
+                                    " --font-number=" + std::to_string(number) + " --text=A --output-file=" +
+                                    (dir.path() / folder / "NotoSansCJKjp-Regular.otf").string();
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(cut("jp", 0) && cut("tc", 3)) << "fontTools cut no face";
+    auto ink = [](FontService& fonts, std::string_view text) {
+        TextLayoutRequest r;
+        r.text = text;
+        r.size = 32;
+        int covered = 0;
+        if (auto img = fonts.render(r))
+            for (int y = 0; y < img->height; ++y)
+                for (int x = 0; x < img->width; ++x) covered += img->at(x, y)[3] > 0;
+        return covered;
+    };
+    struct Case {
+        const char* what;
+        std::filesystem::path folder;
+        bool kana;  // "あ" is drawn: the system's face
+    };
+    const Case cases[] = {
+        {"no folder", {}, true},
+        {"a folder without the face", dir.path() / "none", true},
+        {"the family's face cut to A", dir.path() / "jp", false},
+        {"another family's face under the name", dir.path() / "tc", true},
+    };
+    for (const Case& c : cases) {
+        auto fonts = createSdlFontService(c.folder);
+        EXPECT_GT(ink(*fonts, "A"), 0) << c.what;
+        EXPECT_EQ(ink(*fonts, "あ") > 0, c.kana) << c.what;
+    }
 }
 
 }  // namespace

@@ -155,9 +155,15 @@ def first_visit(t):
         # The collection, opened while its pictures cannot come yet, waits behind the scene change's cover;
         # once the link lets them through it opens with them; the title's tune, asked for before it was
         # here, is no failure either (a missing picture or tune would be a "cannot" line).
-        early = t.tap_until(page, "game_title", "TitleCanvas/SafeArea/ButtonCollection",
-                            t.scene_loaded("game_collection"), "collection", tries=3, wait=1)
-        covered = mean_brightness(small_shot(page, os.path.join(t.work, "waiting-small.png")))
+        tapped = len(page.console)
+        pressed = t.tap_until(page, "game_title", "TitleCanvas/SafeArea/ButtonCollection",
+                              lambda f: "se01" in (f.get("sounds") or []), "collection")
+        covered = 255.0
+        deadline = time.time() + 10
+        while pressed is not None and time.time() < deadline and covered >= 40:
+            covered = mean_brightness(small_shot(page, os.path.join(t.work, "waiting-small.png")))
+            time.sleep(0.2)
+        early = page.wait_frame(t.scene_loaded("game_collection"), 0.5, tapped)
         waiting = page.eval("Module.tamagoPicturesArriving()")
         page.call("Network.setBlockedURLs", urls=[])
         opened = page.wait_frame(t.scene_loaded("game_collection"), 40, len(page.console))

@@ -280,6 +280,9 @@ def storage_tiny_quota(page, t):
                  "[quota] the game starts"):
         return
     t.wait_js(page, "Module.tamagoStorage.pending.size === 0 && !Module.tamagoStorage.storing", 20)
+    # The page keeps its files for offline play once the later ones have arrived (then registers its
+    # worker): the quota is set over what the origin holds after that, so the save alone meets it.
+    t.wait_js(page, "navigator.serviceWorker.ready.then(() => true)", 90)
     usage = page.call("Storage.getUsageAndQuota", origin=origin(t))["usage"]
     page.call("Storage.overrideQuotaForOrigin", origin=origin(t), quotaSize=usage + 2048)
     try:
