@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The browser build's figures (a benchmark, not a test): what the first visit loads, gzipped and as
 # make serve sends it; a first visit on a slow link (loading screen, title, transfer); Lighthouse's four
-# scores (LIGHTHOUSE=0 leaves it out); start-up
-# to the first drawn frame and a round frame's cost beside a bare SDL2 page built with the same
-# libraries (drawing the same sprites, recorded by the desktop build); the tab's memory. Run after
-# make web (which also builds build/tamago). Usage: RUNS=3 bench/web.sh [build-web folder]
+# scores (LIGHTHOUSE=0 leaves it out); start-up to the first drawn frame and a round frame's cost at
+# pixel ratio 1 and 3 (RATIOS="1 3") beside a bare SDL2 page built with the same libraries (drawing the
+# same sprites, recorded by the desktop build); the tab's memory. Run after make web (which also builds
+# build/tamago). Usage: RUNS=3 bench/web.sh [build-web folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 web=$(cd "${1:-$here/build-web}" && pwd)
@@ -81,16 +81,22 @@ emcc -O3 "$here/bench/web/bare.c" -I"$p/include/SDL2" "$p/lib/libSDL2.a" -sALLOW
 cp "$here/bench/web/bare.html" "$bare/"
 
 # What the bare page draws: the round the browser run plays (same seed, bot, tap, language and canvas
-# of a 390 x 844 phone at pixel ratio 3), recorded by the desktop build's headless run as a draw list of
-# the frames the browser run times.
+# of a 390 x 844 phone at each pixel ratio, 1 and 3 unless RATIOS says), recorded by the desktop build's
+# headless run as a draw list of the frames the browser run times. Start-up is timed at the first ratio.
 skip=${SKIP_FRAMES:-400} frames=${FRAMES:-600}
-rec=$bare/recording
-rm -rf "$rec" && mkdir -p "$rec"
-printf 'at 240 tap 585 1647\n' >"$rec/input.txt"
-"$here/build/tamago" --headless --size 1170x2532 --seed 7 --bot until=30,offer=decline --lang en \
-  --input "$rec/input.txt" --data-dir "$rec/data" --frames $((skip + frames)) --trace "$rec/trace.jsonl" \
-  --draw-list-at "$(seq -s, $((skip + 1)) $((skip + frames)))" --out "$rec" 2>/dev/null
-playing=$(sed -n "$((skip + 1)),$((skip + frames))p" "$rec/trace.jsonl" | grep -c '"phase":"playing"' || true)
-echo "draw list: $frames round frames from $((skip + 1)) ($playing of them playing), $(grep -c '^picture' "$rec/draws.txt") pictures"
-for f in draws.txt draws-pictures.bin; do gzip -9c "$rec/$f" >"$bare/$f.gz"; done
-SKIP_FRAMES=$skip FRAMES=$frames /usr/bin/python3 "$here/bench/web/measure.py" "$site" "$bare" "${RUNS:-3}"
+first=1
+for ratio in ${RATIOS:-1 3}; do
+  at=$bare/ratio-$ratio rec=$bare/ratio-$ratio/recording
+  rm -rf "$at" && mkdir -p "$rec"
+  cp "$bare"/bare.js "$bare"/bare.wasm "$bare"/bare.html "$at/"
+  printf 'at 240 tap %d %d\n' $((195 * ratio)) $((549 * ratio)) >"$rec/input.txt"
+  "$here/build/tamago" --headless --size $((390 * ratio))x$((844 * ratio)) --seed 7 --bot until=30,offer=decline \
+    --lang en --input "$rec/input.txt" --data-dir "$rec/data" --frames $((skip + frames)) --trace "$rec/trace.jsonl" \
+    --draw-list-at "$(seq -s, $((skip + 1)) $((skip + frames)))" --out "$rec" 2>/dev/null
+  playing=$(sed -n "$((skip + 1)),$((skip + frames))p" "$rec/trace.jsonl" | grep -c '"phase":"playing"' || true)
+  echo "pixel ratio $ratio: draw list of $frames round frames from $((skip + 1)) ($playing of them playing), $(grep -c '^picture' "$rec/draws.txt") pictures"
+  for f in draws.txt draws-pictures.bin; do gzip -9c "$rec/$f" >"$at/$f.gz"; done
+  RATIO=$ratio STARTUP=$first SKIP_FRAMES=$skip FRAMES=$frames \
+    /usr/bin/python3 "$here/bench/web/measure.py" "$site" "$at" "${RUNS:-3}"
+  first=0
+done

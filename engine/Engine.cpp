@@ -500,16 +500,22 @@ std::shared_ptr<const std::vector<Component*>> Engine::order() {
             for (auto& ch : o.children()) walk(*ch);
         };
         for (auto& r : roots_) walk(*r);
+        if (order_) retiredOrders_.push_back(std::move(order_));
         order_ = std::move(list);
         orderDirty_ = false;
     }
     return order_;
 }
 
+const std::vector<Component*>& Engine::frameOrder() {
+    order();
+    return *order_;
+}
+
 template <class Fn>
 void Engine::eachStarted(Fn&& fn) {
-    auto list = order();  // a snapshot: pointers stay valid until the end of the frame
-    for (Component* c : *list)
+    // Pointers stay valid until the end of the frame, and so does this list (frameOrder).
+    for (Component* c : frameOrder())
         if (c->started_ && c->isActiveAndEnabled()) fn(*c);
 }
 
@@ -537,14 +543,11 @@ void Engine::simulateFrame(bool draw) {
     const int fixedSteps = time_.advance(1.0 / targetFrameRate_);
 
     // 3. start, before each component's first step
-    {
-        auto list = order();
-        for (Component* c : *list)
-            if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
-                c->started_ = true;
-                c->start();
-            }
-    }
+    for (Component* c : frameOrder())
+        if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->start();
+        }
     for (auto* s : systems_) s->beforeUpdate(*this);
 
     // 4. fixed steps
@@ -575,6 +578,7 @@ void Engine::simulateFrame(bool draw) {
     // 11. removals, then a requested scene load
     flushRemovals();
     if (scenePending_) switchScene(true);
+    retiredOrders_.clear();
 }
 
 void Engine::drawFrame(RenderDevice* device) {

@@ -216,6 +216,9 @@ class Engine {
     SceneObject& attach(std::unique_ptr<SceneObject> obj, SceneObject* parent);
     void attachRoots(std::vector<std::unique_ptr<SceneObject>> roots);
     std::shared_ptr<const std::vector<Component*>> order();
+    // The same list by reference: one replaced this frame is kept until the frame's end, so the
+    // frame's walks hold no snapshot of their own (a holder to destroy around every call they make).
+    const std::vector<Component*>& frameOrder();
     template <class Fn>
     void eachStarted(Fn&& fn);
     void resumeRoutines(bool endOfFrame);
@@ -245,6 +248,7 @@ class Engine {
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::shared_ptr<const std::vector<Component*>> order_;
+    std::vector<std::shared_ptr<const std::vector<Component*>>> retiredOrders_;  // until the frame's end
     bool orderDirty_ = true;
     uint64_t structureEpoch_ = 1;
     struct KindSlot {

@@ -15,6 +15,7 @@ renderer's and the GPU process's CPU time over the same callbacks is counted fro
 the page's WebGL calls are drawn in the GPU process; and the tab's memory: the wasm heap, the JavaScript
 heap (DevTools' Runtime.getHeapUsage, the largest seen) and the peak resident size (VmHWM) of the
 renderer and GPU processes.
+RATIO sets the pixel ratio (3 unless said), STARTUP=0 leaves start-up out.
 Usage: bench/web/measure.py <site folder> <bare page folder> [runs]"""
 import functools, http.server, json, os, re, socket, statistics, subprocess, sys, threading, time
 
@@ -23,6 +24,8 @@ import cdp
 
 site, bare, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 3
 SKIP, FRAMES = int(os.environ.get("SKIP_FRAMES", "400")), int(os.environ.get("FRAMES", "600"))
+RATIO = int(os.environ.get("RATIO", "3"))  # CSS 390 x 844 at RATIO device pixels each
+STARTUP = os.environ.get("STARTUP", "1") != "0"  # time start-up too
 TAP_AT = 240  # the title is ready to start by then; the recorded run taps at the same frame
 TICK = os.sysconf("SC_CLK_TCK")
 
@@ -84,7 +87,7 @@ def first_frame(url):
     b = cdp.Browser()
     try:
         p = b.page()
-        p.phone()
+        p.phone(ratio=RATIO)
         t0 = time.time()
         p.goto(url)
         line = p.wait_console(lambda l: l.startswith('{"frame":1,'), 120)
@@ -149,7 +152,7 @@ def frame_cost(url, ready, shot):
     b = cdp.Browser(["--enable-precise-memory-info"])
     try:
         p = b.page()
-        p.phone()
+        p.phone(ratio=RATIO)
         p.call("Page.addScriptToEvaluateOnNewDocument", source=HOOK)
         p.goto(url)
         ready(p)
@@ -238,13 +241,14 @@ game_server, game_port = serve(site)
 bare_server, bare_port = serve(bare)
 try:
     game_start, bare_start = [], []
-    for _ in range(runs):  # side by side, alternating
+    for _ in range(runs if STARTUP else 0):  # side by side, alternating
         game_start.append(first_frame(f"http://127.0.0.1:{game_port}/?trace=1"))
         bare_start.append(first_frame(f"http://127.0.0.1:{bare_port}/bare.html"))
     game_start.sort(), bare_start.sort()
-    g, s = game_start[len(game_start) // 2], bare_start[len(bare_start) // 2]
-    print(f"start-up to the first drawn frame (median of {runs}): game {g:.3f} s, bare SDL2 page {s:.3f} s, "
-          f"ratio {g / s:.2f} (target <= 3)")
+    if STARTUP:
+        g, s = game_start[len(game_start) // 2], bare_start[len(bare_start) // 2]
+        print(f"start-up to the first drawn frame (median of {runs}): game {g:.3f} s, bare SDL2 page {s:.3f} s, "
+              f"ratio {g / s:.2f} (target <= 3)")
 finally:
     game_server.terminate()
     bare_server.terminate()
@@ -255,7 +259,7 @@ try:
     game_url = f"http://127.0.0.1:{game_iso_port}/?seed=7&lang=en&bot=until=30,offer=decline"
     bare_url = f"http://127.0.0.1:{bare_iso_port}/bare.html?draws=1"
     games, bares = [], []
-    print(f"round frames: engine frames {SKIP + 1} to {SKIP + FRAMES} of the game (its bot playing, "
+    print(f"pixel ratio {RATIO}, round frames: engine frames {SKIP + 1} to {SKIP + FRAMES} of the game (its bot playing, "
           f"tapped to start at frame {TAP_AT}); the bare page replays the same frames' draw list, one a callback")
     for i in range(runs):  # alternating, each in a fresh browser
         games.append(frame_cost(game_url, game_ready, os.path.join(bare, f"game-round-{i + 1}.png")))
@@ -278,14 +282,24 @@ try:
         gm = statistics.median(fitted)
         print(f"round frame, main-loop callback running and drawing one frame (the game's fitted over the frames "
               f"its callbacks ran; median of {len(fitted)} of {len(games)} runs): game {gm:.3f} ms, bare SDL2 page "
-              f"drawing the same sprites {bm:.3f} ms, ratio {gm / bm:.2f} (target <= 1.5)")
+              f"drawing the same sprites {bm:.3f} ms, ratio {gm / bm:.2f} (target <= 1.5, pixel ratio {RATIO})")
     else:
         print("round frame, one frame a callback: nothing to fit (the callbacks ran "
               f"{', '.join(str(r['ran_each']) for r in games)} frames each, by run); no one-frame figure, no "
-              f"ratio (bare SDL2 page {bm:.3f} ms)")
+              f"ratio (bare SDL2 page {bm:.3f} ms, pixel ratio {RATIO})")
+    # The callbacks that ran and drew exactly one frame, measured as the bare page's are (a median, which
+    # the few slow callbacks do not move as they move the fit's means).
+    singles = [r["single"] for r in games if r["singles"] >= 30]
+    if singles:
+        gm = statistics.median(singles)
+        print(f"round frame, main-loop callbacks that ran and drew one frame (median; {len(singles)} of "
+              f"{len(games)} runs had 30 or more): game {gm:.3f} ms, bare {bm:.3f} ms, ratio {gm / bm:.2f} "
+              f"(target <= 1.5, pixel ratio {RATIO})")
+    else:
+        print(f"round frame, one frame a callback: fewer than 30 such callbacks in every run (pixel ratio {RATIO})")
     gm = med(games, "median")
     print(f"round frame, every main-loop callback as it came (the game catching up on the frames due): game "
-          f"{gm:.3f} ms, bare {bm:.3f} ms, ratio {gm / bm:.2f}")
+          f"{gm:.3f} ms, bare {bm:.3f} ms, ratio {gm / bm:.2f} (pixel ratio {RATIO})")
     gc = med(games, "renderer_cpu") + med(games, "gpu_cpu")
     bc = med(bares, "renderer_cpu") + med(bares, "gpu_cpu")
     print(f"round frame, renderer + GPU process CPU a callback (the WebGL drawing is the GPU process's): game "

@@ -29,7 +29,7 @@ void WorldPass::draw(Engine& engine, RenderDevice* device) {
         return;
     }
     const int w = device->width(), h = device->height();
-    WorldDrawContext ctx(*device, camera->worldToTarget(w, h), camera->pixelsPerUnit(h));
+    WorldDrawContext ctx(*device, camera->worldToTarget(w, h), camera->pixelsPerUnit(h), scratch_);
     for (WorldDrawable* d : drawables) d->drawWorld(ctx);
 }
 

@@ -25,6 +25,7 @@ class WorldPass : public DrawPass {
         int operator()(const WorldDrawable& d) const { return d.sortingOrder(); }
     };
     KindOrder<WorldDrawable, BySortingOrder> order_;
+    WorldDrawContext::Scratch scratch_;
 };
 
 }  // namespace tamago

@@ -15,8 +15,19 @@ class Camera;
 
 class WorldDrawContext {
   public:
-    WorldDrawContext(RenderDevice& device, const Affine2& worldToTarget, float pixelsPerUnit)
-        : device_(device), worldToTarget_(worldToTarget), pixelsPerUnit_(pixelsPerUnit) {}
+    // The vertices and indices a context builds its quads and triangles in, kept by its pass from
+    // frame to frame: the context owns nothing, so a frame's draw allocates nothing once they fit.
+    struct Scratch {
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+    };
+    WorldDrawContext(RenderDevice& device, const Affine2& worldToTarget, float pixelsPerUnit,
+                     Scratch& scratch)
+        : device_(device),
+          worldToTarget_(worldToTarget),
+          pixelsPerUnit_(pixelsPerUnit),
+          scratch_(scratch.vertices),
+          indexScratch_(scratch.indices) {}
 
     RenderDevice& device() const { return device_; }
     // World units → target pixels (origin top-left).
@@ -45,8 +56,8 @@ class WorldDrawContext {
     RenderDevice& device_;
     Affine2 worldToTarget_;
     float pixelsPerUnit_;
-    std::vector<Vertex> scratch_;
-    std::vector<int> indexScratch_;
+    std::vector<Vertex>& scratch_;
+    std::vector<int>& indexScratch_;
 };
 
 class WorldDrawable : public Component {
