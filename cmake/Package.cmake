@@ -25,8 +25,10 @@ string(REGEX MATCHALL "\n[0-9]+\t" _dish_rows "\n${_dish_table}")
 list(LENGTH _dish_rows _dish_count)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Guard the egg with the frying pan and collect ${_dish_count} egg dishes")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# The libraries the program links (ldd build-package/tamago, direct ones); the tunes are decoded by
+# libvorbisfile itself.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-2.0-0, libpng16-16, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libfontconfig1, libmbedcrypto7")
+    "libsdl2-2.0-0, libpng16-16, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libvorbisfile3, libfontconfig1, libmbedcrypto7")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # xz packs the program and the sounds about a fifth tighter than the default gzip.
