@@ -88,16 +88,16 @@ registerProcessor('tamago-out', TamagoOut);
 
   // Has SDL mix blocks until the queue reaches its depth, and posts them to the worklet.
   const pump = function (seconds) {
-    const rate = ctx.sampleRate, block = node.bufferSize;
+    const rate = ctx.sampleRate, block = node.bufferSize, now = performance.now();
+    // The longest wait is forgotten slowly (by half in about half a minute of frames). It is learnt while
+    // the context is held too, so that the queue is as deep as the page's frames want when sound starts.
+    if (lastPump > 0) worstWait = Math.max(now - lastPump, worstWait * 0.9996);
+    lastPump = now;
     if (ctx.state !== 'running') {  // held (no gesture yet; a hidden tab runs no frames)
       owed += seconds * rate;
       payOwed();
       return;
     }
-    const now = performance.now();
-    // The longest wait is forgotten slowly (by half in about half a minute of frames).
-    if (lastPump > 0) worstWait = Math.max(now - lastPump, worstWait * 0.9996);
-    lastPump = now;
     const target = Math.min(0.25 * rate, Math.max(0.025 * rate, (worstWait / 1000) * 1.5 * rate + block));
     let have = queued();
     if (owed > 0) {  // the context has started: the part of a block still owed is left out of the first
