@@ -40,6 +40,7 @@ PROBE = """
       get() { return handler.get.call(node); },
       set(fill) {
         handler.set.call(node, function (e) {
+          if (e.heldBack) return fill.call(this, e);  // mixed while the context was held, thrown away
           const now = performance.now();
           if (t.blocks > 0) t.worstGapMs = Math.max(t.worstGapMs, now - t.last);
           t.last = now;
@@ -82,7 +83,11 @@ try:
               "{baseMs: 1000 * (Module.SDL2.audioContext.baseLatency || 0), "
               "outputMs: 1000 * (Module.SDL2.audioContext.outputLatency || 0)}))")
     start, before = json.loads(page.eval("JSON.stringify(tamagoBenchAudio)")), json.loads(page.eval(output))
-    time.sleep(seconds)
+    # The queue's depth (what a tap's sound waits for) every half second of the run.
+    depths, until = [], time.time() + seconds
+    while time.time() < until:
+        time.sleep(min(0.5, max(0.0, until - time.time())))
+        depths.append(page.eval("(Module.tamagoAudioOut && Module.tamagoAudioOut.targetMs) || 0"))
     end, out = json.loads(page.eval("JSON.stringify(tamagoBenchAudio)")), json.loads(page.eval(output))
     frames = [f for f in page.frames(0) if "frame" in f]
     print(f"CPU throttled {rate:g}x, {seconds:g} s: {end['blocks'] - start['blocks']} blocks of "
@@ -93,6 +98,10 @@ try:
         print(f"  {out['underruns'] - before.get('underruns', 0)} underruns "
               f"({out['starvedMs'] - before.get('starvedMs', 0):.0f} ms of sound missing), queue "
               f"{out['targetMs']:.0f} ms deep at the end, longest wait between frames {out['worstWaitMs']:.0f} ms")
+        depths.sort()
+        print(f"  queue depth over the run: median {depths[len(depths) // 2]:.0f} ms, least {depths[0]:.0f}, most "
+              f"{depths[-1]:.0f}; a tap's sound about {depths[len(depths) // 2] + out['baseMs'] + out['outputMs']:.0f} ms "
+              "after it (median depth + the context's latency)")
     else:
         print(f"  {end['late'] - start['late']} blocks asked for after their playback time")
 finally:

@@ -105,9 +105,9 @@ void frame(void* arg) {
     EM_ASM(
         {
             Module.tamagoFramesRun = (Module.tamagoFramesRun || 0) + $0;
-            if (Module.tamagoAfterFrames) Module.tamagoAfterFrames();
+            if (Module.tamagoAfterFrames) Module.tamagoAfterFrames($0 / $1);
         },
-        ran);
+        ran, engine.targetFrameRate());
     if (engine.quitRequested()) {
         std::puts("tamago: the game ended");
         emscripten_cancel_main_loop();

@@ -4,9 +4,16 @@
 // speakers once SDL has opened it: after every frame the main thread has SDL mix blocks ahead, through the
 // node's own handler, and posts them to a worklet on the audio thread, which plays them from its queue.
 // The queue is kept half as deep again as the longest recent wait between two frames, and a block more
-// (50 ms at least, 250 ms at most), so a stall that long still finds sound queued; it grows at once
-// after a longer stall and shrinks slowly. Without AudioWorklet, or when its module does not load, SDL's
+// (25 ms at least, 250 ms at most), so a stall that long still finds sound queued; it grows at once
+// after a longer stall and shrinks slowly. An unthrottled page's queue so follows its frames (a tap's
+// sound comes that much sooner), while a loaded page's grows with its waits. Without AudioWorklet, or when its module does not load, SDL's
 // node plays as before.
+//
+// While the context is held (no gesture yet) nothing reaches the speakers, but the game's frames go on
+// and its tunes with them (the trace's `musicAt`). So that the player hears each tune where the game has
+// it once the context starts, the frames' time is owed to the mixer meanwhile: SDL mixes it and it is
+// thrown away (its event's `heldBack` says how many of the block's first samples were), the first part
+// of a block as the context starts.
 //
 // Module.tamagoAudioOut tells which path plays and counts, for the benchmark: `underruns` (times the
 // worklet found its queue empty once it had begun), `starvedMs`, `queuedMs`, `targetMs`, `worstWaitMs`.
@@ -50,7 +57,28 @@ registerProcessor('tamago-out', TamagoOut);
 `;
 
   let node = null, fill = null, worklet = null, ctx = null, starting = false;
-  let posted = 0, report = { played: 0, at: 0 }, lastPump = 0, worstWait = 0;
+  let posted = 0, report = { played: 0, at: 0 }, lastPump = 0, worstWait = 0, owed = 0;
+
+  // Has SDL mix a block of the node's size into a new pair of channels, of which the first `heldBack`
+  // samples will not be played.
+  const mix = function (have, heldBack) {
+    const rate = ctx.sampleRate, block = node.bufferSize;
+    const channels = [new Float32Array(block), new Float32Array(block)];
+    const buffer = {
+      numberOfChannels: 2, length: block, sampleRate: rate, duration: block / rate,
+      getChannelData: (c) => channels[c],
+    };
+    fill.call(node, { outputBuffer: buffer, playbackTime: ctx.currentTime + have / rate, heldBack: heldBack });
+    return channels;
+  };
+
+  // The held context's share of the frames' time, mixed and thrown away block by block.
+  const payOwed = function () {
+    while (owed >= node.bufferSize) {
+      mix(0, node.bufferSize);
+      owed -= node.bufferSize;
+    }
+  };
 
   // Frames the worklet has not played yet, from its last report and the context's clock since.
   const queued = function () {
@@ -59,21 +87,29 @@ registerProcessor('tamago-out', TamagoOut);
   };
 
   // Has SDL mix blocks until the queue reaches its depth, and posts them to the worklet.
-  const pump = function () {
-    if (ctx.state !== 'running') return;  // held (no gesture yet, a hidden tab): nothing is mixed
-    const now = performance.now(), rate = ctx.sampleRate, block = node.bufferSize;
-    // The longest wait is forgotten slowly (by half in about half a minute of frames).
+  const pump = function (seconds) {
+    const rate = ctx.sampleRate, block = node.bufferSize, now = performance.now();
+    // The longest wait is forgotten slowly (by half in about half a minute of frames). It is learnt while
+    // the context is held too, so that the queue is as deep as the page's frames want when sound starts.
     if (lastPump > 0) worstWait = Math.max(now - lastPump, worstWait * 0.9996);
     lastPump = now;
-    const target = Math.min(0.25 * rate, Math.max(0.05 * rate, (worstWait / 1000) * 1.5 * rate + block));
+    if (ctx.state !== 'running') {  // held (no gesture yet; a hidden tab runs no frames)
+      owed += seconds * rate;
+      payOwed();
+      return;
+    }
+    const target = Math.min(0.25 * rate, Math.max(0.025 * rate, (worstWait / 1000) * 1.5 * rate + block));
     let have = queued();
+    if (owed > 0) {  // the context has started: the part of a block still owed is left out of the first
+      payOwed();
+      const skip = Math.round(owed), [l, r] = mix(have, skip);
+      owed = 0;
+      worklet.port.postMessage([l.slice(skip), r.slice(skip)]);
+      posted += block - skip;
+      have += block - skip;
+    }
     while (have < target) {
-      const channels = [new Float32Array(block), new Float32Array(block)];
-      const buffer = {
-        numberOfChannels: 2, length: block, sampleRate: rate, duration: block / rate,
-        getChannelData: (c) => channels[c],
-      };
-      fill.call(node, { outputBuffer: buffer, playbackTime: ctx.currentTime + have / rate });
+      const channels = mix(have, 0);
       worklet.port.postMessage(channels, [channels[0].buffer, channels[1].buffer]);
       posted += block;
       have += block;
@@ -102,9 +138,9 @@ registerProcessor('tamago-out', TamagoOut);
     });
   };
 
-  // After each of the page's frames (platform/web/WebHost.cpp), so that what they asked for is mixed
-  // at once.
-  Module.tamagoAfterFrames = function () {
+  // After each of the page's frames (platform/web/WebHost.cpp), with the game time they ran, so that
+  // what they asked for is mixed at once.
+  Module.tamagoAfterFrames = function (seconds) {
     const audio = Module.SDL2 && Module.SDL2.audio;
     if (!worklet) {
       if (!starting && audio && audio.scriptProcessorNode && Module.SDL2.audioContext.audioWorklet) {
@@ -112,8 +148,10 @@ registerProcessor('tamago-out', TamagoOut);
         ctx = Module.SDL2.audioContext;
         takeOver();
       }
+      // SDL's own node mixes nothing while the context is held: the time is owed from the start.
+      if (starting && ctx.state !== 'running') owed += (seconds || 0) * ctx.sampleRate;
       return;
     }
-    if (audio && audio.scriptProcessorNode === node) pump();
+    if (audio && audio.scriptProcessorNode === node) pump(seconds || 0);
   };
 })();

@@ -107,10 +107,10 @@ def open_game(page, query, frame=30, base=None):
     return begin if page.wait_console(frame_at_least(frame), 120, begin) is not None else None
 
 
-def desktop(*args, data=None):
+def desktop(*args, data=None, seed="7"):
     """Runs the headless desktop game; its output folder."""
     out = tempfile.mkdtemp(prefix="desktop-", dir=work)
-    subprocess.run([tamago, "--headless", "--seed", "7", "--out", out, "--data-dir", data or os.path.join(out, "data"),
+    subprocess.run([tamago, "--headless", "--seed", seed, "--out", out, "--data-dir", data or os.path.join(out, "data"),
                     *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return out
 
@@ -220,7 +220,7 @@ def title_matches_desktop(page):
     check(page.wait_console(frame_at_least(240), 120) is not None, "the title draws (trace frame 240)")
     seen = frames(page)[-1]["frame"]
     browser_shot = shot(page, "web-title")
-    out = desktop("--size", PHONE_PIXELS, "--frames", str(seen), "--screenshot-at", str(seen))
+    out = desktop("--size", PHONE_PIXELS, "--frames", str(seen), "--screenshot-at", str(seen), seed=BOT_SEED)
     desktop_shot = sorted(glob.glob(os.path.join(out, "*.png")))[-1]
     mean, far = png.compare(browser_shot, desktop_shot)
     check(mean < 6 and far < 0.03, f"the title matches the desktop's frame {seen} (mean difference {mean:.2f}, "
@@ -229,11 +229,25 @@ def title_matches_desktop(page):
 
 def sound_starts_with_the_first_touch(page):
     """Before any gesture the page's audio is held (nothing reaches the speakers though the title's music
-    plays in the game); the touch that starts the round lets it out, and the round's music is heard."""
+    plays in the game); the first key the game does not use lets it out, and the title's tune is heard
+    where the trace has it by then, seconds in, not from its start; the touch that starts the round
+    follows, and the round's music is heard."""
     before = json.loads(audio(page))
     music = frames(page)[-1].get("music")
     check(before["state"] == "suspended" and before["peak"] == 0 and music not in (None, "none"),
           f"before a touch the audio context is suspended and silent while the game plays {music} ({before})")
+    start = len(page.console)
+    for kind in ("rawKeyDown", "keyUp"):
+        page.call("Input.dispatchKeyEvent", type=kind, key="x", code="KeyX", windowsVirtualKeyCode=88)
+    running = wait_js(page, "Module.SDL2.audioContext.state === 'running'", 10)
+    # Two seconds of the title tune: three half seconds to identify, clear of the second before each.
+    later = page.wait_console(frame_at_least(frames(page)[-1]["frame"] + 150), 30, start)
+    title = frames(page, start)
+    if check(bool(running) and later is not None and title[0].get("musicAt", 0) > 2,
+             f"a key lets the held sound out while the title plays {title[0].get('music')} "
+             f"{title[0].get('musicAt', 0):.1f} s in"):
+        heard_as_traced(page, title, check, [music], label="the title: ", playing_before=True,
+                        least_effects=0)
     start = len(page.console)
     tap_object(page, "game_title", "TitleCanvas/SafeArea/ButtonStart")
     check(page.wait_frame(lambda f: f.get("scene") == "game_main", 60, start) is not None,
@@ -249,8 +263,9 @@ def sound_starts_with_the_first_touch(page):
 
 
 def round_sounds_as_traced(page, start):
-    """The bot's round as the page's output has it: its tune and every effect, by their waveforms."""
-    heard_as_traced(page, frames(page, start), check, ["bgm02"])
+    """The bot's round as the page's output has it: its tunes (the round's, and the super mood's it
+    reaches from its third point on) and every effect, by their waveforms."""
+    heard_as_traced(page, frames(page, start), check, ["bgm02", "bgm04"])
 
 
 def bot_round(page, start):
@@ -272,6 +287,11 @@ def bot_round(page, start):
             last, steady = n, time.time()
         time.sleep(0.2)
     check(last > 0, f"the saves were flushed to the browser's storage ({last} flushes)")
+
+
+# The bot part's round: seeded so that it reaches a super mood (the desktop's round of this seed plays
+# bgm04 from frame 451 on), whose tune the page's output is checked for too.
+BOT_SEED = "3"
 
 
 # The round of tests/e2e/RoundFingerprint.cmake as the page's address gives it (a window's ad network
@@ -367,7 +387,7 @@ def reload_keeps_progress(page):
 
     plain = openssl_decrypt(os.path.join(browser_data, "savedataa.sav"))
     desktop_data = os.path.join(work, "desktop-progress")
-    subprocess.run([tamago, "--headless", "--scene", "game_main", "--seed", "7", "--frames", "4000", "--bot",
+    subprocess.run([tamago, "--headless", "--scene", "game_main", "--seed", BOT_SEED, "--frames", "4000", "--bot",
                     "until=5,offer=decline", "--data-dir", desktop_data], check=True, capture_output=True)
     desktop_save = open(os.path.join(desktop_data, "savedataa.sav"), "rb").read()
     check(len(plain) == len(saved) and plain != saved, f"openssl decrypts the browser's save ({len(plain)} bytes)")
@@ -745,7 +765,7 @@ only = set(sys.argv[3:])
 port = free_port()
 server = serve(port)
 base_url = f"http://127.0.0.1:{port}"
-url = f"{base_url}/?trace=1&seed=7&bot=until=5,offer=decline"
+url = f"{base_url}/?trace=1&seed={BOT_SEED}&bot=until=5,offer=decline"
 browser = cdp.Browser(autoplay="document-user-activation-required")  # a phone's rule for sound
 try:
     page = browser.page()

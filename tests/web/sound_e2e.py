@@ -28,13 +28,17 @@ AUDIO_PROBE = """
       set(fill) {
         handler.set.call(node, function (e) {
           fill.call(this, e);
-          const out = e.outputBuffer, n = out.length, mono = new Float32Array(n);
+          // What was mixed while the context was held is thrown away, not played: the block's first
+          // `heldBack` samples.
+          const out = e.outputBuffer, skip = e.heldBack || 0, n = out.length - skip;
+          if (n <= 0) return;
+          const mono = new Float32Array(n);
           let peak = 0;
           for (let c = 0; c < out.numberOfChannels; ++c) {
             const d = out.getChannelData(c);
             for (let i = 0; i < n; ++i) {
-              mono[i] += d[i] / out.numberOfChannels;
-              peak = Math.max(peak, Math.abs(d[i]));
+              mono[i] += d[skip + i] / out.numberOfChannels;
+              peak = Math.max(peak, Math.abs(d[skip + i]));
             }
           }
           probe.blocks++;
@@ -70,7 +74,9 @@ AUDIO_PROBE = """
   }
 
   // wanted: {tunes: [[frame, started, startedAt, name], ...] windows to check, each with the frame its
-  //        tune started in and where in the tune it started,
+  //        tune started in and where in the tune it started (started -1: the tune was playing before
+  //        the output kept began, and is looked for where the trace had it at the first kept block's
+  //        frame, `musicAt` {frame: seconds}),
   //        effects: [[frame, clip], ...]}; answers the match of every window and effect.
   probe.identify = async function (wanted) {
     probe.keep = false;
@@ -101,9 +107,15 @@ AUDIO_PROBE = """
     // searched reach 6 ms either side.
     const windowLength = 8192, effectSpan = Math.round(rate / 5), lag = Math.round(rate * 0.006);
     for (const [frame, started, startedAt, name] of wanted.tunes) {
-      const ref = await sound(name), at = sampleOf(frame), from = sampleOf(started);
-      const into = at - from + Math.round(startedAt * rate);  // a tune that comes back goes on where it was
-      tunes.push([frame, name, at < 0 || from < 0 ? 0 : match(x, at, windowLength, ref, into, lag, true)]);
+      const ref = await sound(name), at = sampleOf(frame), before = started < 0;
+      // A tune that comes back goes on where it was. One playing since before the output began is where
+      // the trace says at the first kept block's frame, within a frame and a block (the frame the held
+      // context starts in and the part of a block it throws away): 25 ms either side.
+      const from = before ? (probe.tags.length ? 0 : -1) : sampleOf(started);
+      const startAt = before ? (wanted.musicAt || {})[probe.tags[0]] : startedAt;
+      const into = at - from + Math.round((startAt ?? NaN) * rate);
+      const ok = at >= 0 && from >= 0 && Number.isFinite(into);
+      tunes.push([frame, name, ok ? match(x, at, windowLength, ref, into, before ? Math.round(rate * 0.025) : lag, true) : 0]);
     }
     const all = [...new Set(wanted.effects.map(e => e[1]))];
     for (const c of all) await sound(c);
@@ -135,22 +147,30 @@ def is_tune(clip):
     return clip.startswith("bgm")
 
 
-def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, least_effect=0.4, margin=0.15):
+def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, least_effect=0.4, margin=0.15,
+                    playing_before=False, least_effects=3, least_shared=0.3):
     """What the page put out since the probe was last emptied, against the trace's `frames` of that time:
     every half second of a stretch of one audible tune clear of effects matches that tune's file where it has
     reached, and
     `tunes_heard` are all heard so; every effect matches its own file from its frame on, better by `margin`
-    than any effect of the stretch that was not sounding then."""
+    than any effect of the stretch that was not sounding then (one started within two frames of another
+    shares the output with it, and matches its own file at least `least_shared`). `playing_before`: the tune the first frame
+    plays started before the output was kept (the audio context was held), and is heard where the trace
+    has it when the output begins."""
     windows, effects = [], []
-    tune, started = None, None
+    tune, started, since = None, None, None
+    first = frames[0] if frames else {}
+    if playing_before and is_tune(first.get("music") or ""):
+        tune, started, started_at, since = first["music"], -1, None, first["frame"]
     effect_frames = [f["frame"] for f in frames if any(not is_tune(c) for c in f.get("sounds") or [])]
     for i, f in enumerate(frames):
         for clip in f.get("sounds") or []:
             if is_tune(clip):
                 tune, started, started_at = clip, f["frame"], f.get("musicAt") or 0
+                since = started
             else:
                 effects.append([f["frame"], clip])
-        if started is None or f.get("music") != tune or (f["frame"] - started) % 30 != 15:
+        if started is None or f.get("music") != tune or (f["frame"] - since) % 30 != 15:
             continue
         # The window (8192 samples, under 12 frames at the page's rates) within one audible stretch of it,
         # clear of the effects (which stand well over the music) from a second before it on.
@@ -161,7 +181,8 @@ def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, 
                 l.get("music") == tune and (l.get("musicGain") or 0) > 0.05 and
                 not any(is_tune(c) for c in l.get("sounds") or []) for l in later):
             windows.append([f["frame"], started, started_at, tune])
-    wanted = json.dumps({"tunes": windows, "effects": effects})
+    wanted = json.dumps({"tunes": windows, "effects": effects,
+                         "musicAt": {f["frame"]: f.get("musicAt") or 0 for f in frames} if playing_before else {}})
     found = json.loads(page.eval(f"window.tamagoTestAudio.identify({wanted})"))
     where = f"{found['seconds']:.0f} s of output at {found['rate']} Hz"
     by_tune = {}
@@ -175,10 +196,14 @@ def heard_as_traced(page, frames, check, tunes_heard, label="", least_tune=0.8, 
               f"{min(got)[0] if got else 0:.2f} ({where}; off at frames {bad[:8]})")
     by_clip = {}
     for frame, clip, own, other_clip, other in found["effects"]:
-        by_clip.setdefault(clip, []).append((own - max(other, least_effect - margin), own, frame, other_clip, other))
+        shared = any(abs(f - frame) <= 2 and c != clip for f, c in effects)
+        least = least_shared if shared else least_effect
+        by_clip.setdefault(clip, []).append((own - max(other, least - margin), own, frame, other_clip, other))
     for clip, got in sorted(by_clip.items()):
         worst = min(got)
         check(worst[0] >= margin, f"{label}{clip} is heard as its own waveform at each of its {len(got)} starts "
               f"(weakest at frame {worst[2]}: match {worst[1]:.2f}, the best other {worst[3]} {worst[4]:.2f})")
-    check(len(found["effects"]) >= 3, f"{label}effects are heard ({len(found['effects'])} checked; {where})")
+    if least_effects:
+        check(len(found["effects"]) >= least_effects, f"{label}effects are heard ({len(found['effects'])} checked; "
+              f"{where})")
     return found
