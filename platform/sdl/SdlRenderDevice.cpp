@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -116,6 +117,28 @@ void drawAsFill(SDL_Renderer* r, const AlignedQuad& q, SDL_BlendMode blend) {
     SDL_SetRenderDrawColor(r, channel(q.color.r), channel(q.color.g), channel(q.color.b), channel(q.color.a));
     SDL_SetRenderDrawBlendMode(r, blend);
     SDL_RenderFillRectF(r, &dst);
+}
+
+// SDL's software renderer maps a texture over a triangle by adding, per pixel, the third corner's texel
+// times the triangle's doubled area held in 32 bits: a triangle some 900 pixels on a side whose third
+// corner lies 640 texels into the texture wraps that product and reads far outside the texture. The sum
+// is the same whichever corner comes third, so each triangle is turned, keeping its winding, to end on
+// the corner nearest the texture's origin. `out` gets the triangles' indices.
+void originCornerLast(std::span<const Vertex> v, std::span<const int> idx, int tw, int th,
+                      std::vector<int>& out) {
+    const size_t count = idx.empty() ? v.size() : idx.size();
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i) out[i] = idx.empty() ? int(i) : idx[i];
+    const auto reach = [&](int i) {  // the texel SDL takes for a corner, as far as it lies from the origin
+        return std::max(std::abs(int(v[i].uv.x * float(tw))), std::abs(int(v[i].uv.y * float(th))));
+    };
+    for (size_t i = 0; i + 3 <= count; i += 3) {
+        int* t = &out[i];
+        int best = 2;
+        for (int k = 0; k < 2; ++k)
+            if (reach(t[k]) < reach(t[best])) best = k;
+        if (best != 2) std::rotate(t, t + best + 1, t + 3);
+    }
 }
 
 }  // namespace
@@ -302,6 +325,10 @@ void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vert
         SDL_SetTextureBlendMode(t, sdlBlend(blend));
     else
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+    if (t && software_) {
+        originCornerLast(vertices, indices, texture->width(), texture->height(), indexScratch_);
+        indices = indexScratch_;
+    }
     SDL_RenderGeometry(renderer_, t, out, int(vertices.size()), indices.empty() ? nullptr : indices.data(),
                        int(indices.size()));
 }

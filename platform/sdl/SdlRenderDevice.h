@@ -83,6 +83,7 @@ class SdlRenderDevice : public RenderDevice {
     // Textures outliving the device must not touch the destroyed renderer.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<unsigned char> vertexScratch_;
+    std::vector<int> indexScratch_;
 };
 
 // A software renderer over an RGBA surface of a fixed size; needs no video driver.

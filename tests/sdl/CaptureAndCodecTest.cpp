@@ -1,6 +1,8 @@
 // Screen capture after the end of the frame, screenshot files and the PNG codec.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Files.h"
 #include "engine/world/ScreenCapture.h"
 #include "engine/world/Screenshots.h"
@@ -215,6 +217,36 @@ TEST(RenderDevice, ClipLimitsDrawing) {
     const Image img = d.readPixels();
     EXPECT_EQ(pixel(img, 5, 10), (Rgb{0, 255, 0}));
     EXPECT_EQ(pixel(img, 15, 10), (Rgb{0, 0, 0}));
+}
+
+// The software renderer once read far outside the picture for a large turned sprite: a 640-pixel
+// picture drawn 1000 pixels a side, slightly turned, hanging 2 pixels off the left of a phone-sized
+// target.
+TEST(RenderDevice, ALargeTurnedSpriteShowsItsPicture) {
+    auto off = OffscreenRenderer::create(1170, 2532);
+    ASSERT_TRUE(off);
+    RenderDevice& d = off->device();
+    d.clear({0, 0, 0, 1});
+    auto texture = d.createTexture(solid(640, 640, {40, 200, 90}));
+    ASSERT_TRUE(texture);
+    const float side = 1000, turn = 0.05f, c = std::cos(turn), s = std::sin(turn);
+    const Vec2 centre{side / 2 - 2, 1200};
+    const auto at = [&](float x, float y) {  // quad-local (-0.5..0.5) to target pixels
+        return Vec2{centre.x + (x * c - y * s) * side, centre.y + (x * s + y * c) * side};
+    };
+    const Vertex v[4] = {{at(-0.5f, -0.5f), {1, 1, 1, 1}, {0, 0}},
+                         {at(0.5f, -0.5f), {1, 1, 1, 1}, {1, 0}},
+                         {at(0.5f, 0.5f), {1, 1, 1, 1}, {1, 1}},
+                         {at(-0.5f, 0.5f), {1, 1, 1, 1}, {0, 1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    d.drawTriangles(texture.get(), v, idx, BlendMode::Alpha);
+    const Image img = d.readPixels();
+    for (float y : {-0.45f, 0.0f, 0.45f})
+        for (float x : {-0.45f, 0.0f, 0.45f}) {
+            const Vec2 p = at(x, y);
+            EXPECT_EQ(pixel(img, int(p.x), int(p.y)), (Rgb{40, 200, 90})) << x << "," << y;
+        }
+    EXPECT_EQ(pixel(img, 1100, 1200), (Rgb{0, 0, 0}));
 }
 
 }  // namespace
