@@ -125,7 +125,8 @@ void drawAsFill(SDL_Renderer* r, const AlignedQuad& q, SDL_BlendMode blend) {
 // a side whose third corner lies 640 texels into the texture wraps that product and reads far outside
 // the texture. The sum is the same whichever corner comes third, so a triangle that would wrap is
 // turned, keeping its winding, to end on a corner where it does not; one with no such corner (a sprite
-// none of whose corners lies near the texture's origin) is cut into four until its parts fit. Every
+// none of whose corners lies near the texture's origin) is cut at its centre into three until its
+// parts fit. Every
 // triangle that fits as it is stays exactly as it was.
 class SoftwareTriangles {
   public:
@@ -143,7 +144,7 @@ class SoftwareTriangles {
     }
 
   private:
-    static constexpr int kMaxCuts = 8;  // each cut quarters the area
+    static constexpr int kMaxCuts = 12;  // each cut divides the area by three
 
     void add(std::vector<SDL_Vertex>& verts, std::array<int, 3> t, std::vector<int>& indices,
              int cuts) const {
@@ -154,20 +155,18 @@ class SoftwareTriangles {
             }
             std::rotate(t.begin(), t.begin() + 1, t.end());
         }
-        const auto mid = [&](int a, int b) {
-            const SDL_Vertex &p = verts[size_t(a)], &q = verts[size_t(b)];
-            const auto half = [](Uint8 x, Uint8 y) { return Uint8((x + y + 1) / 2); };
-            verts.push_back({{(p.position.x + q.position.x) / 2, (p.position.y + q.position.y) / 2},
-                             {half(p.color.r, q.color.r), half(p.color.g, q.color.g),
-                              half(p.color.b, q.color.b), half(p.color.a, q.color.a)},
-                             {(p.tex_coord.x + q.tex_coord.x) / 2, (p.tex_coord.y + q.tex_coord.y) / 2}});
-            return int(verts.size() - 1);
-        };
-        const int ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
-        for (const std::array<int, 3>& part :
-             {std::array<int, 3>{t[0], ab, ca}, std::array<int, 3>{ab, t[1], bc},
-              std::array<int, 3>{ca, bc, t[2]}, std::array<int, 3>{ab, bc, ca}})
-            add(verts, part, indices, cuts + 1);
+        // Cut at the centre: the triangle's own edges stay whole, so no gap opens against its neighbours.
+        const SDL_Vertex &p = verts[size_t(t[0])], &q = verts[size_t(t[1])], &r = verts[size_t(t[2])];
+        const auto third = [](Uint8 x, Uint8 y, Uint8 z) { return Uint8((x + y + z + 1) / 3); };
+        verts.push_back({{(p.position.x + q.position.x + r.position.x) / 3,
+                          (p.position.y + q.position.y + r.position.y) / 3},
+                         {third(p.color.r, q.color.r, r.color.r), third(p.color.g, q.color.g, r.color.g),
+                          third(p.color.b, q.color.b, r.color.b), third(p.color.a, q.color.a, r.color.a)},
+                         {(p.tex_coord.x + q.tex_coord.x + r.tex_coord.x) / 3,
+                          (p.tex_coord.y + q.tex_coord.y + r.tex_coord.y) / 3}});
+        const int centre = int(verts.size() - 1);
+        for (int k = 0; k < 3; ++k)
+            add(verts, {t[size_t(k)], t[size_t((k + 1) % 3)], centre}, indices, cuts + 1);
     }
 
     // Whether SDL's product for the third corner of `t` leaves 32 bits, reckoned as SDL reckons it.
