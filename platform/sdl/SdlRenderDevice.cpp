@@ -4,8 +4,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -117,6 +119,75 @@ void drawAsFill(SDL_Renderer* r, const AlignedQuad& q, SDL_BlendMode blend) {
     SDL_SetRenderDrawBlendMode(r, blend);
     SDL_RenderFillRectF(r, &dst);
 }
+
+// SDL's software renderer maps a texture over a triangle by adding, per pixel, the third corner's texel
+// times the triangle's doubled area (in its fixed point) held in 32 bits: a triangle some 900 pixels on
+// a side whose third corner lies 640 texels into the texture wraps that product and reads far outside
+// the texture. The sum is the same whichever corner comes third, so a triangle that would wrap is
+// turned, keeping its winding, to end on a corner where it does not; one with no such corner (a sprite
+// none of whose corners lies near the texture's origin) is cut at its centre into three until its
+// parts fit. Every
+// triangle that fits as it is stays exactly as it was.
+class SoftwareTriangles {
+  public:
+    SoftwareTriangles(int tw, int th) : tw_(tw), th_(th) {}
+
+    // Fills `indices` with the triangles of `verts` (given by `idx`, or in order when it is empty),
+    // adding to `verts` the corners of the parts of cut triangles.
+    void fit(std::vector<SDL_Vertex>& verts, std::span<const int> idx, std::vector<int>& indices) const {
+        const size_t count = idx.empty() ? verts.size() : idx.size();
+        indices.clear();
+        for (size_t i = 0; i + 3 <= count; i += 3) {
+            const auto at = [&](size_t k) { return idx.empty() ? int(i + k) : idx[i + k]; };
+            add(verts, {at(0), at(1), at(2)}, indices, 0);
+        }
+    }
+
+  private:
+    static constexpr int kMaxCuts = 12;  // each cut divides the area by three
+
+    void add(std::vector<SDL_Vertex>& verts, std::array<int, 3> t, std::vector<int>& indices,
+             int cuts) const {
+        for (int turn = 0; turn < 3; ++turn) {
+            if (!wraps(verts, t) || cuts == kMaxCuts) {
+                indices.insert(indices.end(), t.begin(), t.end());
+                return;
+            }
+            std::rotate(t.begin(), t.begin() + 1, t.end());
+        }
+        // Cut at the centre: the triangle's own edges stay whole, so no gap opens against its neighbours.
+        const SDL_Vertex &p = verts[size_t(t[0])], &q = verts[size_t(t[1])], &r = verts[size_t(t[2])];
+        const auto third = [](Uint8 x, Uint8 y, Uint8 z) { return Uint8((x + y + z + 1) / 3); };
+        verts.push_back({{(p.position.x + q.position.x + r.position.x) / 3,
+                          (p.position.y + q.position.y + r.position.y) / 3},
+                         {third(p.color.r, q.color.r, r.color.r), third(p.color.g, q.color.g, r.color.g),
+                          third(p.color.b, q.color.b, r.color.b), third(p.color.a, q.color.a, r.color.a)},
+                         {(p.tex_coord.x + q.tex_coord.x + r.tex_coord.x) / 3,
+                          (p.tex_coord.y + q.tex_coord.y + r.tex_coord.y) / 3}});
+        const int centre = int(verts.size() - 1);
+        for (int k = 0; k < 3; ++k)
+            add(verts, {t[size_t(k)], t[size_t((k + 1) % 3)], centre}, indices, cuts + 1);
+    }
+
+    // Whether SDL's product for the third corner of `t` leaves 32 bits, reckoned as SDL reckons it.
+    bool wraps(const std::vector<SDL_Vertex>& verts, const std::array<int, 3>& t) const {
+        int64_t dx[3], dy[3], sx[3], sy[3];
+        for (int k = 0; k < 3; ++k) {
+            const SDL_Vertex& v = verts[size_t(t[size_t(k)])];
+            dx[k] = int64_t(int(v.position.x)) * 2, dy[k] = int64_t(int(v.position.y)) * 2;
+            sx[k] = int(v.tex_coord.x * float(tw_)), sy[k] = int(v.tex_coord.y * float(th_));
+        }
+        const int64_t area = std::abs((dx[1] - dx[0]) * (dy[2] - dy[0]) - (dy[1] - dy[0]) * (dx[2] - dx[0]));
+        // It takes the largest texel less one, so as not to sample past the edge.
+        const int64_t maxX = std::max({sx[0], sx[1], sx[2]}), minX = std::min({sx[0], sx[1], sx[2]});
+        const int64_t maxY = std::max({sy[0], sy[1], sy[2]}), minY = std::min({sy[0], sy[1], sy[2]});
+        const int64_t x = sx[2] - (maxX > minX && sx[2] == maxX), y = sy[2] - (maxY > minY && sy[2] == maxY);
+        constexpr int64_t kLimit = INT32_MAX;
+        return std::abs(x) * area > kLimit || std::abs(y) * area > kLimit;
+    }
+
+    int tw_, th_;
+};
 
 }  // namespace
 
@@ -289,8 +360,8 @@ void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vert
         }
         if (drawAsCopy(renderer_, st->sdl(), st->width(), st->height(), *q, mode, from)) return;
     }
-    vertexScratch_.resize(vertices.size() * sizeof(SDL_Vertex));
-    auto* out = reinterpret_cast<SDL_Vertex*>(vertexScratch_.data());
+    auto& out = vertexScratch_;
+    out.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const Vertex& v = vertices[i];
         out[i] = {{v.position.x, v.position.y},
@@ -302,7 +373,11 @@ void SdlRenderDevice::drawTriangles(const Texture* texture, std::span<const Vert
         SDL_SetTextureBlendMode(t, sdlBlend(blend));
     else
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
-    SDL_RenderGeometry(renderer_, t, out, int(vertices.size()), indices.empty() ? nullptr : indices.data(),
+    if (t && software_ && (indices.empty() ? vertices.size() : indices.size()) % 3 == 0) {
+        SoftwareTriangles(texture->width(), texture->height()).fit(out, indices, indexScratch_);
+        indices = indexScratch_;
+    }
+    SDL_RenderGeometry(renderer_, t, out.data(), int(out.size()), indices.empty() ? nullptr : indices.data(),
                        int(indices.size()));
 }
 

@@ -11,6 +11,7 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace tamago {
 
@@ -82,7 +83,8 @@ class SdlRenderDevice : public RenderDevice {
     static constexpr size_t kSizesKept = 8;
     // Textures outliving the device must not touch the destroyed renderer.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::vector<unsigned char> vertexScratch_;
+    std::vector<SDL_Vertex> vertexScratch_;
+    std::vector<int> indexScratch_;
 };
 
 // A software renderer over an RGBA surface of a fixed size; needs no video driver.

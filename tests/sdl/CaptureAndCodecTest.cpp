@@ -1,6 +1,8 @@
 // Screen capture after the end of the frame, screenshot files and the PNG codec.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Files.h"
 #include "engine/world/ScreenCapture.h"
 #include "engine/world/Screenshots.h"
@@ -217,5 +219,39 @@ TEST(RenderDevice, ClipLimitsDrawing) {
     EXPECT_EQ(pixel(img, 15, 10), (Rgb{0, 0, 0}));
 }
 
+// The software renderer once read far outside the picture for a large turned sprite: a 640-pixel
+// picture drawn 1000 pixels a side, slightly turned, hanging 2 pixels off the left of a phone-sized
+// target; with its first corner at the picture's top row or, as the world draws sprites, at its
+// bottom row (then no corner of the first triangle lies at the picture's origin).
+TEST(RenderDevice, ALargeTurnedSpriteShowsItsPicture) {
+    const float side = 1000, turn = 0.05f, c = std::cos(turn), s = std::sin(turn);
+    const Vec2 centre{side / 2 - 2, 1200};
+    const auto at = [&](float x, float y) {  // quad-local (-0.5..0.5) to target pixels
+        return Vec2{centre.x + (x * c - y * s) * side, centre.y + (x * s + y * c) * side};
+    };
+    for (const bool fromBottom : {false, true}) {
+        SCOPED_TRACE(fromBottom ? "first corner at the bottom row" : "first corner at the top row");
+        auto off = OffscreenRenderer::create(1170, 2532);
+        ASSERT_TRUE(off);
+        RenderDevice& d = off->device();
+        d.clear({0, 0, 0, 1});
+        auto texture = d.createTexture(solid(640, 640, {40, 200, 90}));
+        ASSERT_TRUE(texture);
+        const float v0 = fromBottom ? 1.0f : 0.0f, v1 = 1 - v0;
+        const Vertex v[4] = {{at(-0.5f, -0.5f), {1, 1, 1, 1}, {0, v0}},
+                             {at(0.5f, -0.5f), {1, 1, 1, 1}, {1, v0}},
+                             {at(0.5f, 0.5f), {1, 1, 1, 1}, {1, v1}},
+                             {at(-0.5f, 0.5f), {1, 1, 1, 1}, {0, v1}}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        d.drawTriangles(texture.get(), v, idx, BlendMode::Alpha);
+        const Image img = d.readPixels();
+        for (float y : {-0.45f, 0.0f, 0.45f})
+            for (float x : {-0.45f, 0.0f, 0.45f}) {
+                const Vec2 p = at(x, y);
+                EXPECT_EQ(pixel(img, int(p.x), int(p.y)), (Rgb{40, 200, 90})) << x << "," << y;
+            }
+        EXPECT_EQ(pixel(img, 1100, 1200), (Rgb{0, 0, 0}));
+    }
+}
 }  // namespace
 }  // namespace tamago::test
