@@ -3,7 +3,7 @@
 // node's block leaves a gap in the sound. Where the browser has AudioWorklet, the node is taken off the
 // speakers once SDL has opened it: after every frame the main thread has SDL mix blocks ahead, through the
 // node's own handler, and posts them to a worklet on the audio thread, which plays them from its queue.
-// The queue is kept half as deep again as the longest recent wait between two frames, and a block more
+// The queue is kept twice as deep as the longest recent wait between two frames, and a block more
 // (50 ms at least, 250 ms at most), so a stall that long still finds sound queued; it grows at once
 // after a longer stall and shrinks slowly. A lower floor (25 ms) gained no measurable latency on a
 // loaded machine and was followed by underruns at 4x CPU throttle, so the floor stays at 50 ms.
@@ -98,7 +98,7 @@ registerProcessor('tamago-out', TamagoOut);
       payOwed();
       return;
     }
-    const target = Math.min(0.25 * rate, Math.max(0.05 * rate, (worstWait / 1000) * 1.5 * rate + block));
+    const target = Math.min(0.25 * rate, Math.max(0.05 * rate, (worstWait / 1000) * 2 * rate + block));
     let have = queued();
     if (owed > 0) {  // the context has started: the part of a block still owed is left out of the first
       payOwed();
