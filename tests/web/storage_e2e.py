@@ -281,10 +281,13 @@ def storage_tiny_quota(page, t):
         return
     t.wait_js(page, "Module.tamagoStorage.pending.size === 0 && !Module.tamagoStorage.storing", 20)
     # The page keeps its files for offline play once the later ones have arrived (then registers its
-    # worker): the quota is set over what the origin holds after that, so the save alone meets it.
+    # worker): the quota is set after that, so only the game's own writes meet it.
     t.wait_js(page, "navigator.serviceWorker.ready.then(() => true)", 90)
+    # The origin's reported usage runs ahead of what the browser counts once its databases are compacted
+    # (after the earlier checks' writes), so a quota just over it can let a retry through: the quota is
+    # set well under it, and no write of the origin fits until it is lifted.
     usage = page.call("Storage.getUsageAndQuota", origin=origin(t))["usage"]
-    page.call("Storage.overrideQuotaForOrigin", origin=origin(t), quotaSize=usage + 2048)
+    page.call("Storage.overrideQuotaForOrigin", origin=origin(t), quotaSize=usage // 2)
     try:
         start = len(page.console)
         t.tap_until(page, "game_title", "TitleCanvas/SafeArea/ButtonStart", in_round, "start", 20)
