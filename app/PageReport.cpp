@@ -7,6 +7,7 @@
 #include "app/AppPlatform.h"
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
+#include "platform/backend/Backend.h"
 #include "platform/backend/SaveTransfer.h"
 
 namespace tamago {
@@ -92,15 +93,15 @@ void PageReporter::poll(bool f12) {
                      how, file.size());
 }
 
-std::unique_ptr<PageReporter> startPageReport(bool none, const InputRecorder* recorder, Engine& engine,
-                                              AppPlatform& platform, std::function<bool()> f12,
-                                              std::function<std::string()> log) {
+std::unique_ptr<PageReporter> startPageReport(const InputRecorder* recorder, Engine& engine, Backend& backend,
+                                              AppPlatform& platform) {
     SaveTransfer* deliver = engine.service<SaveTransfer>();
-    if (none || !recorder || !deliver) return nullptr;
-    auto reporter = std::make_unique<PageReporter>(*recorder, std::move(log), *deliver);
+    if (!recorder || !deliver || backend.reports() != Reports::Download) return nullptr;
+    auto reporter = std::make_unique<PageReporter>(
+        *recorder, [b = &backend] { return b->recentLog(); }, *deliver);
     PageReporter* r = reporter.get();
     engine.trace().setSink([r](const std::string& line) { r->traceLine(line); });
-    platform.everyFrame = [r, f12 = std::move(f12)] { r->poll(f12 && f12()); };
+    platform.everyFrame = [r, b = &backend] { r->poll(b->reportRequested()); };
     engine.setService<BugReports>(r);
     return reporter;
 }

@@ -17,6 +17,7 @@
 namespace tamago {
 
 class AppPlatform;
+class Backend;
 class Engine;
 class SaveTransfer;
 
@@ -48,12 +49,10 @@ class PageReporter : public BugReports {
     bool asked_ = false;
 };
 
-// In a page (a backend whose reports are downloads): the reporter, fed by the trace and polled every
-// frame (`f12` says whether F12 was pressed since; `log` gives the program's recent standard error),
-// set as the BugReports service. None when `none`, without a recorder or without a way to hand files
-// over.
-std::unique_ptr<PageReporter> startPageReport(bool none, const InputRecorder* recorder, Engine& engine,
-                                              AppPlatform& platform, std::function<bool()> f12,
-                                              std::function<std::string()> log);
+// With a backend whose reports are downloads (a page): the reporter, fed by the trace and polled every
+// frame for the backend's F12, set as the BugReports service. None for any other backend, without a
+// recorder or without a way to hand files over.
+std::unique_ptr<PageReporter> startPageReport(const InputRecorder* recorder, Engine& engine, Backend& backend,
+                                              AppPlatform& platform);
 
 }  // namespace tamago

@@ -320,9 +320,7 @@ int runTamago(int argc, char** argv) {
     if (!s.recorder && !error.empty()) return fail(error);
     platform.recorder = s.recorder.get();
     s.reporter = startReporter(config, s.recorder.get(), engine, backend, platform);
-    s.pageReport = startPageReport(
-        backend.reports() != Reports::Download || s.reporter, s.recorder.get(), engine, platform,
-        [b = &backend] { return b->reportRequested(); }, [b = &backend] { return b->recentLog(); });
+    s.pageReport = startPageReport(s.recorder.get(), engine, backend, platform);
     if (engine.trace().enabled()) engine.addSystem(&s.musicTrace);
     if (auto err = engine.loadSceneNow(scene); !err.empty()) return fail(err, 1);
     backend.tellLanguage(GameDataManager::languageIndexFor(engine.language()));
